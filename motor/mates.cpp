@@ -1,0 +1,145 @@
+#include "motor/mates.hpp"
+
+#include <bit>
+#include <cmath>
+
+namespace motor::mates {
+
+glm::vec2 normalizar_o(glm::vec2 v, glm::vec2 si_no) {
+    const float r = 1.0f / std::sqrt(v.x * v.x + v.y * v.y);
+    return std::isfinite(r) && r > 0.0f ? v * r : si_no;
+}
+
+glm::vec3 normalizar_o(glm::vec3 v, glm::vec3 si_no) {
+    const float r = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return std::isfinite(r) && r > 0.0f ? v * r : si_no;
+}
+
+glm::vec3 rotar(glm::quat q, glm::vec3 v) {
+    const glm::vec3 u(q.x, q.y, q.z);
+    const glm::vec3 t = 2.0f * glm::cross(u, v);
+    return v + q.w * t + glm::cross(u, t);
+}
+
+glm::quat eje(glm::vec3 e, float angulo) {
+    const float s = std::sin(angulo * 0.5f);
+    return glm::quat(std::cos(angulo * 0.5f), e.x * s, e.y * s, e.z * s);
+}
+
+glm::quat guinada(glm::vec2 d) {
+    return eje({0.0f, 1.0f, 0.0f}, std::atan2(-d.y, d.x));
+}
+
+glm::quat sacudida(float a, float b, float c) {
+    return eje({0.0f, 1.0f, 0.0f}, a) * eje({1.0f, 0.0f, 0.0f}, b) * eje({0.0f, 0.0f, 1.0f}, c);
+}
+
+glm::quat de_marco(glm::vec3 x, glm::vec3 y, glm::vec3 z) {
+    // Shepperd's method: pick the largest of w, x, y, z to divide by.
+    const float traza = x.x + y.y + z.z;
+    glm::quat q;
+    if (traza > 0.0f) {
+        const float s = std::sqrt(traza + 1.0f) * 2.0f;
+        q = glm::quat(0.25f * s, (y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s);
+    } else if (x.x > y.y && x.x > z.z) {
+        const float s = std::sqrt(1.0f + x.x - y.y - z.z) * 2.0f;
+        q = glm::quat((y.z - z.y) / s, 0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s);
+    } else if (y.y > z.z) {
+        const float s = std::sqrt(1.0f + y.y - x.x - z.z) * 2.0f;
+        q = glm::quat((z.x - x.z) / s, (y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s);
+    } else {
+        const float s = std::sqrt(1.0f + z.z - x.x - y.y) * 2.0f;
+        q = glm::quat((x.y - y.x) / s, (z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s);
+    }
+    return unitario(q);
+}
+
+glm::quat arco_corto(glm::vec3 de, glm::vec3 a) {
+    const float d = glm::dot(de, a);
+    if (d < -1.0f + 1e-5f) {
+        // Opposite: half a turn about any axis perpendicular to `de`.
+        glm::vec3 ejes = glm::cross(glm::vec3(1.0f, 0.0f, 0.0f), de);
+        if (glm::dot(ejes, ejes) < 1e-6f) ejes = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), de);
+        const glm::vec3 e = normalizar_o(ejes, {0.0f, 0.0f, 1.0f});
+        return glm::quat(0.0f, e.x, e.y, e.z);
+    }
+    const glm::vec3 c = glm::cross(de, a);
+    return unitario(glm::quat(1.0f + d, c.x, c.y, c.z));
+}
+
+glm::quat unitario(glm::quat q) {
+    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const float r = 1.0f / l;
+    if (!std::isfinite(r) || !(r > 0.0f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::quat(q.w * r, q.x * r, q.y * r, q.z * r);
+}
+
+namespace {
+template <typename Entero, typename Real>
+Entero saturar(Real x) {
+    if (std::isnan(x)) return 0;
+    if (x <= static_cast<Real>(std::numeric_limits<Entero>::min()))
+        return std::numeric_limits<Entero>::min();
+    // The largest integer's float rounds up to 2^N: anything at or past it saturates.
+    if (x >= static_cast<Real>(std::numeric_limits<Entero>::max()))
+        return std::numeric_limits<Entero>::max();
+    return static_cast<Entero>(x);
+}
+} // namespace
+
+std::int32_t a_i32(float x) {
+    return saturar<std::int32_t>(x);
+}
+std::int64_t a_i64(double x) {
+    return saturar<std::int64_t>(x);
+}
+std::uint32_t a_u32(float x) {
+    return saturar<std::uint32_t>(x);
+}
+
+std::int64_t redondear_i64(double x) {
+    return saturar<std::int64_t>(std::round(x));
+}
+std::int32_t redondear_i32(float x) {
+    return saturar<std::int32_t>(std::round(x));
+}
+
+float resto(float a, float b) {
+    const float r = std::fmod(a, b);
+    return r < 0.0f ? r + std::fabs(b) : r;
+}
+
+std::int64_t resto(std::int64_t a, std::int64_t b) {
+    if (b == -1) return 0; // also keeps INT64_MIN % -1 defined
+    const std::int64_t r = a % b;
+    return r < 0 ? (b < 0 ? r - b : r + b) : r;
+}
+
+int comparar_total(float a, float b) {
+    // Flip the magnitude bits of negatives so that the signed integers sort like the floats.
+    auto clave = [](float f) {
+        std::int32_t i = std::bit_cast<std::int32_t>(f);
+        return i ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(i >> 31) >> 1);
+    };
+    const std::int32_t x = clave(a), y = clave(b);
+    return (x > y) - (x < y);
+}
+
+float srgb_a_lineal(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+glm::vec3 srgb_a_lineal(glm::vec3 c) {
+    return {srgb_a_lineal(c.x), srgb_a_lineal(c.y), srgb_a_lineal(c.z)};
+}
+glm::vec3 srgb_a_lineal(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return srgb_a_lineal(glm::vec3(r, g, b) / 255.0f);
+}
+
+float srgb_potencia(float c) {
+    return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+glm::vec3 srgb_potencia(glm::vec3 c) {
+    return {srgb_potencia(c.x), srgb_potencia(c.y), srgb_potencia(c.z)};
+}
+
+} // namespace motor::mates

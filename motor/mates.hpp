@@ -1,0 +1,107 @@
+// Small numeric helpers every generator shares: rotations with the system's conventions, safe
+// normalisation, saturating conversions, rounding and ordering rules, and colour curves.
+//
+// Rotations are glm::quat (stored x, y, z, w), multiplied so that the right-hand factor acts first.
+// GLM's own Euler constructor is Rz·Ry·Rx and its glm::rotation fails on many exactly opposite
+// vectors: use these instead.
+#pragma once
+
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <limits>
+
+namespace motor::mates {
+
+// The largest finite 32-bit float: what probes and bounds with no value answer (or its negative).
+inline constexpr float MAX = std::numeric_limits<float>::max();
+
+// --- vectors -------------------------------------------------------------------------------------
+
+// The 2D cross product u.x·v.y − u.y·v.x: positive when v turns from +x towards +z of u.
+inline float cruz(glm::vec2 u, glm::vec2 v) {
+    return u.x * v.y - u.y * v.x;
+}
+
+// perp(v) for a ground vector v = (x, z): (−z, x).
+inline glm::vec2 perp(glm::vec2 v) {
+    return {-v.y, v.x};
+}
+
+// v normalised when the reciprocal of its length is finite and positive, `si_no` otherwise.
+glm::vec2 normalizar_o(glm::vec2 v, glm::vec2 si_no);
+glm::vec3 normalizar_o(glm::vec3 v, glm::vec3 si_no);
+
+// The stroke-direction and mesh-normal fallbacks of the conventions.
+inline glm::vec2 direccion(glm::vec2 v) {
+    return normalizar_o(v, {1.0f, 0.0f});
+}
+inline glm::vec3 normal(glm::vec3 v) {
+    return normalizar_o(v, {0.0f, 1.0f, 0.0f});
+}
+
+// --- rotations -----------------------------------------------------------------------------------
+
+// R(q, v): t = 2 (q.xyz × v); R = v + w t + q.xyz × t.
+glm::vec3 rotar(glm::quat q, glm::vec3 v);
+
+// Rotation by `angulo` radians about a unit axis.
+glm::quat eje(glm::vec3 eje_unidad, float angulo);
+
+// The yaw of a ground direction (x, z): about +y by φ = atan2(−z, x), so that the piece's +x axis
+// turns onto the direction.
+glm::quat guinada(glm::vec2 direccion);
+
+// The jitter Ry(a)·Rx(b)·Rz(c), angles in radians (Euler order Y, X, Z).
+glm::quat sacudida(float a, float b, float c);
+
+// The rotation whose columns are the given orthonormal axes (the piece's x, y and z).
+glm::quat de_marco(glm::vec3 x, glm::vec3 y, glm::vec3 z);
+
+// The shortest-arc rotation taking unit vector `de` onto unit vector `a`. Exactly or nearly
+// opposite vectors turn by π about an axis perpendicular to `de`; the result is always a unit
+// quaternion.
+glm::quat arco_corto(glm::vec3 de, glm::vec3 a);
+
+// q normalised; the identity for a zero or non-finite quaternion.
+glm::quat unitario(glm::quat q);
+
+// --- numbers -------------------------------------------------------------------------------------
+
+// Saturating float-to-integer conversions that truncate towards zero; NaN gives 0.
+std::int32_t a_i32(float x);
+std::int64_t a_i64(double x);
+std::uint32_t a_u32(float x);
+
+// Rounding to the nearest integer, halves away from zero, saturating (NaN gives 0).
+std::int64_t redondear_i64(double x);
+std::int32_t redondear_i32(float x);
+
+// Euclidean remainder: the result lies in [0, |b|) (for finite b ≠ 0).
+float resto(float a, float b);
+std::int64_t resto(std::int64_t a, std::int64_t b);
+
+// A total order on floats (−NaN < −∞ < … < −0 < +0 < … < +∞ < +NaN): −1, 0 or 1.
+int comparar_total(float a, float b);
+inline bool menor_total(float a, float b) {
+    return comparar_total(a, b) < 0;
+}
+
+// std::clamp without its precondition: lo wins when lo > hi, NaN gives lo.
+inline float acotar(float x, float lo, float hi) {
+    return x > lo ? (x < hi ? x : (hi > lo ? hi : lo)) : lo;
+}
+
+// --- colour --------------------------------------------------------------------------------------
+
+// The standard sRGB curve, component by component (linear toe below 0.04045).
+float srgb_a_lineal(float c);
+glm::vec3 srgb_a_lineal(glm::vec3 c);
+glm::vec3 srgb_a_lineal(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// Only the power segment of the sRGB curve, ((c + 0.055)/1.055)^2.4, with no linear toe.
+float srgb_potencia(float c);
+glm::vec3 srgb_potencia(glm::vec3 c);
+
+} // namespace motor::mates
