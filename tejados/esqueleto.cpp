@@ -1,0 +1,574 @@
+#include "tejados/esqueleto.hpp"
+
+#include "motor/mates.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+namespace tejados::esqueleto {
+namespace {
+
+using motor::mates::cruz;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// Consecutive input points closer than this are one point.
+constexpr float MISMO_PUNTO = 1e-4f;
+// A split hit this close to an end of the hit edge is the reflex vertex reaching that end vertex.
+constexpr float EN_VERTICE = 0.001f;
+
+// A wavefront under construction: vertices and the side of each front edge.
+struct Frente {
+    std::vector<Vertice> v;
+    std::vector<std::uint32_t> e;
+};
+
+// The velocity of a vertex between an incoming and an outgoing side: v·na = wa and v·nb = wb.
+glm::vec2 velocidad(const Arista& a, const Arista& b) {
+    const glm::vec2 na = a.normal;
+    const glm::vec2 nb = b.normal;
+    const float wa = a.peso;
+    const float wb = b.peso;
+    const float det = na.x * nb.y - na.y * nb.x;
+    if (std::fabs(det) >= 1e-6f) {
+        return {(nb.y * wa - na.y * wb) / det, (na.x * wb - nb.x * wa) / det};
+    }
+    // Parallel sides: the same way, move along the common normal at the mean speed; opposite, stay.
+    if (glm::dot(na, nb) > 0.0f) return na * (wa + wb) * 0.5f;
+    return {0.0f, 0.0f};
+}
+
+float area(std::span<const Vertice> v) {
+    const std::size_t n = v.size();
+    if (n < 3) return 0.0f;
+    float s = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = v[i].posicion;
+        const glm::vec2 b = v[(i + 1) % n].posicion;
+        s += a.x * b.y - a.y * b.x;
+    }
+    return 0.5f * s;
+}
+
+// Removes vertex r and edge entry q of a front. When the first vertex and the last entry go, the
+// entries are rotated left by one so that front edge i again starts at vertex i.
+void quitar(Frente& f, std::size_t r, std::size_t q) {
+    const bool rotar = r == 0 && q + 1 == f.e.size();
+    f.v.erase(f.v.begin() + static_cast<std::ptrdiff_t>(r));
+    f.e.erase(f.e.begin() + static_cast<std::ptrdiff_t>(q));
+    if (rotar && !f.e.empty()) std::rotate(f.e.begin(), f.e.begin() + 1, f.e.end());
+}
+
+// A point closure already recorded (a vertex event can close two fronts at one point).
+bool ya_esta(const std::vector<Cierre>& lista, glm::vec2 c, float t) {
+    for (const Cierre& k : lista) {
+        if (std::fabs(k.tiempo - t) <= 1e-4f && glm::length(k.punto - c) <= EN_VERTICE) return true;
+    }
+    return false;
+}
+
+// The construction of one skeleton: the skeleton so far and the id counter.
+struct Obra {
+    Esqueleto& s;
+    std::uint32_t siguiente;
+
+    std::uint32_t nuevo_id() { return siguiente++; }
+
+    // Cleans a front made by an event at time t. True when it closes instead.
+    bool limpiar(Frente& f, float t) {
+        for (;;) {
+            const std::size_t m = f.v.size();
+            if (m < 3) return true;
+
+            float perimetro = 0.0f;
+            for (std::size_t k = 0; k < m; ++k) {
+                perimetro += glm::length(f.v[(k + 1) % m].posicion - f.v[k].posicion);
+            }
+            if (std::fabs(area(f.v)) < 1e-4f * std::max(perimetro, 1.0f)) return true;
+
+            if (fundir_coincidentes(f)) continue;
+            if (quitar_pliegue(f, t)) continue;
+            break;
+        }
+        insertar_escalones(f, t);
+        for (std::size_t k = 0, m = f.v.size(); k < m; ++k) {
+            const Arista& in = s.aristas[f.e[(k + m - 1) % m]];
+            const Arista& out = s.aristas[f.e[k]];
+            f.v[k].velocidad = velocidad(in, out);
+            f.v[k].desde = t;
+        }
+        return false;
+    }
+
+    // The first vertex that coincides with the next one absorbs it.
+    bool fundir_coincidentes(Frente& f) {
+        const std::size_t m = f.v.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t k1 = (k + 1) % m;
+            if (glm::length(f.v[k1].posicion - f.v[k].posicion) >= MISMO_PUNTO) continue;
+            const std::uint32_t id = nuevo_id();
+            if (f.v[k].marca != f.v[k1].marca) f.v[k].id = id;
+            f.v[k].marca |= f.v[k1].marca;
+            quitar(f, k1, k);
+            return true;
+        }
+        return false;
+    }
+
+    // A vertex whose two sides face each other on a straight line is the tip of a zero-width fold:
+    // it retreats onto its nearer neighbour, leaving a ridge behind.
+    bool quitar_pliegue(Frente& f, float t) {
+        const std::size_t m = f.v.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t ka = (k + m - 1) % m;
+            const std::size_t kb = (k + 1) % m;
+            const std::uint32_t in = f.e[ka];
+            const std::uint32_t out = f.e[k];
+            if (glm::dot(s.aristas[in].normal, s.aristas[out].normal) >= -0.999f) continue;
+            const glm::vec2 p = f.v[k].posicion;
+            const glm::vec2 pa = f.v[ka].posicion;
+            const glm::vec2 pb = f.v[kb].posicion;
+            // Collinear: the nearer neighbour lies within 2 mm of the line from the tip to the
+            // farther one. Input points a millimetre off leave spikes that wide, and their tips
+            // must not survive: with nearly opposite sides their speed is huge.
+            const float lejos = std::max(glm::length(pa - p), glm::length(pb - p));
+            if (!(std::fabs(cruz(pa - p, pb - p)) < std::max(0.0002f, 0.002f * lejos))) continue;
+
+            const bool al_siguiente = glm::length(p - pb) <= glm::length(p - pa);
+            const std::size_t guardado = al_siguiente ? kb : ka;
+            const glm::vec2 q = f.v[guardado].posicion;
+            if (glm::length(q - p) > 0.01f) s.cumbreras.push_back({in, out, p, q, t});
+            s.colapsos.push_back(t);
+            f.v[guardado].id = nuevo_id();
+            f.v[guardado].marca |= f.v[k].marca;
+            quitar(f, k, al_siguiente ? k : ka);
+            return true;
+        }
+        return false;
+    }
+
+    // Where two consecutive sides lie on one line but move at different speeds, a short side at
+    // right angles joins them so the step between the two roof planes has a plane of its own.
+    void insertar_escalones(Frente& f, float t) {
+        for (std::size_t k = 0; k < f.v.size();) {
+            const std::size_t m = f.v.size();
+            const Arista in = s.aristas[f.e[(k + m - 1) % m]];
+            const Arista out = s.aristas[f.e[k]];
+            if (glm::dot(in.normal, out.normal) < 0.999f || std::fabs(in.peso - out.peso) < 1e-6f) {
+                ++k;
+                continue;
+            }
+            Arista nueva;
+            nueva.direccion = out.peso > in.peso ? in.normal : -in.normal;
+            nueva.peso = std::max(in.peso, out.peso);
+            nueva.normal = {-nueva.direccion.y, nueva.direccion.x};
+            nueva.origen = f.v[k].posicion - t * nueva.peso * nueva.normal;
+            const auto indice = static_cast<std::uint32_t>(s.aristas.size());
+            s.aristas.push_back(nueva);
+            f.e.insert(f.e.begin() + static_cast<std::ptrdiff_t>(k), indice);
+
+            Vertice a = f.v[k];
+            a.marca = 1;
+            Vertice b = a;
+            a.id = nuevo_id();
+            b.id = nuevo_id();
+            f.v[k] = a;
+            f.v.insert(f.v.begin() + static_cast<std::ptrdiff_t>(k) + 1, b);
+            k += 2;
+        }
+    }
+
+    // Front edge k shrank to nothing: its two vertices become one at their midpoint.
+    Frente colapso(Frente f, std::size_t k, float t) {
+        const std::size_t n = f.v.size();
+        const std::size_t k1 = (k + 1) % n;
+        Vertice& v = f.v[k];
+        v.id = nuevo_id();
+        v.posicion = (f.v[k].posicion + f.v[k1].posicion) * 0.5f;
+        v.velocidad = {0.0f, 0.0f};
+        v.desde = t;
+        v.marca |= f.v[k1].marca;
+        quitar(f, k1, k);
+        return f;
+    }
+
+    // Reflex vertex i hit front edge e at S: the polygon falls into the part before the hit edge
+    // (A) and the part after it (B).
+    void corte(const Frente& f, std::size_t i, std::size_t e, glm::vec2 punto, float t,
+               Frente salida[2], int& cuantos) {
+        const std::size_t n = f.v.size();
+        Vertice s0 = f.v[i];
+        s0.posicion = punto;
+        s0.velocidad = {0.0f, 0.0f};
+        s0.desde = t;
+        cuantos = 0;
+        if ((i + 1) % n != (e + 1) % n) {
+            Frente a;
+            Vertice sa = s0;
+            sa.id = nuevo_id();
+            a.v.push_back(sa);
+            for (std::size_t v = (i + 1) % n;; v = (v + 1) % n) {
+                a.v.push_back(f.v[v]);
+                a.e.push_back(f.e[(v + n - 1) % n]);
+                if (v == e) break;
+            }
+            a.e.push_back(f.e[e]);
+            salida[cuantos++] = std::move(a);
+        }
+        if ((e + 1) % n != i) {
+            Frente b;
+            Vertice sb = s0;
+            sb.id = nuevo_id();
+            b.v.push_back(sb);
+            b.e.push_back(f.e[e]);
+            for (std::size_t v = (e + 1) % n; v != i; v = (v + 1) % n) {
+                b.v.push_back(f.v[v]);
+                b.e.push_back(f.e[v]);
+            }
+            salida[cuantos++] = std::move(b);
+        }
+    }
+};
+
+// The input points that remain once runs of coincident consecutive points are reduced to their
+// first point: the kept point, the side that leaves it (the last side of its run) and the OR of the
+// run's flags.
+struct Punto {
+    std::uint32_t indice;
+    std::uint32_t lado;
+    std::uint8_t marca;
+};
+
+std::vector<Punto> distintos(std::span<const glm::vec2> p, std::span<const std::uint8_t> marcas) {
+    const auto marca = [&](std::size_t i) -> std::uint8_t {
+        return i < marcas.size() ? marcas[i] : 0;
+    };
+    std::vector<Punto> r;
+    r.reserve(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto i32 = static_cast<std::uint32_t>(i);
+        if (!r.empty() && glm::length(p[i] - p[i - 1]) < MISMO_PUNTO) {
+            r.back().lado = i32;
+            r.back().marca |= marca(i);
+        } else {
+            r.push_back({i32, i32, marca(i)});
+        }
+    }
+    // The closing side: the last points may repeat the first.
+    while (r.size() > 1 && glm::length(p[r.back().indice] - p[r.front().indice]) < MISMO_PUNTO) {
+        r.front().marca |= r.back().marca;
+        r.pop_back();
+    }
+    return r;
+}
+
+} // namespace
+
+float area_poligono(std::span<const glm::vec2> puntos) {
+    const std::size_t n = puntos.size();
+    float s = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = puntos[i];
+        const glm::vec2 b = puntos[(i + 1) % n];
+        s += a.x * b.y - a.y * b.x;
+    }
+    return 0.5f * s;
+}
+
+std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Etapa& etapa) {
+    const std::vector<Vertice>& v = etapa.vertices;
+    const std::vector<std::uint32_t>& e = etapa.aristas;
+    const std::size_t n = std::min(v.size(), e.size());
+    if (n < 2) return std::nullopt;
+
+    std::optional<Evento> mejor;
+    float mejor_t = INF; // only finite times are events
+    std::vector<glm::vec2> p(n);
+    for (std::size_t k = 0; k < n; ++k) p[k] = v[k].en(t);
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t k1 = (k + 1) % n;
+        const glm::vec2 d = aristas[e[k]].direccion;
+        const float ritmo = glm::dot(d, v[k1].velocidad - v[k].velocidad);
+        if (!(ritmo < -1e-6f)) continue;
+        const float largo = std::max(glm::dot(d, p[k1] - p[k]), 0.0f);
+        const float tc = t - largo / ritmo;
+        if (tc >= t - 1e-5f && tc < mejor_t) {
+            mejor_t = tc;
+            mejor = Evento{tc, TipoEvento::Colapso, static_cast<std::uint32_t>(k), 0, {0.0f, 0.0f}};
+        }
+    }
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t ka = (k + n - 1) % n;
+        const std::size_t kb = (k + 1) % n;
+        if (!(cruz(aristas[e[ka]].direccion, aristas[e[k]].direccion) < -1e-4f)) continue;
+        const glm::vec2 pk = p[k];
+        const glm::vec2 vk = v[k].velocidad;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t j1 = (j + 1) % n;
+            if (j == k || j1 == k) continue;
+            const Arista& lado = aristas[e[j]];
+            const float dist = glm::dot(pk - lado.origen, lado.normal) - lado.peso * t;
+            const float ritmo = glm::dot(vk, lado.normal) - lado.peso;
+            if (!(dist >= -1e-4f && ritmo <= -1e-6f)) continue;
+            const float ts = t - std::max(dist, 0.0f) / ritmo;
+            // Only a strictly earlier time can replace the best event found so far.
+            if (!(ts >= t - 1e-5f && ts < mejor_t)) continue;
+
+            const glm::vec2 s = v[k].en(ts);
+            const glm::vec2 a = v[j].en(ts);
+            const glm::vec2 b = v[j1].en(ts);
+            const float a_lo_largo = glm::dot(lado.direccion, s - a);
+            const float largo = glm::dot(lado.direccion, b - a);
+            glm::vec2 punto = s;
+            if (a_lo_largo > EN_VERTICE && a_lo_largo < largo - EN_VERTICE) {
+                // strictly inside the moving edge
+            } else if (std::fabs(a_lo_largo) <= EN_VERTICE && j != kb && j != ka) {
+                punto = a; // reaches the edge's first vertex
+            } else if (std::fabs(a_lo_largo - largo) <= EN_VERTICE && j1 != ka) {
+                punto = b; // reaches the edge's last vertex
+            } else {
+                continue;
+            }
+            mejor_t = ts;
+            mejor = Evento{ts, TipoEvento::Corte, static_cast<std::uint32_t>(k),
+                           static_cast<std::uint32_t>(j), punto};
+        }
+    }
+    return mejor;
+}
+
+Esqueleto Esqueleto::nuevo(std::span<const glm::vec2> poligono, std::span<const float> pesos,
+                           std::span<const std::uint8_t> marcas) {
+    Esqueleto s;
+    const std::size_t n = poligono.size();
+    if (n < 3) return s;
+    for (const glm::vec2 p : poligono) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return s;
+    }
+    const std::vector<Punto> puntos = distintos(poligono, marcas);
+    if (puntos.size() < 3) return s;
+
+    s.aristas.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Arista a;
+        a.origen = poligono[i];
+        a.direccion = motor::mates::direccion(poligono[(i + 1) % n] - poligono[i]);
+        a.normal = {-a.direccion.y, a.direccion.x};
+        // A speed must be a finite number; a side cannot move outward.
+        const float w = i < pesos.size() ? pesos[i] : 1.0f;
+        a.peso = std::isfinite(w) ? std::max(w, 0.0f) : 1.0f;
+        s.aristas.push_back(a);
+    }
+
+    Etapa primera;
+    const std::size_t m = puntos.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const Punto& q = puntos[i];
+        const Arista& in = s.aristas[puntos[(i + m - 1) % m].lado];
+        Vertice v;
+        v.id = q.indice;
+        v.posicion = poligono[q.indice];
+        v.velocidad = velocidad(in, s.aristas[q.lado]);
+        v.desde = 0.0f;
+        v.marca = q.marca;
+        primera.vertices.push_back(v);
+        primera.aristas.push_back(q.lado);
+    }
+
+    Obra obra{s, static_cast<std::uint32_t>(n)};
+    std::vector<Etapa> abiertas;
+    abiertas.push_back(std::move(primera));
+    float t = 0.0f;
+
+    const std::size_t tope = 8 * n + 32;
+    for (std::size_t paso = 0; paso < tope && !abiertas.empty(); ++paso) {
+        std::optional<Evento> ev;
+        std::size_t cual = 0;
+        for (std::size_t i = 0; i < abiertas.size(); ++i) {
+            const std::optional<Evento> e = proximo(t, s.aristas, abiertas[i]);
+            if (e && (!ev || e->tiempo < ev->tiempo)) {
+                ev = e;
+                cual = i;
+            }
+        }
+        if (!ev) break;
+
+        Etapa etapa = std::move(abiertas[cual]);
+        if (cual + 1 != abiertas.size()) abiertas[cual] = std::move(abiertas.back());
+        abiertas.pop_back();
+        t = std::max(t, ev->tiempo);
+
+        Frente copia;
+        copia.v = etapa.vertices;
+        for (Vertice& v : copia.v) {
+            v.posicion = v.en(t);
+            v.desde = t;
+        }
+        copia.e = etapa.aristas;
+        etapa.hasta = t;
+        s.etapas.push_back(std::move(etapa));
+
+        Frente nuevos[2];
+        int cuantos = 0;
+        if (ev->tipo == TipoEvento::Colapso) {
+            nuevos[0] = obra.colapso(std::move(copia), ev->indice, t);
+            cuantos = 1;
+        } else {
+            obra.corte(copia, ev->indice, ev->arista, ev->punto, t, nuevos, cuantos);
+        }
+        for (int i = 0; i < cuantos; ++i) {
+            Frente& f = nuevos[i];
+            if (obra.limpiar(f, t)) {
+                s.acabar(f.v, f.e, t);
+            } else {
+                abiertas.push_back(Etapa{std::move(f.v), std::move(f.e), t, INF});
+            }
+        }
+    }
+
+    // Whatever is still open (the event cap was reached, or a stage has no event left) closes now.
+    for (Etapa& etapa : abiertas) {
+        const float fin = proximo(etapa.desde, s.aristas, etapa) ? t : etapa.desde;
+        etapa.hasta = fin;
+        std::vector<Vertice> v = etapa.vertices;
+        for (Vertice& x : v) {
+            x.posicion = x.en(fin);
+            x.desde = fin;
+        }
+        const std::vector<std::uint32_t> e = etapa.aristas;
+        s.etapas.push_back(std::move(etapa));
+        s.acabar(v, e, fin);
+    }
+
+    for (const Etapa& etapa : s.etapas) s.tiempo_final = std::max(s.tiempo_final, etapa.hasta);
+    return s;
+}
+
+void Esqueleto::acabar(std::span<const Vertice> frente,
+                       std::span<const std::uint32_t> aristas_frente, float t) {
+    colapsos.push_back(t);
+    const std::size_t nv = frente.size();
+    if (nv == 0) return;
+
+    glm::vec2 c{0.0f, 0.0f};
+    for (const Vertice& v : frente) c += v.posicion;
+    c /= static_cast<float>(nv);
+    bool en_punto = true;
+    bool marcado = false;
+    for (const Vertice& v : frente) {
+        en_punto = en_punto && glm::length(v.posicion - c) < 0.2f;
+        marcado = marcado || (v.marca & 1) != 0;
+    }
+    if (en_punto && !ya_esta(puntas, c, t)) puntas.push_back({c, t});
+    if (en_punto && nv >= 3 && !marcado) {
+        if (!ya_esta(conos, c, t)) conos.push_back({c, t});
+        return;
+    }
+
+    struct Tramo {
+        glm::vec2 a, b, d;
+        float largo;
+        std::uint32_t arista;
+        bool usado;
+    };
+    std::vector<Tramo> tramos;
+    const std::size_t n = std::min(nv, aristas_frente.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::vec2 a = frente[k].posicion;
+        const glm::vec2 b = frente[(k + 1) % nv].posicion;
+        const float largo = glm::length(b - a);
+        if (largo > 0.01f) {
+            tramos.push_back(
+                {a, b, motor::mates::direccion(b - a), largo, aristas_frente[k], false});
+        }
+    }
+
+    std::vector<std::pair<std::size_t, Cumbrera>> nuevas;
+    for (std::size_t i = 0; i < tramos.size(); ++i) {
+        Tramo& ti = tramos[i];
+        for (std::size_t j = i + 1; j < tramos.size(); ++j) {
+            Tramo& tj = tramos[j];
+            if (glm::dot(ti.d, tj.d) > -0.99f) continue;
+            if (std::fabs(cruz(ti.d, tj.a - ti.a)) > 0.03f) continue;
+            if (std::fabs(cruz(ti.d, tj.b - ti.a)) > 0.03f) continue;
+            const float s0 = std::max(glm::dot(ti.d, tj.b - ti.a), 0.0f);
+            const float s1 = std::min(glm::dot(ti.d, tj.a - ti.a), ti.largo);
+            if (!(s1 - s0 > 0.01f)) continue;
+            nuevas.push_back({i, {ti.arista, tj.arista, ti.a + ti.d * s0, ti.a + ti.d * s1, t}});
+            ti.usado = true;
+            tj.usado = true;
+        }
+    }
+    for (std::size_t k = 0; k < tramos.size(); ++k) {
+        const Tramo& tk = tramos[k];
+        if (!tk.usado) nuevas.push_back({k, {tk.arista, tk.arista, tk.a, tk.b, t}});
+    }
+    std::stable_sort(nuevas.begin(), nuevas.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [clave, cumbrera] : nuevas) cumbreras.push_back(cumbrera);
+}
+
+std::optional<float> Esqueleto::tiempo(float x, float z) const {
+    const glm::vec2 p{x, z};
+    std::optional<float> negativo;
+    std::optional<float> cerca;
+    float puntuacion = INF;
+    for (const Etapa& etapa : etapas) {
+        const std::size_t n = std::min(etapa.vertices.size(), etapa.aristas.size());
+        const float t0 = etapa.desde <= 0.0f ? -INF : etapa.desde;
+        const float t1 = etapa.hasta;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Arista& lado = aristas[etapa.aristas[k]];
+            if (!(lado.peso > 0.0f)) continue;
+            const float tau = glm::dot(p - lado.origen, lado.normal) / std::max(lado.peso, 1e-6f);
+            const float et = std::max({t0 - tau, tau - t1, 0.0f});
+            if (et > 0.05f) continue;
+            const float tc = motor::mates::acotar(tau, t0, t1);
+            const glm::vec2 a = etapa.vertices[k].en(tc);
+            const glm::vec2 b = etapa.vertices[(k + 1) % etapa.vertices.size()].en(tc);
+            const float a_lo_largo = glm::dot(p - a, lado.direccion);
+            const float es =
+                std::max({-a_lo_largo, a_lo_largo - glm::dot(lado.direccion, b - a), 0.0f});
+            if (et <= 1e-4f && es <= 0.001f) {
+                // On the edge at its time. A point of the outline itself may come out a rounding
+                // error below 0: it still answers at once, before a later stage's nearby edge can.
+                if (tau >= -1e-4f) return tau;
+                if (!negativo || tau > *negativo) negativo = tau;
+            } else {
+                const float nota = std::max(et, es);
+                if (nota < puntuacion) {
+                    puntuacion = nota;
+                    cerca = tc;
+                }
+            }
+        }
+    }
+    if (cerca && puntuacion < 0.05f) return negativo ? std::max(*cerca, *negativo) : *cerca;
+    return negativo;
+}
+
+bool Esqueleto::cubre(std::span<const glm::vec2> poligono) const {
+    float barrida = 0.0f;
+    for (const Etapa& etapa : etapas) {
+        if (!std::isfinite(etapa.hasta)) continue;
+        const std::size_t n = std::min(etapa.vertices.size(), etapa.aristas.size());
+        const float t0 = etapa.desde;
+        const float t1 = etapa.hasta;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!(aristas[etapa.aristas[k]].peso > 0.0f)) continue;
+            const Vertice& va = etapa.vertices[k];
+            const Vertice& vb = etapa.vertices[(k + 1) % etapa.vertices.size()];
+            const glm::vec2 q[4] = {va.en(t0), va.en(t1), vb.en(t1), vb.en(t0)};
+            float suma = 0.0f;
+            for (int i = 0; i < 4; ++i) suma += cruz(q[i], q[(i + 1) % 4]);
+            barrida += 0.5f * std::fabs(suma);
+        }
+    }
+    const float a = std::fabs(area_poligono(poligono));
+    return std::fabs(barrida - a) <= a * 0.005f + 0.02f;
+}
+
+} // namespace tejados::esqueleto
