@@ -18,6 +18,10 @@ constexpr float MISMO_PUNTO = 1e-4f;
 // A split hit this close to an end of the hit edge is the reflex vertex reaching that end vertex.
 constexpr float EN_VERTICE = 0.001f;
 
+// Four floats handled as one (GCC and Clang vector extensions), and the lane masks of comparisons.
+using Cuatro = float __attribute__((vector_size(16)));
+using Mascara = std::int32_t __attribute__((vector_size(16)));
+
 // A wavefront under construction: vertices and the side of each front edge.
 struct Frente {
     std::vector<Vertice> v;
@@ -276,7 +280,17 @@ float area_poligono(std::span<const glm::vec2> puntos) {
     return 0.5f * s;
 }
 
-std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Etapa& etapa) {
+namespace {
+
+// Working arrays of the event search, kept between the calls of one construction.
+struct Memoria {
+    std::vector<glm::vec2> p;
+    std::vector<Cuatro> tabla;
+    std::vector<std::pair<std::size_t, Mascara>> quizas; // blocks with edges still in the running
+};
+
+std::optional<Evento> buscar(float t, std::span<const Arista> aristas, const Etapa& etapa,
+                             Memoria& memoria) {
     const std::vector<Vertice>& v = etapa.vertices;
     const std::vector<std::uint32_t>& e = etapa.aristas;
     const std::size_t n = std::min(v.size(), e.size());
@@ -284,7 +298,8 @@ std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Et
 
     std::optional<Evento> mejor;
     float mejor_t = INF; // only finite times are events
-    std::vector<glm::vec2> p(n);
+    std::vector<glm::vec2>& p = memoria.p;
+    p.resize(n);
     for (std::size_t k = 0; k < n; ++k) p[k] = v[k].en(t);
 
     for (std::size_t k = 0; k < n; ++k) {
@@ -300,44 +315,90 @@ std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Et
         }
     }
 
+    // Splits. For each reflex vertex a first pass over all edges, four at a time, keeps the edges
+    // its hit time could possibly come before the best event so far (a bound with a wide margin
+    // over rounding); the exact test then runs on those alone, in edge order, so the event chosen
+    // is the one testing every edge in turn would choose.
+    const std::size_t bloques = (n + 3) / 4;
+    std::vector<Cuatro>& tabla = memoria.tabla;
+    tabla.assign(6 * bloques, Cuatro{}); // padding lanes: ritmo 0, never kept
+    Cuatro* const ox = tabla.data();
+    Cuatro* const oy = ox + bloques;
+    Cuatro* const mx = oy + bloques;
+    Cuatro* const my = mx + bloques;
+    Cuatro* const w = my + bloques;
+    Cuatro* const wt = w + bloques;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Arista& lado = aristas[e[j]];
+        const std::size_t q = j / 4;
+        const std::size_t l = j % 4;
+        ox[q][l] = lado.origen.x;
+        oy[q][l] = lado.origen.y;
+        mx[q][l] = lado.normal.x;
+        my[q][l] = lado.normal.y;
+        w[q][l] = lado.peso;
+        wt[q][l] = lado.peso * t;
+    }
+    auto& quizas = memoria.quizas;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t ka = (k + n - 1) % n;
         const std::size_t kb = (k + 1) % n;
         if (!(cruz(aristas[e[ka]].direccion, aristas[e[k]].direccion) < -1e-4f)) continue;
         const glm::vec2 pk = p[k];
         const glm::vec2 vk = v[k].velocidad;
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t j1 = (j + 1) % n;
-            if (j == k || j1 == k) continue;
-            const Arista& lado = aristas[e[j]];
-            const float dist = glm::dot(pk - lado.origen, lado.normal) - lado.peso * t;
-            const float ritmo = glm::dot(vk, lado.normal) - lado.peso;
-            if (!(dist >= -1e-4f && ritmo <= -1e-6f)) continue;
-            const float ts = t - std::max(dist, 0.0f) / ritmo;
-            // Only a strictly earlier time can replace the best event found so far.
-            if (!(ts >= t - 1e-5f && ts < mejor_t)) continue;
+        const float plazo =
+            (mejor_t - t) * (1.0f + 1e-5f) + 1e-5f * (std::fabs(t) + std::fabs(mejor_t));
+        quizas.clear();
+        for (std::size_t q = 0; q < bloques; ++q) {
+            const Cuatro dist = ((pk.x - ox[q]) * mx[q] + (pk.y - oy[q]) * my[q]) - wt[q];
+            const Cuatro ritmo = (vk.x * mx[q] + vk.y * my[q]) - w[q];
+            const Cuatro hasta = dist < 0.0f ? Cuatro{} : dist;
+            const Mascara m = (dist >= -1e-4f) & (ritmo <= -1e-6f) & (hasta <= plazo * -ritmo);
+            if (m[0] | m[1] | m[2] | m[3]) quizas.push_back({q, m});
+        }
+        for (const auto& [q, m] : quizas) {
+            for (std::size_t l = 0; l < 4; ++l) {
+                if (!m[l]) continue;
+                const std::size_t j = 4 * q + l;
+                const std::size_t j1 = (j + 1) % n;
+                if (j == k || j1 == k) continue;
+                const Arista& lado = aristas[e[j]];
+                const float dist = glm::dot(pk - lado.origen, lado.normal) - lado.peso * t;
+                const float ritmo = glm::dot(vk, lado.normal) - lado.peso;
+                if (!(dist >= -1e-4f && ritmo <= -1e-6f)) continue;
+                const float ts = t - std::max(dist, 0.0f) / ritmo;
+                // Only a strictly earlier time can replace the best event found so far.
+                if (!(ts >= t - 1e-5f && ts < mejor_t)) continue;
 
-            const glm::vec2 s = v[k].en(ts);
-            const glm::vec2 a = v[j].en(ts);
-            const glm::vec2 b = v[j1].en(ts);
-            const float a_lo_largo = glm::dot(lado.direccion, s - a);
-            const float largo = glm::dot(lado.direccion, b - a);
-            glm::vec2 punto = s;
-            if (a_lo_largo > EN_VERTICE && a_lo_largo < largo - EN_VERTICE) {
-                // strictly inside the moving edge
-            } else if (std::fabs(a_lo_largo) <= EN_VERTICE && j != kb && j != ka) {
-                punto = a; // reaches the edge's first vertex
-            } else if (std::fabs(a_lo_largo - largo) <= EN_VERTICE && j1 != ka) {
-                punto = b; // reaches the edge's last vertex
-            } else {
-                continue;
+                const glm::vec2 s = v[k].en(ts);
+                const glm::vec2 a = v[j].en(ts);
+                const glm::vec2 b = v[j1].en(ts);
+                const float a_lo_largo = glm::dot(lado.direccion, s - a);
+                const float largo = glm::dot(lado.direccion, b - a);
+                glm::vec2 punto = s;
+                if (a_lo_largo > EN_VERTICE && a_lo_largo < largo - EN_VERTICE) {
+                    // strictly inside the moving edge
+                } else if (std::fabs(a_lo_largo) <= EN_VERTICE && j != kb && j != ka) {
+                    punto = a; // reaches the edge's first vertex
+                } else if (std::fabs(a_lo_largo - largo) <= EN_VERTICE && j1 != ka) {
+                    punto = b; // reaches the edge's last vertex
+                } else {
+                    continue;
+                }
+                mejor_t = ts;
+                mejor = Evento{ts, TipoEvento::Corte, static_cast<std::uint32_t>(k),
+                               static_cast<std::uint32_t>(j), punto};
             }
-            mejor_t = ts;
-            mejor = Evento{ts, TipoEvento::Corte, static_cast<std::uint32_t>(k),
-                           static_cast<std::uint32_t>(j), punto};
         }
     }
     return mejor;
+}
+
+} // namespace
+
+std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Etapa& etapa) {
+    Memoria memoria;
+    return buscar(t, aristas, etapa, memoria);
 }
 
 Esqueleto Esqueleto::nuevo(std::span<const glm::vec2> poligono, std::span<const float> pesos,
@@ -379,6 +440,7 @@ Esqueleto Esqueleto::nuevo(std::span<const glm::vec2> poligono, std::span<const 
     }
 
     Obra obra{s, static_cast<std::uint32_t>(n)};
+    Memoria memoria;
     std::vector<Etapa> abiertas;
     abiertas.push_back(std::move(primera));
     float t = 0.0f;
@@ -388,7 +450,7 @@ Esqueleto Esqueleto::nuevo(std::span<const glm::vec2> poligono, std::span<const 
         std::optional<Evento> ev;
         std::size_t cual = 0;
         for (std::size_t i = 0; i < abiertas.size(); ++i) {
-            const std::optional<Evento> e = proximo(t, s.aristas, abiertas[i]);
+            const std::optional<Evento> e = buscar(t, s.aristas, abiertas[i], memoria);
             if (e && (!ev || e->tiempo < ev->tiempo)) {
                 ev = e;
                 cual = i;
@@ -431,7 +493,7 @@ Esqueleto Esqueleto::nuevo(std::span<const glm::vec2> poligono, std::span<const 
 
     // Whatever is still open (the event cap was reached, or a stage has no event left) closes now.
     for (Etapa& etapa : abiertas) {
-        const float fin = proximo(etapa.desde, s.aristas, etapa) ? t : etapa.desde;
+        const float fin = buscar(etapa.desde, s.aristas, etapa, memoria) ? t : etapa.desde;
         etapa.hasta = fin;
         std::vector<Vertice> v = etapa.vertices;
         for (Vertice& x : v) {
