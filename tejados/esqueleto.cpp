@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/vec4.hpp>
 
 namespace tejados::esqueleto {
 namespace {
@@ -283,11 +284,115 @@ float area_poligono(std::span<const glm::vec2> puntos) {
 namespace {
 
 // Working arrays of the event search, kept between the calls of one construction.
+// Edges of a front sorted into a grid of cells by the box each could reach before a given time,
+// so that a reflex vertex only looks at the edges near it.
+struct Rejilla {
+    glm::vec2 lo{0.0f, 0.0f};
+    glm::vec2 por_celda{0.0f, 0.0f};   // cells per metre
+    int lado = 0;                      // cells per row and per column
+    std::vector<std::uint32_t> inicio; // edges of cell c: lados[inicio[c] .. inicio[c+1])
+    std::vector<std::uint32_t> lados;
+    std::vector<std::uint32_t> grandes; // edges whose box is too big for the cells: always tested
+    std::vector<glm::vec4> cajas;       // per edge: its box (min x, min z, max x, max z)
+    std::vector<std::uint32_t> visto;   // per edge: the last query that took it
+    std::uint32_t consulta = 0;
+
+    // Cells [x0, x1] × [z0, z1] covered by a box, clamped to the grid (NaN to the first cell).
+    glm::ivec4 celdas(glm::vec4 caja) const {
+        const float ultima = static_cast<float>(lado - 1);
+        const auto c = [&](float x, float l, float f) {
+            const float i = (x - l) * f;
+            return i >= 0.0f ? static_cast<int>(std::min(i, ultima)) : 0;
+        };
+        return {c(caja.x, lo.x, por_celda.x), c(caja.y, lo.y, por_celda.y),
+                c(caja.z, lo.x, por_celda.x), c(caja.w, lo.y, por_celda.y)};
+    }
+    static int cuantas(glm::ivec4 r) { return (r.z - r.x + 1) * (r.w - r.y + 1); }
+};
+
+// Working arrays of the event search, kept between the calls of one construction.
 struct Memoria {
     std::vector<glm::vec2> p;
     std::vector<Cuatro> tabla;
     std::vector<std::pair<std::size_t, Mascara>> quizas; // blocks with edges still in the running
+    std::vector<std::uint32_t> cerca;
+    Rejilla rejilla;
 };
+
+// A cell grid pays off from this many front edges on.
+constexpr std::size_t CON_REJILLA = 48;
+// A box over more cells than this is not worth sorting into them.
+constexpr int MUCHAS_CELDAS = 16;
+
+// Sorts the edges of a front at time t into the grid by the box each can reach within `plazo`: a
+// reflex vertex that hits edge j before t + plazo lies, at time t, within the vertex's own travel
+// of that box. The box grows the edge by its vertices' travel, by three times how far they stray
+// from the side's line over the span (a split hit lands on the line, not on the vertices' chord),
+// and by the hit test's 1 mm tolerance plus room for rounding.
+void ordenar(Rejilla& r, std::span<const Arista> aristas, const Etapa& etapa,
+             std::span<const glm::vec2> p, float t, float plazo, float holgura) {
+    const std::vector<Vertice>& v = etapa.vertices;
+    const std::size_t n = p.size();
+    glm::vec2 lo = p[0];
+    glm::vec2 hi = p[0];
+    for (const glm::vec2 q : p) {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    r.lado = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(n))));
+    r.lo = lo;
+    const glm::vec2 ancho = hi - lo;
+    const float celdas = static_cast<float>(r.lado);
+    r.por_celda = {ancho.x > 0.0f ? celdas / ancho.x : 0.0f,
+                   ancho.y > 0.0f ? celdas / ancho.y : 0.0f};
+
+    r.cajas.resize(n);
+    r.visto.assign(n, 0);
+    r.consulta = 0;
+    r.grandes.clear();
+    const auto total = static_cast<std::size_t>(r.lado) * static_cast<std::size_t>(r.lado);
+    r.inicio.assign(total + 1, 0);
+    std::vector<glm::ivec4> rango(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t j1 = (j + 1) % n;
+        const Arista& lado = aristas[etapa.aristas[j]];
+        float viaje = 0.0f;
+        float desvio = 0.0f;
+        for (const std::size_t i : {j, j1}) {
+            viaje = std::max(viaje, glm::length(v[i].velocidad) * plazo);
+            const float ahora =
+                std::fabs(glm::dot(p[i] - lado.origen, lado.normal) - lado.peso * t);
+            const float deriva =
+                std::fabs(glm::dot(v[i].velocidad, lado.normal) - lado.peso) * plazo;
+            desvio = std::max(desvio, ahora + deriva);
+        }
+        const float crece = viaje + 3.0f * desvio + holgura;
+        const glm::vec2 a = glm::min(p[j], p[j1]) - crece;
+        const glm::vec2 b = glm::max(p[j], p[j1]) + crece;
+        r.cajas[j] = {a.x, a.y, b.x, b.y};
+        rango[j] = r.celdas(r.cajas[j]);
+        if (!(crece < INF) || Rejilla::cuantas(rango[j]) > MUCHAS_CELDAS) {
+            r.grandes.push_back(static_cast<std::uint32_t>(j));
+            rango[j] = {1, 1, 0, 0}; // no cells
+            continue;
+        }
+        for (int z = rango[j].y; z <= rango[j].w; ++z) {
+            for (int x = rango[j].x; x <= rango[j].z; ++x)
+                ++r.inicio[static_cast<std::size_t>(z * r.lado + x) + 1];
+        }
+    }
+    for (std::size_t c = 0; c < total; ++c) r.inicio[c + 1] += r.inicio[c];
+    r.lados.resize(r.inicio[total]);
+    std::vector<std::uint32_t> lleno(r.inicio.begin(), r.inicio.end() - 1);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (int z = rango[j].y; z <= rango[j].w; ++z) {
+            for (int x = rango[j].x; x <= rango[j].z; ++x) {
+                r.lados[lleno[static_cast<std::size_t>(z * r.lado + x)]++] =
+                    static_cast<std::uint32_t>(j);
+            }
+        }
+    }
+}
 
 std::optional<Evento> buscar(float t, std::span<const Arista> aristas, const Etapa& etapa,
                              Memoria& memoria) {
@@ -315,39 +420,125 @@ std::optional<Evento> buscar(float t, std::span<const Arista> aristas, const Eta
         }
     }
 
-    // Splits. For each reflex vertex a first pass over all edges, four at a time, keeps the edges
-    // its hit time could possibly come before the best event so far (a bound with a wide margin
-    // over rounding); the exact test then runs on those alone, in edge order, so the event chosen
-    // is the one testing every edge in turn would choose.
-    const std::size_t bloques = (n + 3) / 4;
-    std::vector<Cuatro>& tabla = memoria.tabla;
-    tabla.assign(6 * bloques, Cuatro{}); // padding lanes: ritmo 0, never kept
-    Cuatro* const ox = tabla.data();
-    Cuatro* const oy = ox + bloques;
-    Cuatro* const mx = oy + bloques;
-    Cuatro* const my = mx + bloques;
-    Cuatro* const w = my + bloques;
-    Cuatro* const wt = w + bloques;
-    for (std::size_t j = 0; j < n; ++j) {
-        const Arista& lado = aristas[e[j]];
-        const std::size_t q = j / 4;
-        const std::size_t l = j % 4;
-        ox[q][l] = lado.origen.x;
-        oy[q][l] = lado.origen.y;
-        mx[q][l] = lado.normal.x;
-        my[q][l] = lado.normal.y;
-        w[q][l] = lado.peso;
-        wt[q][l] = lado.peso * t;
-    }
-    auto& quizas = memoria.quizas;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t ka = (k + n - 1) % n;
+    // Splits: reflex vertex k against every front edge j, in that order. The exact test below is
+    // the whole rule; everything else only skips edges whose hit could not come strictly before
+    // the best event so far, always with a wide margin over rounding, so the event chosen is the
+    // one testing every edge in turn would choose.
+    const auto probar = [&](std::size_t k, std::size_t j) {
+        const std::size_t n1 = n - 1;
+        const std::size_t ka = (k + n1) % n;
         const std::size_t kb = (k + 1) % n;
-        if (!(cruz(aristas[e[ka]].direccion, aristas[e[k]].direccion) < -1e-4f)) continue;
+        const std::size_t j1 = (j + 1) % n;
+        if (j == k || j1 == k) return;
+        const Arista& lado = aristas[e[j]];
+        const glm::vec2 vk = v[k].velocidad;
+        const float dist = glm::dot(p[k] - lado.origen, lado.normal) - lado.peso * t;
+        const float ritmo = glm::dot(vk, lado.normal) - lado.peso;
+        if (!(dist >= -1e-4f && ritmo <= -1e-6f)) return;
+        const float ts = t - std::max(dist, 0.0f) / ritmo;
+        // Only a strictly earlier time can replace the best event found so far.
+        if (!(ts >= t - 1e-5f && ts < mejor_t)) return;
+
+        const glm::vec2 s = v[k].en(ts);
+        const glm::vec2 a = v[j].en(ts);
+        const glm::vec2 b = v[j1].en(ts);
+        const float a_lo_largo = glm::dot(lado.direccion, s - a);
+        const float largo = glm::dot(lado.direccion, b - a);
+        glm::vec2 punto = s;
+        if (a_lo_largo > EN_VERTICE && a_lo_largo < largo - EN_VERTICE) {
+            // strictly inside the moving edge
+        } else if (std::fabs(a_lo_largo) <= EN_VERTICE && j != kb && j != ka) {
+            punto = a; // reaches the edge's first vertex
+        } else if (std::fabs(a_lo_largo - largo) <= EN_VERTICE && j1 != ka) {
+            punto = b; // reaches the edge's last vertex
+        } else {
+            return;
+        }
+        mejor_t = ts;
+        mejor = Evento{ts, TipoEvento::Corte, static_cast<std::uint32_t>(k),
+                       static_cast<std::uint32_t>(j), punto};
+    };
+    const auto reflejo = [&](std::size_t k) {
+        return cruz(aristas[e[(k + n - 1) % n]].direccion, aristas[e[k]].direccion) < -1e-4f;
+    };
+    // The span within which a split can still matter, with room for rounding.
+    const auto plazo_de = [&](float hasta) {
+        return (hasta - t) * (1.0f + 1e-5f) + 1e-5f * (std::fabs(t) + std::fabs(hasta));
+    };
+
+    // Large fronts: a grid of the edges by the box each can reach before the best collapse.
+    Rejilla& rejilla = memoria.rejilla;
+    const float plazo0 = plazo_de(mejor_t);
+    float escala = 0.0f;
+    for (const glm::vec2 q : p) escala = std::max({escala, std::fabs(q.x), std::fabs(q.y)});
+    const float holgura = 0.003f + 1e-5f * escala;
+    const bool con_rejilla = n >= CON_REJILLA && plazo0 < INF;
+    if (con_rejilla) ordenar(rejilla, aristas, etapa, p, t, plazo0, holgura);
+
+    // Otherwise every edge, four at a time: keep the edges whose hit time could come first.
+    const std::size_t bloques = (n + 3) / 4;
+    bool con_tabla = false;
+    const auto llenar_tabla = [&] {
+        std::vector<Cuatro>& tabla = memoria.tabla;
+        tabla.assign(6 * bloques, Cuatro{}); // padding lanes: ritmo 0, never kept
+        for (std::size_t j = 0; j < n; ++j) {
+            const Arista& lado = aristas[e[j]];
+            const std::size_t q = j / 4;
+            const std::size_t l = j % 4;
+            tabla[q][l] = lado.origen.x;
+            tabla[bloques + q][l] = lado.origen.y;
+            tabla[2 * bloques + q][l] = lado.normal.x;
+            tabla[3 * bloques + q][l] = lado.normal.y;
+            tabla[4 * bloques + q][l] = lado.peso;
+            tabla[5 * bloques + q][l] = lado.peso * t;
+        }
+        con_tabla = true;
+    };
+
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!reflejo(k)) continue;
         const glm::vec2 pk = p[k];
         const glm::vec2 vk = v[k].velocidad;
-        const float plazo =
-            (mejor_t - t) * (1.0f + 1e-5f) + 1e-5f * (std::fabs(t) + std::fabs(mejor_t));
+
+        if (con_rejilla) {
+            const float r = glm::length(vk) * plazo0 + holgura;
+            const glm::ivec4 rango = rejilla.celdas({pk.x - r, pk.y - r, pk.x + r, pk.y + r});
+            if (r < INF && Rejilla::cuantas(rango) <= MUCHAS_CELDAS) {
+                std::vector<std::uint32_t>& cerca = memoria.cerca;
+                cerca.clear();
+                const std::uint32_t consulta = ++rejilla.consulta;
+                const auto tomar = [&](std::uint32_t j) {
+                    if (rejilla.visto[j] == consulta) return;
+                    rejilla.visto[j] = consulta;
+                    const glm::vec4 c = rejilla.cajas[j];
+                    if (pk.x + r < c.x || pk.x - r > c.z || pk.y + r < c.y || pk.y - r > c.w)
+                        return;
+                    cerca.push_back(j);
+                };
+                for (const std::uint32_t j : rejilla.grandes) tomar(j);
+                for (int z = rango.y; z <= rango.w; ++z) {
+                    for (int x = rango.x; x <= rango.z; ++x) {
+                        const auto c = static_cast<std::size_t>(z * rejilla.lado + x);
+                        for (std::uint32_t i = rejilla.inicio[c]; i < rejilla.inicio[c + 1]; ++i) {
+                            tomar(rejilla.lados[i]);
+                        }
+                    }
+                }
+                std::sort(cerca.begin(), cerca.end());
+                for (const std::uint32_t j : cerca) probar(k, j);
+                continue;
+            }
+        }
+
+        if (!con_tabla) llenar_tabla();
+        const Cuatro* const ox = memoria.tabla.data();
+        const Cuatro* const oy = ox + bloques;
+        const Cuatro* const mx = oy + bloques;
+        const Cuatro* const my = mx + bloques;
+        const Cuatro* const w = my + bloques;
+        const Cuatro* const wt = w + bloques;
+        const float plazo = plazo_de(mejor_t);
+        auto& quizas = memoria.quizas;
         quizas.clear();
         for (std::size_t q = 0; q < bloques; ++q) {
             const Cuatro dist = ((pk.x - ox[q]) * mx[q] + (pk.y - oy[q]) * my[q]) - wt[q];
@@ -358,36 +549,7 @@ std::optional<Evento> buscar(float t, std::span<const Arista> aristas, const Eta
         }
         for (const auto& [q, m] : quizas) {
             for (std::size_t l = 0; l < 4; ++l) {
-                if (!m[l]) continue;
-                const std::size_t j = 4 * q + l;
-                const std::size_t j1 = (j + 1) % n;
-                if (j == k || j1 == k) continue;
-                const Arista& lado = aristas[e[j]];
-                const float dist = glm::dot(pk - lado.origen, lado.normal) - lado.peso * t;
-                const float ritmo = glm::dot(vk, lado.normal) - lado.peso;
-                if (!(dist >= -1e-4f && ritmo <= -1e-6f)) continue;
-                const float ts = t - std::max(dist, 0.0f) / ritmo;
-                // Only a strictly earlier time can replace the best event found so far.
-                if (!(ts >= t - 1e-5f && ts < mejor_t)) continue;
-
-                const glm::vec2 s = v[k].en(ts);
-                const glm::vec2 a = v[j].en(ts);
-                const glm::vec2 b = v[j1].en(ts);
-                const float a_lo_largo = glm::dot(lado.direccion, s - a);
-                const float largo = glm::dot(lado.direccion, b - a);
-                glm::vec2 punto = s;
-                if (a_lo_largo > EN_VERTICE && a_lo_largo < largo - EN_VERTICE) {
-                    // strictly inside the moving edge
-                } else if (std::fabs(a_lo_largo) <= EN_VERTICE && j != kb && j != ka) {
-                    punto = a; // reaches the edge's first vertex
-                } else if (std::fabs(a_lo_largo - largo) <= EN_VERTICE && j1 != ka) {
-                    punto = b; // reaches the edge's last vertex
-                } else {
-                    continue;
-                }
-                mejor_t = ts;
-                mejor = Evento{ts, TipoEvento::Corte, static_cast<std::uint32_t>(k),
-                               static_cast<std::uint32_t>(j), punto};
+                if (m[l]) probar(k, 4 * q + l);
             }
         }
     }
