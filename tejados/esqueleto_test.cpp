@@ -301,6 +301,36 @@ TEST(Esqueleto, LadosColinealesDePesoDistinto) {
     }
 }
 
+TEST(Proximo, ColapsoAntesQueCorteYVerticeAlcanzado) {
+    // The rectangle's short sides collapse at t = 2; the first of them wins the tie.
+    const Esqueleto r = Esqueleto::nuevo(rectangulo(0, 0, 10, 4));
+    const std::optional<Evento> a = proximo(0.0f, r.aristas, r.etapas[0]);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->tipo, TipoEvento::Colapso);
+    EXPECT_EQ(a->indice, 1u);
+    EXPECT_FLOAT_EQ(a->tiempo, 2.0f);
+
+    // In the H the reflex corner (4,2) meets the reflex corner (4,4) at (3,3), t = 1: a hit on the
+    // very end of the edge (6,4)→(4,4), which splits the front at that vertex.
+    const Poligono h{{0, 0},  {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0},
+                     {10, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}};
+    const Esqueleto e = Esqueleto::nuevo(h);
+    const std::optional<Evento> b = proximo(0.0f, e.aristas, e.etapas[0]);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->tipo, TipoEvento::Corte);
+    EXPECT_EQ(b->indice, 2u);
+    EXPECT_EQ(b->arista, 8u);
+    EXPECT_FLOAT_EQ(b->tiempo, 1.0f);
+    EXPECT_EQ(b->punto, glm::vec2(3, 3));
+
+    // A clockwise rectangle only grows: its stage has no event, and it closes where it began.
+    const Esqueleto g = Esqueleto::nuevo(invertido(rectangulo(0, 0, 10, 4)));
+    ASSERT_EQ(g.etapas.size(), 1u);
+    EXPECT_FALSE(proximo(0.0f, g.aristas, g.etapas[0]));
+    EXPECT_EQ(g.etapas[0].hasta, 0.0f);
+    EXPECT_EQ(g.tiempo_final, 0.0f);
+}
+
 // A reflex vertex that runs into another vertex splits the front there: the H's two reflex
 // corners on each side meet in the middle of the bridge at t = 1.
 TEST(Esqueleto, VerticeReflejoQueAlcanzaOtroVerticeParteElFrente) {
@@ -359,6 +389,23 @@ TEST(Esqueleto, PuntoRepetidoNoCreaUnLadoFalso) {
     EXPECT_EQ(s.etapas[0].vertices[2].id, 2u);
     EXPECT_EQ(s.etapas[0].vertices[2].marca, 1);
     EXPECT_EQ(s.etapas[0].aristas, (std::vector<std::uint32_t>{0, 1, 3, 4}));
+}
+
+// In a regular star every reflex vertex reaches the centre at once, and each split closes a front
+// there: one apex all the same.
+TEST(Esqueleto, EstrellaCierraUnaSolaPunta) {
+    for (const int puntas : {3, 4, 5, 7}) {
+        const Poligono p = estrella(puntas, 5, 2);
+        const Esqueleto s = Esqueleto::nuevo(p);
+        const float t = glm::dot(-s.aristas[0].origen, s.aristas[0].normal);
+        EXPECT_TRUE(s.cubre(p));
+        ASSERT_EQ(s.puntas.size(), 1u) << puntas;
+        ASSERT_EQ(s.conos.size(), 1u) << puntas;
+        EXPECT_NEAR(glm::length(s.puntas[0].punto), 0.0f, 1e-4f);
+        EXPECT_NEAR(s.puntas[0].tiempo, t, 1e-4f);
+        EXPECT_NEAR(s.tiempo_final, t, 1e-4f);
+        EXPECT_NEAR(s.tiempo(0, 0).value(), t, 1e-3f);
+    }
 }
 
 TEST(Esqueleto, TiempoEsLaDistanciaAlLadoMasCercanoEnPoligonosConvexos) {
@@ -593,6 +640,15 @@ std::vector<Caso> casos_robustez() {
     c.push_back({"horario ruidoso", invertido(ruidoso(120, 5, 0.15f, 3)), {}, false});
     c.push_back(
         {"horario L", invertido({{0, 0}, {6, 0}, {6, 3}, {3, 3}, {3, 6}, {0, 6}}), {}, false});
+    // Outlines no building has, which must still end cleanly.
+    c.push_back({"pajarita cruzada", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {}, false});
+    c.push_back({"colineales", {{0, 0}, {1, 1}, {3, 3}, {2, 2}}, {}, false});
+    c.push_back({"diminuto", rectangulo(0, 0, 0.001f, 0.0007f), {}, false});
+    c.push_back({"muy lejano", rectangulo(2e5f, -3e5f, 12, 7), {}, false});
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(11);
+    Poligono revuelto;
+    for (int i = 0; i < 40; ++i) revuelto.push_back({azar.entre(-5, 5), azar.entre(-5, 5)});
+    c.push_back({"revuelto", revuelto, {}, false});
     return c;
 }
 
@@ -602,6 +658,10 @@ TEST(Esqueleto, RobustezTerminaSinNanYCubre) {
         const Esqueleto s = Esqueleto::nuevo(caso.p, caso.pesos);
         ASSERT_TRUE(todo_finito(s));
         EXPECT_GE(s.tiempo_final, 0.0f);
+        for (const glm::vec2 q : caso.p) {
+            const std::optional<float> t = s.tiempo(q * 0.9f + caso.p[0] * 0.1f);
+            EXPECT_TRUE(!t || std::isfinite(*t));
+        }
         EXPECT_EQ(s.colapsos.empty(), s.etapas.empty());
         if (!caso.cubre) continue;
         EXPECT_TRUE(s.cubre(caso.p));
