@@ -268,22 +268,6 @@ std::vector<Punto> distintos(std::span<const glm::vec2> p, std::span<const std::
     return r;
 }
 
-} // namespace
-
-float area_poligono(std::span<const glm::vec2> puntos) {
-    const std::size_t n = puntos.size();
-    float s = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const glm::vec2 a = puntos[i];
-        const glm::vec2 b = puntos[(i + 1) % n];
-        s += a.x * b.y - a.y * b.x;
-    }
-    return 0.5f * s;
-}
-
-namespace {
-
-// Working arrays of the event search, kept between the calls of one construction.
 // Edges of a front sorted into a grid of cells by the box each could reach before a given time,
 // so that a reflex vertex only looks at the edges near it.
 struct Rejilla {
@@ -296,6 +280,8 @@ struct Rejilla {
     std::vector<glm::vec4> cajas;       // per edge: its box (min x, min z, max x, max z)
     std::vector<std::uint32_t> visto;   // per edge: the last query that took it
     std::uint32_t consulta = 0;
+    std::vector<glm::ivec4> rango;    // per edge while sorting: its cells
+    std::vector<std::uint32_t> lleno; // per cell while sorting: the next free slot
 
     // Cells [x0, x1] × [z0, z1] covered by a box, clamped to the grid (NaN to the first cell).
     glm::ivec4 celdas(glm::vec4 caja) const {
@@ -352,7 +338,8 @@ void ordenar(Rejilla& r, std::span<const Arista> aristas, const Etapa& etapa,
     r.grandes.clear();
     const auto total = static_cast<std::size_t>(r.lado) * static_cast<std::size_t>(r.lado);
     r.inicio.assign(total + 1, 0);
-    std::vector<glm::ivec4> rango(n);
+    std::vector<glm::ivec4>& rango = r.rango;
+    rango.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
         const std::size_t j1 = (j + 1) % n;
         const Arista& lado = aristas[etapa.aristas[j]];
@@ -383,7 +370,8 @@ void ordenar(Rejilla& r, std::span<const Arista> aristas, const Etapa& etapa,
     }
     for (std::size_t c = 0; c < total; ++c) r.inicio[c + 1] += r.inicio[c];
     r.lados.resize(r.inicio[total]);
-    std::vector<std::uint32_t> lleno(r.inicio.begin(), r.inicio.end() - 1);
+    std::vector<std::uint32_t>& lleno = r.lleno;
+    lleno.assign(r.inicio.begin(), r.inicio.end() - 1);
     for (std::size_t j = 0; j < n; ++j) {
         for (int z = rango[j].y; z <= rango[j].w; ++z) {
             for (int x = rango[j].x; x <= rango[j].z; ++x) {
@@ -557,6 +545,17 @@ std::optional<Evento> buscar(float t, std::span<const Arista> aristas, const Eta
 }
 
 } // namespace
+
+float area_poligono(std::span<const glm::vec2> puntos) {
+    const std::size_t n = puntos.size();
+    float s = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = puntos[i];
+        const glm::vec2 b = puntos[(i + 1) % n];
+        s += a.x * b.y - a.y * b.x;
+    }
+    return 0.5f * s;
+}
 
 std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Etapa& etapa) {
     Memoria memoria;
