@@ -74,6 +74,11 @@ TEST(Desgaste, UnaPinceladaNoSumaAlRepetirVariasSi) {
     EXPECT_EQ(byte_en(d, {0, 0, 0}), 42);
     EXPECT_EQ(byte_en(d, {2, 0, 0}), 42);
 
+    // A dab that reaches no cell centre leaves a clean record clean: no empty layer appears.
+    Desgaste limpio;
+    EXPECT_FALSE(limpio.pintar({0.0f, 0.0f, 0.0f}, false, limpio, 0.01f));
+    EXPECT_EQ(limpio.capas, nullptr);
+
     // New strokes add up to three coats and stop there.
     const int esperados[] = {42, 84, 126, 127, 127};
     Desgaste e;
@@ -140,6 +145,21 @@ TEST(Desgaste, CopiasCompartenHastaQueUnaSeEscribe) {
     pincelada(vacio, CENTRO, true, 1.0f);
     EXPECT_FALSE(vacio.pintado());
     EXPECT_NE(vacio, Desgaste{});
+}
+
+TEST(Desgaste, CapaOrdenadaSinCeros) {
+    Capa c;
+    c.poner({1, 0, 0}, 5);
+    c.poner({-1, 7, 2}, -3);
+    c.poner({1, -2, 9}, 8);
+    c.poner({0, 0, 0}, 0);
+    c.poner({1, 0, 0}, 6);
+    const std::vector<Celda> esperadas = {{{-1, 7, 2}, -3}, {{1, -2, 9}, 8}, {{1, 0, 0}, 6}};
+    EXPECT_EQ(c.celdas(), esperadas);
+    EXPECT_EQ(c.valor({1, -2, 9}), 8);
+    EXPECT_EQ(c.valor({1, -2, 8}), 0);
+    c.poner({1, -2, 9}, 0);
+    EXPECT_EQ(c.celdas().size(), 2u);
 }
 
 TEST(Desgaste, CopiasEnVariosHilos) {
