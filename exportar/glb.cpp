@@ -2,6 +2,7 @@
 
 #include "motor/mates.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -92,6 +93,12 @@ std::optional<std::uint32_t> longitud_glb(std::uint64_t json, std::uint64_t bina
         total > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     return static_cast<std::uint32_t>(total);
+}
+
+void Gltf::reservar(std::size_t bytes) {
+    const std::size_t hace_falta = binario.size() + bytes;
+    if (hace_falta > binario.capacity())
+        binario.reserve(std::max(hace_falta, 2 * binario.capacity()));
 }
 
 std::size_t Gltf::vista(std::span<const std::uint8_t> bytes,

@@ -68,6 +68,10 @@ struct Gltf {
     std::size_t vista(std::span<const std::uint8_t> bytes,
                       std::optional<std::uint32_t> objetivo = std::nullopt);
 
+    // Makes room for `bytes` more bytes of buffer (and padding), growing geometrically, so that a
+    // caller about to write several views reallocates the buffer at most once.
+    void reservar(std::size_t bytes);
+
     // Float vertex attributes, one accessor each over a view of their own. Non-finite components
     // are written as 0: a glTF accessor may not hold them. `con_limites` adds "min" and "max".
     std::size_t vec2(std::span<const glm::vec2> datos);

@@ -124,6 +124,8 @@ std::optional<Json> subir_malla(glb::Gltf& g, const Malla& malla, std::optional<
     }
     if (indices.empty()) return std::nullopt;
 
+    // Three or four attributes, the indices and their padding.
+    g.reservar(n * (base ? 36 : 24) + indices.size() * (n > 65535 ? 4 : 2) + 16);
     std::vector<glm::vec3> datos(n);
     Json atributos = Json::object();
     for (std::size_t i = 0; i < n; ++i) datos[i] = malla.vertices[i].posicion;
@@ -168,6 +170,10 @@ MallaProyectada proyectar_caja(const Malla& malla, glm::vec3 s, glm::vec3 o, flo
     std::vector<std::uint32_t> copias(6 * n, NINGUNO);
     MallaProyectada r;
     r.malla.indices.reserve(malla.indices.size());
+    // Every used vertex is copied at least once; most are copied once or twice.
+    r.malla.vertices.reserve(n + n / 2);
+    r.uv.reserve(n + n / 2);
+    r.tangentes.reserve(n + n / 2);
 
     for (std::size_t tri = 0; tri + 3 <= malla.indices.size(); tri += 3) {
         const std::uint32_t esquinas[3] = {malla.indices[tri], malla.indices[tri + 1],
@@ -202,6 +208,7 @@ std::optional<Json> subir_con_detalle(glb::Gltf& g, const Malla& malla,
                                       std::optional<glm::vec3> base, glm::vec3 s, glm::vec3 o,
                                       float t) {
     const MallaProyectada p = proyectar_caja(malla, s, o, t);
+    g.reservar(p.malla.vertices.size() * (base ? 60 : 48) + p.malla.indices.size() * 4 + 24);
     std::optional<Json> primitiva = subir_malla(g, p.malla, base);
     if (!primitiva) return std::nullopt;
     Json& atributos = (*primitiva)["attributes"];
