@@ -124,7 +124,7 @@ std::optional<Json> subir_malla(glb::Gltf& g, const Malla& malla, std::optional<
     }
     if (indices.empty()) return std::nullopt;
 
-    // Three or four attributes, the indices and their padding.
+    // Two or three attributes, the indices and their padding.
     g.reservar(n * (base ? 36 : 24) + indices.size() * (n > 65535 ? 4 : 2) + 16);
     std::vector<glm::vec3> datos(n);
     Json atributos = Json::object();
