@@ -246,6 +246,7 @@ class Bufer {
 public:
     Bufer() = default;
     explicit Bufer(std::shared_ptr<nucleo::Bufer> n) : n_(std::move(n)) {}
+    // The size asked for, rounded up to a multiple of 4.
     std::uint64_t tamano() const;
     EstadoMapa estado() const;
     // Asks for the whole buffer to be mapped for reading once the GPU has finished every piece of
