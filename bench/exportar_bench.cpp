@@ -1,6 +1,6 @@
 #include "exportar/glb.hpp"
 #include "exportar/mallas.hpp"
-#include "exportar/png.hpp"
+#include "motor/png.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ void BM_Png(benchmark::State& estado) {
     std::vector<std::uint8_t> pixeles(1024 * 1024 * 3);
     for (std::size_t i = 0; i < pixeles.size(); ++i)
         pixeles[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 11));
-    for (auto _ : estado) benchmark::DoNotOptimize(exportar::codificar_png(pixeles, 1024, 1024, 3));
+    for (auto _ : estado) benchmark::DoNotOptimize(motor::png::codificar(pixeles, 1024, 1024, 3));
 }
 BENCHMARK(BM_Png)->Unit(benchmark::kMillisecond);
 

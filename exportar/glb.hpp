@@ -6,7 +6,7 @@
 // property of nlohmann::json's object type), so the same document always gives the same bytes.
 #pragma once
 
-#include "exportar/resultado.hpp"
+#include "motor/resultado.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,8 @@
 namespace exportar {
 
 using Json = nlohmann::json;
+using motor::Fallo;
+using motor::Resultado;
 
 namespace glb {
 

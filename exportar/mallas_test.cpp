@@ -1,6 +1,6 @@
 #include "exportar/mallas.hpp"
 #include "exportar/muestras_test.hpp"
-#include "exportar/png.hpp"
+#include "motor/png.hpp"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> png_de_prueba(std::uint8_t tono) {
     std::vector<std::uint8_t> pixeles(4 * 4 * 3);
     for (std::size_t i = 0; i < pixeles.size(); ++i)
         pixeles[i] = static_cast<std::uint8_t>(tono + i * 5);
-    return *codificar_png(pixeles, 4, 4, 3);
+    return *motor::png::codificar(pixeles, 4, 4, 3);
 }
 
 std::vector<DetalleExportar> detalles_de_prueba() {

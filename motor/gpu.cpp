@@ -828,7 +828,7 @@ Resultado<Instancia> Instancia::nueva(const DescripcionInstancia& d) {
                                   VK_KHR_SURFACE_EXTENSION_NAME) != d.extensiones.end();
     const VkResult r = vkCreateInstance(&ci, nullptr, &inst->vk);
     if (r != VK_SUCCESS)
-        return Error{"no se ha podido crear la instancia Vulkan: " + texto_resultado(r)};
+        return Fallo{"no se ha podido crear la instancia Vulkan: " + texto_resultado(r)};
     if (depuracion) {
         auto crear = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
             vkGetInstanceProcAddr(inst->vk, "vkCreateDebugUtilsMessengerEXT"));
@@ -887,7 +887,7 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
     vkGetPhysicalDeviceProperties2(fisico, &props);
     const VkPhysicalDeviceProperties& p = props.properties;
     const std::string nombre = p.deviceName;
-    if (p.apiVersion < VK_API_VERSION_1_3) return Error{nombre + " no tiene Vulkan 1.3"};
+    if (p.apiVersion < VK_API_VERSION_1_3) return Fallo{nombre + " no tiene Vulkan 1.3"};
 
     VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
@@ -896,7 +896,7 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
     f.pNext = &f12;
     vkGetPhysicalDeviceFeatures2(fisico, &f);
     if (!f13.dynamicRendering || !f13.synchronization2 || !f12.timelineSemaphore)
-        return Error{nombre + " no tiene renderizado dinámico, synchronization2 o semáforos de "
+        return Fallo{nombre + " no tiene renderizado dinámico, synchronization2 o semáforos de "
                               "línea de tiempo"};
 
     std::uint32_t n = 0;
@@ -914,7 +914,7 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
         }
         familia = static_cast<int>(i);
     }
-    if (familia < 0) return Error{nombre + " no tiene una cola de gráficos y cálculo que sirva"};
+    if (familia < 0) return Fallo{nombre + " no tiene una cola de gráficos y cálculo que sirva"};
 
     std::uint32_t ne = 0;
     vkEnumerateDeviceExtensionProperties(fisico, nullptr, &ne, nullptr);
@@ -924,7 +924,7 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
                         std::any_of(ext.begin(), ext.end(), [](const VkExtensionProperties& e) {
                             return !std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
                         });
-    if (superficie && !cadena) return Error{nombre + " no puede presentar en una ventana"};
+    if (superficie && !cadena) return Fallo{nombre + " no puede presentar en una ventana"};
 
     auto a = std::make_shared<nucleo::Adaptador>();
     a->instancia = inst;
@@ -968,7 +968,7 @@ Resultado<Adaptador> Instancia::pedir_adaptador(const OpcionesAdaptador& o) cons
     vkEnumeratePhysicalDevices(n_->vk, &n, nullptr);
     std::vector<VkPhysicalDevice> fisicos(n);
     vkEnumeratePhysicalDevices(n_->vk, &n, fisicos.data());
-    if (fisicos.empty()) return Error{"Vulkan no ve ningún adaptador"};
+    if (fisicos.empty()) return Fallo{"Vulkan no ve ningún adaptador"};
 
     const nucleo::Superficie* sup = o.superficie ? o.superficie->nucleo().get() : nullptr;
     std::shared_ptr<nucleo::Adaptador> mejor;
@@ -984,7 +984,7 @@ Resultado<Adaptador> Instancia::pedir_adaptador(const OpcionesAdaptador& o) cons
         if (!mejor || rango(este->info.tipo, o.potencia) < rango(mejor->info.tipo, o.potencia))
             mejor = este;
     }
-    if (!mejor) return Error{motivos.empty() ? "ningún adaptador de software" : motivos};
+    if (!mejor) return Fallo{motivos.empty() ? "ningún adaptador de software" : motivos};
     return Adaptador(std::move(mejor));
 }
 
@@ -1002,7 +1002,7 @@ Resultado<std::pair<Dispositivo, Cola>>
 Adaptador::pedir_dispositivo(const DescripcionDispositivo& d) const {
     const nucleo::Adaptador& a = *n_;
     if ((d.caracteristicas.v & ~a.caracteristicas.v) != 0)
-        return Error{"el adaptador no ofrece todas las características pedidas"};
+        return Fallo{"el adaptador no ofrece todas las características pedidas"};
     const Limites& l = d.limites;
     const Limites& m = a.limites;
     if (l.textura_1d > m.textura_1d || l.textura_2d > m.textura_2d || l.textura_3d > m.textura_3d ||
@@ -1011,7 +1011,7 @@ Adaptador::pedir_dispositivo(const DescripcionDispositivo& d) const {
         l.buferes_vertices > m.buferes_vertices || l.atributos_vertices > m.atributos_vertices ||
         l.grupos_de_trabajo_por_dimension > m.grupos_de_trabajo_por_dimension ||
         l.invocaciones_por_grupo > m.invocaciones_por_grupo)
-        return Error{"el adaptador no llega a los límites pedidos"};
+        return Fallo{"el adaptador no llega a los límites pedidos"};
 
     const float prioridad = 1.0f;
     VkDeviceQueueCreateInfo cola{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
@@ -1045,7 +1045,7 @@ Adaptador::pedir_dispositivo(const DescripcionDispositivo& d) const {
     auto dev = std::make_shared<nucleo::Dispositivo>();
     dev->adaptador = n_;
     const VkResult r = vkCreateDevice(a.vk, &ci, nullptr, &dev->vk);
-    if (r != VK_SUCCESS) return Error{texto_resultado(r)};
+    if (r != VK_SUCCESS) return Fallo{texto_resultado(r)};
     vkGetDeviceQueue(dev->vk, a.familia, 0, &dev->cola);
     vkGetPhysicalDeviceMemoryProperties(a.vk, &dev->memoria);
     dev->limites = d.limites;
@@ -1077,7 +1077,7 @@ Resultado<Gpu> Gpu::con_instancia(Instancia instancia, std::optional<Superficie>
     o.forzar_respaldo = false;
     o.superficie = std::move(superficie);
     Resultado<Adaptador> adaptador = instancia.pedir_adaptador(o);
-    if (!adaptador) return Error{"no hay ninguna GPU que sirva: " + adaptador.error()};
+    if (!adaptador) return Fallo{"no hay ninguna GPU que sirva: " + adaptador.error()};
 
     const Adaptador& a = adaptador.valor();
     DescripcionDispositivo d;
@@ -1091,7 +1091,7 @@ Resultado<Gpu> Gpu::con_instancia(Instancia instancia, std::optional<Superficie>
     d.limites.textura_2d = a.limites().textura_2d;
     d.limites.textura_3d = a.limites().textura_3d;
     auto dispositivo = a.pedir_dispositivo(d);
-    if (!dispositivo) return Error{"la GPU no ha abierto el dispositivo: " + dispositivo.error()};
+    if (!dispositivo) return Fallo{"la GPU no ha abierto el dispositivo: " + dispositivo.error()};
 
     auto [disp, cola] = std::move(dispositivo).valor();
     return Gpu{std::move(instancia), a, std::move(disp), std::move(cola)};
@@ -1099,7 +1099,7 @@ Resultado<Gpu> Gpu::con_instancia(Instancia instancia, std::optional<Superficie>
 
 Resultado<Gpu> Gpu::sin_ventana() {
     Resultado<Instancia> instancia = Instancia::nueva();
-    if (!instancia) return Error{"no hay ninguna GPU que sirva: " + instancia.error()};
+    if (!instancia) return Fallo{"no hay ninguna GPU que sirva: " + instancia.error()};
     return con_instancia(std::move(instancia).valor());
 }
 

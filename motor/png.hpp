@@ -2,6 +2,8 @@
 // decoding to check them.
 #pragma once
 
+#include "motor/resultado.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,9 +22,15 @@ struct Imagen {
     bool operator==(const Imagen&) const = default;
 };
 
-// The PNG file of an image (8-bit RGBA, non-interlaced); empty when the pixel count does not match
-// the size, the size is zero, or the encoder fails.
-std::vector<std::uint8_t> codificar(const Imagen& imagen);
+// The PNG file of 8-bit pixels, rows top to bottom, `canales` bytes a pixel (1 grey, 2 grey and
+// alpha, 3 RGB, 4 RGBA), non-interlaced. Fails, with the reason, for a zero size, a channel count
+// out of range, a pixel list of the wrong length or an encoder error.
+Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pixeles,
+                                               std::uint32_t ancho, std::uint32_t alto,
+                                               std::uint32_t canales);
+inline Resultado<std::vector<std::uint8_t>> codificar(const Imagen& imagen) {
+    return codificar(imagen.rgba, imagen.ancho, imagen.alto, 4);
+}
 
 // Writes the image as a PNG file; on failure returns false and, when asked, the reason.
 bool guardar(const std::filesystem::path& ruta, const Imagen& imagen, std::string* error = nullptr);

@@ -1,5 +1,6 @@
-// A value or the text of why there is none: what start-up operations return to callers that treat
-// failures as fatal but word the message themselves.
+// A value or the words of why there is none: what operations that can fail for reasons outside the
+// program (the GPU at start-up, an image or file that cannot be written) return to their callers,
+// who decide whether the failure is fatal and how to word it.
 #pragma once
 
 #include <string>
@@ -8,27 +9,35 @@
 
 namespace motor {
 
-// The failure side of a Resultado.
-struct Error {
-    std::string texto;
+// Why an operation failed, in words meant for the user.
+struct Fallo {
+    std::string mensaje;
 };
 
 template <typename T>
 class Resultado {
 public:
     Resultado(T valor) : v_(std::in_place_index<0>, std::move(valor)) {}
-    Resultado(Error error) : v_(std::in_place_index<1>, std::move(error.texto)) {}
+    Resultado(Fallo fallo) : v_(std::in_place_index<1>, std::move(fallo)) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
+    // Only when ok().
     T& valor() & { return std::get<0>(v_); }
     const T& valor() const& { return std::get<0>(v_); }
     T&& valor() && { return std::get<0>(std::move(v_)); }
-    const std::string& error() const { return std::get<1>(v_); }
+    T& operator*() & { return valor(); }
+    const T& operator*() const& { return valor(); }
+    T&& operator*() && { return std::move(*this).valor(); }
+    T* operator->() { return &valor(); }
+    const T* operator->() const { return &valor(); }
+
+    // Only when !ok().
+    const std::string& error() const { return std::get<1>(v_).mensaje; }
 
 private:
-    std::variant<T, std::string> v_;
+    std::variant<T, Fallo> v_;
 };
 
 } // namespace motor
