@@ -268,30 +268,35 @@ TEST(Niveles, SiempreLosMismosBytes) {
     EXPECT_EQ(huella(niveles(static_cast<Detalle>(7))), huella(de(Detalle::Corteza)));
 }
 
-// Mean absolute height step between each pair of neighbouring columns (or rows); the last pair is
-// the one across the wrap.
-std::vector<double> pasos_medios(const Alturas& h, bool entre_filas) {
-    std::vector<double> r(h.lado, 0.0);
-    for (std::uint32_t i = 0; i < h.lado; ++i)
-        for (std::uint32_t k = 0; k < h.lado; ++k) {
-            const std::uint32_t j = (k + 1) % h.lado;
-            const float a = entre_filas ? h.valores[k * h.lado + i] : h.valores[i * h.lado + k];
-            const float b = entre_filas ? h.valores[j * h.lado + i] : h.valores[i * h.lado + j];
-            r[k] += std::fabs(b - a) / h.lado;
+// The largest third difference h(k + 2) − 3 h(k + 1) + 3 h(k) − h(k − 1) over each column (or
+// row) k, taken around the wrap. It vanishes on smooth relief and leaps where a feature is cut.
+std::vector<float> terceras(const Alturas& h, bool entre_filas) {
+    const std::uint32_t n = h.lado;
+    std::vector<float> r(n, 0.0f);
+    for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const auto en = [&](std::uint32_t j) {
+                j %= n;
+                return entre_filas ? h.valores[j * n + i] : h.valores[i * n + j];
+            };
+            const float d = en(k + 2) - 3.0f * en(k + 1) + 3.0f * en(k) - en(k + n - 1);
+            r[k] = std::max(r[k], std::fabs(d));
         }
     return r;
 }
 
-// A cut feature or an unwrapped noise lattice leaves a step along the tile's edge: the step across
-// the wrap must look like any step inside the tile.
+// A cut pit or furrow, or an unwrapped noise lattice, leaves a step along the tile's edge: the
+// relief across the wrap must be as smooth as anywhere inside the tile.
 TEST(Niveles, SinCosturaAlRepetirse) {
     for (const Detalle capa : CAPAS) {
         const Alturas h = alturas(capa);
         ASSERT_EQ(h.lado, LADO);
         for (const bool entre_filas : {false, true}) {
-            const std::vector<double> p = pasos_medios(h, entre_filas);
-            const double dentro = *std::max_element(p.begin(), p.end() - 1);
-            EXPECT_LE(p.back(), dentro) << nombre(capa) << (entre_filas ? " filas" : " columnas");
+            const std::vector<float> t = terceras(h, entre_filas);
+            // k = 510, 511 and 0 reach across the wrap.
+            const float costura = std::max({t[510], t[511], t[0]});
+            const float dentro = *std::max_element(t.begin() + 1, t.begin() + 510);
+            EXPECT_LE(costura, dentro) << nombre(capa) << (entre_filas ? " filas" : " columnas");
         }
     }
 }
