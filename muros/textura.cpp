@@ -159,10 +159,11 @@ std::optional<Tramo> tramo_de_trazo(double dy, double cs, double sn, double curv
     const double a_max = 1.01 * largo, b_max = 1.01 * ancho;
     const double c0 = dy / cs, t = sn / cs;
     const auto dentro = [&](double a) { return std::fabs(c0 + t * a - curva * a * a) <= b_max; };
-    std::array<double, 6> puntos{};
+    // Unused candidates stay at A, which is a candidate anyway.
+    std::array<double, 6> puntos;
+    puntos.fill(a_max);
     std::size_t n = 0;
     puntos[n++] = -a_max;
-    puntos[n++] = a_max;
     for (const double nivel : {-b_max, b_max}) {
         // −k a² + t a + (c0 − nivel) = 0
         if (curva == 0.0) {
@@ -175,13 +176,13 @@ std::optional<Tramo> tramo_de_trazo(double dy, double cs, double sn, double curv
         puntos[n++] = (t - raiz) / (2.0 * curva);
         puntos[n++] = (t + raiz) / (2.0 * curva);
     }
-    for (std::size_t i = 0; i < n; ++i) puntos[i] = std::clamp(puntos[i], -a_max, a_max);
-    std::sort(puntos.begin(), puntos.begin() + static_cast<std::ptrdiff_t>(n));
+    for (double& p : puntos) p = std::clamp(p, -a_max, a_max);
+    std::sort(puntos.begin(), puntos.end());
     double desde = INFINITY, hasta = -INFINITY;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < puntos.size(); ++i) {
         if (dentro(puntos[i]))
             desde = std::min(desde, puntos[i]), hasta = std::max(hasta, puntos[i]);
-        if (i + 1 < n && dentro(0.5 * (puntos[i] + puntos[i + 1])))
+        if (i + 1 < puntos.size() && dentro(0.5 * (puntos[i] + puntos[i + 1])))
             desde = std::min(desde, puntos[i]), hasta = std::max(hasta, puntos[i + 1]);
     }
     if (!(desde <= hasta)) return std::nullopt;
