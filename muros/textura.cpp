@@ -67,7 +67,7 @@ Celda celda(std::uint32_t texel, std::uint32_t p) {
     const float x = (static_cast<float>(texel) + 0.5f) / TEXELES * static_cast<float>(p);
     const float suelo = std::floor(x);
     const float f = x - suelo;
-    const auto i = static_cast<std::uint32_t>(suelo) % p;
+    const auto i = static_cast<std::uint32_t>(static_cast<std::uint64_t>(suelo) % p);
     return {i, (i + 1) % p, f * f * (3.0f - (f + f))};
 }
 
@@ -340,6 +340,8 @@ Medidas medidas(Detalle capa) {
 float ruido_periodico(std::uint32_t columna, std::uint32_t fila, std::uint32_t px, std::uint32_t py,
                       std::uint32_t semilla) {
     if (px == 0 || py == 0) return 0.0f;
+    columna %= LADO; // the tile repeats
+    fila %= LADO;
     const std::uint32_t t = semilla * 0x2545f491u;
     const Celda cx = celda(columna, px), cy = celda(fila, py);
     const float arriba = mezclar(esquina(cx.a, cy.a, t), esquina(cx.b, cy.a, t), cx.w);

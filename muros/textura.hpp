@@ -53,7 +53,8 @@ Medidas medidas(motor::detalle::Detalle capa);
 
 // Periodic value noise over the 512 tile at texel (columna, fila), with px cells across and py
 // down (both at least 1, else 0): the corner values of 2D value noise with the lattice indices
-// wrapped, smooth-stepped along x and then y. In [−1, 1]; repeats exactly across the tile.
+// wrapped, smooth-stepped along x and then y. In [−1, 1]; repeats exactly across the tile, and
+// texels past the tile wrap into it.
 float ruido_periodico(std::uint32_t columna, std::uint32_t fila, std::uint32_t px, std::uint32_t py,
                       std::uint32_t semilla);
 

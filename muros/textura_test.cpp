@@ -159,6 +159,10 @@ TEST(RuidoPeriodico, EsElRuidoComunEnvuelto) {
         EXPECT_LE(salto_x, limite_x) << c.px;
         EXPECT_LE(salto_y, limite_y) << c.py;
     }
+    // Texels past the tile are the tile's own.
+    EXPECT_EQ(ruido_periodico(3 + 512, 4 + 5 * 512, 9, 3, 31), ruido_periodico(3, 4, 9, 3, 31));
+    EXPECT_EQ(ruido_periodico(UINT32_MAX, 0, UINT32_MAX, 1, 31),
+              ruido_periodico(511, 0, UINT32_MAX, 1, 31));
     EXPECT_EQ(ruido_periodico(3, 4, 0, 5, 1), 0.0f);
     EXPECT_EQ(ruido_periodico(3, 4, 5, 0, 1), 0.0f);
 }
