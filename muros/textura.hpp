@@ -10,6 +10,7 @@
 
 #include "motor/detalle.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
