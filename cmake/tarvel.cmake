@@ -1,11 +1,11 @@
-# tarvel_biblioteca(NAME [FUENTES a.cpp ...] [PRUEBAS a_test.cpp ...] [DEPENDE target ...]
-#                   [ETIQUETAS label ...])
+# tarvel_biblioteca(NAME [FUENTES a.cpp ...] [PRUEBAS a_test.cpp ...] [DEPENDE target ...])
 #
 # A static library NAME from the folder's sources, and a test program NAME_test from its tests.
 # Without FUENTES the library takes every *.cpp of the folder that is not a *_test.cpp; without
 # PRUEBAS the tests are every *_test.cpp. Headers are included as "folder/file.hpp" from the root.
+# The tests carry the library's name as their label (one value: test discovery flattens lists).
 function(tarvel_biblioteca nombre)
-    cmake_parse_arguments(A "" "" "FUENTES;PRUEBAS;DEPENDE;ETIQUETAS" ${ARGN})
+    cmake_parse_arguments(A "" "" "FUENTES;PRUEBAS;DEPENDE" ${ARGN})
     if(NOT A_FUENTES)
         file(GLOB A_FUENTES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
         list(FILTER A_FUENTES EXCLUDE REGEX "_test\\.cpp$")
@@ -22,6 +22,6 @@ function(tarvel_biblioteca nombre)
         gtest_discover_tests(${nombre}_test
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${nombre};${A_ETIQUETAS}")
+            PROPERTIES LABELS ${nombre})
     endif()
 endfunction()

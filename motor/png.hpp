@@ -1,0 +1,41 @@
+// PNG files of 8-bit RGBA images: encoding for captures, exported textures and test pictures, and
+// decoding to check them.
+#pragma once
+
+#include "motor/resultado.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace motor::png {
+
+// 8-bit RGBA pixels, rows top to bottom, ancho × 4 bytes a row with no padding.
+struct Imagen {
+    std::uint32_t ancho = 0;
+    std::uint32_t alto = 0;
+    std::vector<std::uint8_t> rgba;
+
+    bool operator==(const Imagen&) const = default;
+};
+
+// The PNG file of 8-bit pixels, rows top to bottom, `canales` bytes a pixel (1 grey, 2 grey and
+// alpha, 3 RGB, 4 RGBA), non-interlaced. Fails, with the reason, for a zero size, a channel count
+// out of range, a pixel list of the wrong length or an encoder error.
+Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pixeles,
+                                               std::uint32_t ancho, std::uint32_t alto,
+                                               std::uint32_t canales);
+inline Resultado<std::vector<std::uint8_t>> codificar(const Imagen& imagen) {
+    return codificar(imagen.rgba, imagen.ancho, imagen.alto, 4);
+}
+
+// Writes the image as a PNG file; on failure returns false and, when asked, the reason.
+bool guardar(const std::filesystem::path& ruta, const Imagen& imagen, std::string* error = nullptr);
+
+// Decodes any PNG into 8-bit RGBA; none when the bytes are not a readable PNG.
+std::optional<Imagen> decodificar(std::span<const std::uint8_t> bytes);
+
+} // namespace motor::png
