@@ -1,0 +1,314 @@
+#include "tejados/cubierta.hpp"
+
+#include "motor/mates.hpp"
+#include "muros/azar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tejados {
+namespace {
+
+using motor::mates::acotar;
+using motor::mates::cruz;
+
+// The salt of the cover's reseeding stream.
+constexpr std::uint64_t SAL_SEMILLA = 0xc0b4d0;
+
+// A number the cover can work with: non-finite arguments count as 0.
+float finito(float x) {
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// The skeleton of the oriented footprint with the flagged sides as gables: each gable side moved
+// outward to the eaves line at `alero` and given weight 0, and the corners next to it moved to
+// where its new line meets its neighbour's. Also says whether the skeleton covers that polygon.
+struct Armado {
+    esqueleto::Esqueleto esqueleto;
+    bool cubre = false;
+};
+
+Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hastial,
+                     std::span<const std::uint8_t> esquinas, float alero) {
+    const std::size_t n = p.size();
+    std::vector<glm::vec2> d(n);
+    std::vector<glm::vec2> o(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        d[i] = motor::mates::direccion(p[(i + 1) % n] - p[i]);
+        o[i] = hastial[i] ? p[i] + glm::vec2(d[i].y, -d[i].x) * alero : p[i];
+    }
+    std::vector<glm::vec2> q(p.begin(), p.end());
+    std::vector<float> pesos(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t a = (i + n - 1) % n;
+        pesos[i] = hastial[i] ? 0.0f : 1.0f;
+        if (!hastial[a] && !hastial[i]) continue;
+        const float c = cruz(d[a], d[i]);
+        if (!(std::fabs(c) > 1e-4f)) continue;
+        const float s = (d[i].y * (o[i].x - o[a].x) - d[i].x * (o[i].y - o[a].y)) / c;
+        q[i] = o[a] + d[a] * s;
+    }
+    Armado r;
+    r.esqueleto = esqueleto::Esqueleto::nuevo(q, pesos, esquinas);
+    r.cubre = r.esqueleto.cubre(q);
+    return r;
+}
+
+// The shape factor of the profile's slope at horizontal position u (0 at the wall face, 1 at the
+// highest point) for curvature `curva`.
+float forma(float u, float curva) {
+    const float a = 0.7f * std::fabs(curva);
+    if (u <= 0.0f) return curva <= 0.0f ? 1.0f - a : (1.0f - a) + 2.5f * a;
+    float v = std::min(u, 1.0f);
+    if (curva > 0.0f) v = 1.0f - v;
+    return (1.0f - a) + 2.5f * a * std::pow(v, 1.5f);
+}
+
+float suave(float w) {
+    return w * w * (3.0f - 2.0f * w);
+}
+
+} // namespace
+
+Perfil Perfil::nuevo(float t_final, float mitad, float vuelo, float alto, float curva) {
+    Perfil r;
+    const float recorrido = std::max(mitad + t_final, 0.001f);
+    r.inicio = -0.5f - (mitad + vuelo);
+    r.paso = std::max((t_final - r.inicio) / 800.0f, 1e-5f);
+
+    // The eaves kick: an eaves steeper than 12° loses 45 % of the excess angle at its edge, and
+    // the slope returns to the plain shape 0.6 m inside the wall face.
+    const float e0 = -(mitad + vuelo);
+    const float e1 = 0.6f - mitad;
+    const float s_e = (alto / recorrido) * forma(-vuelo / recorrido, curva);
+    float golpe = 0.0f;
+    if (s_e > 1e-4f) {
+        const float alfa = std::atan(s_e);
+        const float alfa2 = alfa - 0.45f * std::max(alfa - 0.20943952f, 0.0f);
+        golpe = (1.0f - std::max(curva, 0.0f)) * (1.0f - std::tan(alfa2) / s_e);
+    }
+
+    r.pendientes.resize(MUESTRAS);
+    for (std::size_t i = 0; i < MUESTRAS; ++i) {
+        const float t = r.inicio + r.paso * static_cast<float>(i);
+        const float w = acotar((t - e0) / (e1 - e0), 0.0f, 1.0f);
+        r.pendientes[i] = (alto / recorrido) * forma((t + mitad) / recorrido, curva) *
+                          (1.0f - golpe * (1.0f - suave(w)));
+    }
+    r.alturas.resize(MUESTRAS);
+    r.alturas[0] = 0.0f;
+    for (std::size_t i = 0; i + 1 < MUESTRAS; ++i) {
+        r.alturas[i + 1] = r.alturas[i] + r.paso * (r.pendientes[i] + r.pendientes[i + 1]) / 2.0f;
+    }
+
+    // 0 at the outer wall face, the rise at the top.
+    const float h0 = r.en(r.alturas, -mitad);
+    const float d = r.alturas[MUESTRAS - 1] - h0;
+    const float escala = d > 1e-6f ? alto / d : 0.0f;
+    for (float& h : r.alturas) h = escala * (h - h0);
+    for (float& s : r.pendientes) s = escala * s;
+
+    r.largos.resize(MUESTRAS);
+    r.largos[MUESTRAS - 1] = 0.0f;
+    for (std::size_t i = MUESTRAS - 1; i-- > 0;) {
+        const float m = (r.pendientes[i] + r.pendientes[i + 1]) / 2.0f;
+        r.largos[i] = r.largos[i + 1] + r.paso * std::sqrt(1.0f + m * m);
+    }
+    return r;
+}
+
+float Perfil::en(std::span<const float> lista, float t) const {
+    const std::size_t n = lista.size();
+    if (n < 2) return 0.0f;
+    const float x = acotar((t - inicio) / paso, 0.0f, static_cast<float>(n - 1));
+    const std::size_t i = std::min(static_cast<std::size_t>(x), n - 2);
+    return lista[i] + (x - static_cast<float>(i)) * (lista[i + 1] - lista[i]);
+}
+
+Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
+                                    std::span<const std::uint8_t> esquinas,
+                                    std::span<const std::uint8_t> pinones, std::int32_t tipo,
+                                    float base, float grosor, float pendiente, float curva,
+                                    float vuelo) {
+    base = finito(base);
+    grosor = finito(grosor);
+    pendiente = finito(pendiente);
+    curva = finito(curva);
+    vuelo = finito(vuelo);
+
+    const std::size_t n = contorno.size();
+    std::vector<glm::vec2> p(contorno.begin(), contorno.end());
+    std::vector<std::uint8_t> esquina(n);
+    std::vector<bool> hastial(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        esquina[i] = i < esquinas.size() ? esquinas[i] & 1 : 0;
+        hastial[i] = i < pinones.size() && (pinones[i] & 1) != 0;
+    }
+    if (n >= 1 && esqueleto::area_poligono(p) < 0.0f) {
+        // Reversed, the side from new point j to j+1 is the old side n − 2 − j, backwards.
+        std::reverse(p.begin(), p.end());
+        std::reverse(esquina.begin(), esquina.end());
+        const std::vector<bool> antes = hastial;
+        for (std::size_t j = 0; j < n; ++j) hastial[j] = antes[(2 * n - 2 - j) % n];
+    }
+
+    const bool plano =
+        (tipo == 1 && pendiente < 0.05f) || (tipo != 0 && tipo != 1 && pendiente < 1.0f);
+    if (plano) hastial.assign(n, false);
+
+    Cubierta c;
+    c.mitad = grosor * 0.5f;
+    const float alero = c.mitad + vuelo;
+    Armado armado = con_hastiales(p, hastial, esquina, alero);
+    const auto con_alguno = [&] {
+        return std::find(hastial.begin(), hastial.end(), true) != hastial.end();
+    };
+    if (!armado.cubre && con_alguno()) {
+        const std::vector<bool> ninguno(n, false);
+        if (con_hastiales(p, ninguno, esquina, alero).cubre) {
+            // Drop gables one at a time, first those with a reflex end, until the skeleton covers.
+            const auto reflejo = [&](std::size_t i) {
+                const glm::vec2 a = p[(i + n - 1) % n];
+                const glm::vec2 b = p[(i + 1) % n];
+                return cruz(p[i] - a, b - p[i]) < 0.0f;
+            };
+            while (!armado.cubre && con_alguno()) {
+                std::size_t quitado = n;
+                for (std::size_t i = 0; i < n && quitado == n; ++i) {
+                    if (hastial[i] && (reflejo(i) || reflejo((i + 1) % n))) quitado = i;
+                }
+                if (quitado == n) {
+                    quitado = static_cast<std::size_t>(
+                        std::find(hastial.begin(), hastial.end(), true) - hastial.begin());
+                }
+                hastial[quitado] = false;
+                armado = con_hastiales(p, hastial, esquina, alero);
+            }
+        }
+    }
+    c.esqueleto = std::move(armado.esqueleto);
+
+    const float t_final = c.esqueleto.tiempo_final;
+    const float recorrido = t_final + c.mitad;
+    if (plano) {
+        c.alto = 0.0f;
+    } else if (tipo == 0) {
+        const bool con_esquinas = std::find(esquina.begin(), esquina.end(), 1) != esquina.end();
+        c.alto = recorrido * std::tan(con_esquinas ? 0.6981317f : 1.0471976f);
+    } else if (tipo == 1) {
+        c.alto = pendiente;
+    } else {
+        c.alto = recorrido * std::tan(acotar(pendiente, 12.0f, 80.0f) * 0.017453292f);
+    }
+
+    // The steeper the roof, the more its profile bends by default.
+    const float k = acotar((c.alto / std::max(recorrido, 0.001f) - 0.75f) / 2.33f, 0.0f, 1.0f);
+    const float cv = acotar(curva, -1.0f, 1.0f);
+    c.curva = cv - 0.5f * (1.0f - std::fabs(cv)) * suave(k);
+
+    if (c.alto >= 0.05f) {
+        c.combado = combado::Combado::nuevo(combado::desplazar(p, c.mitad + vuelo),
+                                            combado::desplazar(p, c.mitad), vuelo);
+    }
+    glm::vec2 suma{0.0f, 0.0f};
+    for (const glm::vec2 q : p) suma += q;
+    c.centro = suma / static_cast<float>(std::max<std::size_t>(n, 1));
+    c.perfil = Perfil::nuevo(t_final, c.mitad, vuelo, c.alto, c.curva);
+    c.base = base;
+    c.vuelo = vuelo;
+    return c;
+}
+
+Cubierta Cubierta::alzada(std::span<const glm::vec2> contorno,
+                          std::span<const std::uint8_t> esquinas,
+                          std::span<const std::uint8_t> pinones, std::int32_t tipo, float base,
+                          float grosor, float pendiente, float curva) {
+    return alzada_con_vuelo(contorno, esquinas, pinones, tipo, base, grosor, pendiente, curva,
+                            0.4f);
+}
+
+Cubierta Cubierta::con_semilla(std::uint64_t semilla) const& {
+    return Cubierta(*this).con_semilla(semilla);
+}
+
+Cubierta Cubierta::con_semilla(std::uint64_t semilla) && {
+    muros::azar::Azar azar = muros::azar::Azar::con_sal(semilla, SAL_SEMILLA);
+    combado.amplitud *= azar.entre(0.8f, 1.2f);
+    combado.semilla = azar.sacar();
+    return std::move(*this);
+}
+
+Cubierta Cubierta::con_desgaste(muros::desgaste::Desgaste d) const& {
+    return Cubierta(*this).con_desgaste(std::move(d));
+}
+
+Cubierta Cubierta::con_desgaste(muros::desgaste::Desgaste d) && {
+    desgaste = std::move(d);
+    return std::move(*this);
+}
+
+float Cubierta::cima() const {
+    return base + perfil.en(perfil.alturas, esqueleto.tiempo_final);
+}
+
+glm::vec2 Cubierta::punta() const {
+    const std::vector<esqueleto::Etapa>& etapas = esqueleto.etapas;
+    if (etapas.empty()) return {0.0f, 0.0f};
+    const float t_final = esqueleto.tiempo_final;
+    for (std::size_t i = etapas.size(); i-- > 0;) {
+        const esqueleto::Etapa& e = etapas[i];
+        if (!(e.hasta >= t_final - 1e-4f)) continue;
+        if (e.vertices.empty()) break;
+        glm::vec2 suma{0.0f, 0.0f};
+        for (const esqueleto::Vertice& v : e.vertices) suma += v.en(e.hasta);
+        return suma / static_cast<float>(e.vertices.size());
+    }
+    const std::vector<esqueleto::Vertice>& primeros = etapas[0].vertices;
+    glm::vec2 suma{0.0f, 0.0f};
+    for (const esqueleto::Vertice& v : primeros) suma += v.posicion;
+    return suma / static_cast<float>(std::max<std::size_t>(primeros.size(), 1));
+}
+
+std::optional<float> Cubierta::altura(float x, float z) const {
+    const std::optional<float> t = esqueleto.tiempo(x, z);
+    if (!t) return std::nullopt;
+    if (alto < 0.05f) return base;
+    return base + perfil.en(perfil.alturas, *t) + combado.h(x, z);
+}
+
+std::vector<glm::vec2> Cubierta::contorno(float d) const {
+    const std::vector<esqueleto::Etapa>& etapas = esqueleto.etapas;
+    const float t = -d;
+    const auto sirve = [&](const esqueleto::Etapa& e) {
+        return d > 0.0f ? e.desde <= 0.0f : e.desde <= t && t < e.hasta;
+    };
+    const auto e = std::find_if(etapas.begin(), etapas.end(), sirve);
+    if (e == etapas.end()) return {};
+    std::vector<glm::vec2> r;
+    r.reserve(e->vertices.size());
+    for (const esqueleto::Vertice& v : e->vertices) r.push_back(v.en(t));
+    return r;
+}
+
+float Cubierta::pendiente() const {
+    if (alto < 0.05f) return 0.0f;
+    return std::atan(alto / std::max(esqueleto.tiempo_final + mitad, 0.001f)) * 57.29578f;
+}
+
+float estrechez(std::span<const glm::vec2> puntos) {
+    std::vector<glm::vec2> p(puntos.begin(), puntos.end());
+    if (esqueleto::area_poligono(p) < 0.0f) std::reverse(p.begin(), p.end());
+    const std::vector<float> pesos(p.size(), 1.0f);
+    const std::vector<std::uint8_t> marcas(p.size(), 0);
+    const esqueleto::Esqueleto s = esqueleto::Esqueleto::nuevo(p, pesos, marcas);
+    float primero = std::numeric_limits<float>::max();
+    for (const float t : s.colapsos) primero = std::min(primero, t);
+    return 2.0f * std::min(s.tiempo_final, primero);
+}
+
+float pendiente(float grados) {
+    return acotar(grados, 10.0f, 65.0f) * 0.017453292f;
+}
+
+} // namespace tejados

@@ -1,0 +1,102 @@
+// The roof over one closed footprint: the weighted straight skeleton of the footprint measures how
+// far inside the walls a plan point lies (its time), an eaves-to-ridge profile turns that time into
+// a height, and the sag field sinks the middle of each roof area. Gable sides get weight 0, so the
+// roof above them is vertical; the eaves overhang the walls where the skeleton is extrapolated
+// outward.
+//
+// Plan points are ground points (x, z) in metres, held in glm::vec2 as (x, y); heights in metres.
+// All arithmetic is in 32-bit floats: the same arguments always give the same cover, bit for bit.
+#pragma once
+
+#include "muros/desgaste.hpp"
+#include "tejados/combado.hpp"
+#include "tejados/esqueleto.hpp"
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tejados {
+
+// The eaves-to-ridge profile: height, slope and remaining length along the roof surface, sampled
+// at 801 times from half a metre beyond the eaves edge (`inicio`) to the highest point, T.
+struct Perfil {
+    static constexpr std::size_t MUESTRAS = 801;
+
+    std::vector<float> largos;     // length along the surface from the sample up to T; 0 at T
+    std::vector<float> alturas;    // height: 0 at the outer wall face, the rise at T
+    std::vector<float> pendientes; // slope, height per unit of time
+    float inicio = 0.0f;           // time of sample 0
+    float paso = 0.0f;             // time between samples
+
+    // The profile of a skeleton whose highest point is at time `t_final`, under walls of half
+    // thickness `mitad`, with overhang `vuelo`, rise `alto` and curvature `curva` in [−1, 1].
+    static Perfil nuevo(float t_final, float mitad, float vuelo, float alto, float curva);
+
+    // A list of this profile at time t, linearly interpolated and clamped to its ends; 0 for a
+    // list of fewer than two samples.
+    float en(std::span<const float> lista, float t) const;
+};
+
+struct Cubierta {
+    esqueleto::Esqueleto
+        esqueleto; // of the counter-clockwise footprint, gables moved out, weight 0
+    Perfil perfil;
+    combado::Combado combado;           // empty for a flat roof
+    muros::desgaste::Desgaste desgaste; // the building's weathering; none when built
+    glm::vec2 centro{0.0f, 0.0f};       // mean of the footprint points
+    float base = 0.0f;                  // height of the surface at the outer face of the walls
+    float mitad = 0.0f;                 // half the wall thickness
+    float alto = 0.0f;                  // rise from the wall face to the top; under 0.05 flat
+    float vuelo = 0.0f;                 // overhang beyond the wall face
+    float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
+
+    // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
+    // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
+    // in a gable; missing entries are clear. `tipo` says what `pendiente` is: 0, nothing (40° with
+    // some corner flagged, else 60°); 1, the rise in metres; anything else, the pitch in degrees.
+    // `grosor` is the wall thickness. A clockwise outline is turned round first. Gables that keep
+    // the skeleton from covering the footprint are dropped one by one.
+    static Cubierta alzada_con_vuelo(std::span<const glm::vec2> contorno,
+                                     std::span<const std::uint8_t> esquinas,
+                                     std::span<const std::uint8_t> pinones, std::int32_t tipo,
+                                     float base, float grosor, float pendiente, float curva,
+                                     float vuelo);
+    // The same with an overhang of 0.4 m.
+    static Cubierta alzada(std::span<const glm::vec2> contorno,
+                           std::span<const std::uint8_t> esquinas,
+                           std::span<const std::uint8_t> pinones, std::int32_t tipo, float base,
+                           float grosor, float pendiente, float curva);
+
+    // This cover with its sag reseeded from `semilla`: the depth scaled by a draw in [0.8, 1.2)
+    // and the eaves noise given a seed of its own.
+    Cubierta con_semilla(std::uint64_t semilla) const&;
+    Cubierta con_semilla(std::uint64_t semilla) &&;
+
+    // This cover with the given weathering (its layers shared, not copied).
+    Cubierta con_desgaste(muros::desgaste::Desgaste d) const&;
+    Cubierta con_desgaste(muros::desgaste::Desgaste d) &&;
+
+    // Height of the highest point.
+    float cima() const;
+    // Plan point of the apex, where a finial stands.
+    glm::vec2 punta() const;
+    // Height of the roof surface over (x, z), or none where the point is not under the cover.
+    std::optional<float> altura(float x, float z) const;
+    // The outline at time −d: for d > 0 the footprint's polygon grown by d × each side's weight,
+    // otherwise the roof's level line at that time.
+    std::vector<glm::vec2> contorno(float d) const;
+    // The pitch in degrees; 0 for a flat roof.
+    float pendiente() const;
+};
+
+// How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a
+// front. 0 for fewer than 3 points.
+float estrechez(std::span<const glm::vec2> puntos);
+
+// A pitch in degrees, clamped to [10, 65], in radians.
+float pendiente(float grados);
+
+} // namespace tejados
