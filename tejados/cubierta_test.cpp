@@ -1,4 +1,5 @@
 #include "tejados/cubierta.hpp"
+#include "tejados/plantas_test.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +11,12 @@
 namespace tejados {
 namespace {
 
-using Poligono = std::vector<glm::vec2>;
+using plantas::invertido;
+using plantas::Poligono;
 using Banderas = std::vector<std::uint8_t>;
 
 Poligono rectangulo(float ancho, float fondo) {
-    return {{0, 0}, {ancho, 0}, {ancho, fondo}, {0, fondo}};
-}
-
-Poligono invertido(Poligono p) {
-    std::reverse(p.begin(), p.end());
-    return p;
+    return plantas::rectangulo(0, 0, ancho, fondo);
 }
 
 // The 10 × 6 house: every corner flagged, 40°, walls 0.5 thick, 0.4 overhang, eaves at 3 m.
@@ -174,39 +171,27 @@ bool igual_bits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Covers over awkward footprints: nothing is NaN, and building twice gives the same bits.
+// Covers over every footprint of the skeleton's robustness list, with and without gables and
+// flat: nothing is NaN, and building twice gives the same bits.
 TEST(Cubierta, SinNanYRepetible) {
-    const Poligono casos[] = {
-        rectangulo(10, 6),
-        invertido(rectangulo(7, 3)),
-        {{0, 0}, {10, 0}, {10, 3}, {4, 3}, {4, 8}, {0, 8}},
-        {{0, 0},
-         {4, 0},
-         {4, 2},
-         {6, 2},
-         {6, 0},
-         {10, 0},
-         {10, 6},
-         {6, 6},
-         {6, 4},
-         {4, 4},
-         {4, 6},
-         {0, 6}},
-        {{0, 0}, {10, 0}, {10, 4}, {10, 4}, {0, 4}},
-        {{0, 0}, {4, 4}, {4, 0}, {0, 4}},
-        {{0, 0}, {1, 0}},
-        {},
-        {{0, 0}, {0.001f, 0}, {0.001f, 0.001f}},
-    };
+    std::vector<Poligono> casos;
+    for (const plantas::Caso& c : plantas::casos_robustez()) casos.push_back(c.p);
+    casos.push_back({{0, 0}, {1, 0}});
+    casos.push_back({});
     for (const Poligono& p : casos) {
+        const Banderas cada_tercero = [&] {
+            Banderas b(p.size(), 0);
+            // Each gable that has to go costs one more skeleton: none on the many-sided outlines.
+            for (std::size_t i = 0; i < b.size() && b.size() <= 40; i += 3) b[i] = 1;
+            return b;
+        }();
+        const Banderas esquinas(p.size(), 1);
         for (const std::int32_t tipo : {0, 1, 2}) {
-            const Banderas pinones(p.size(), 1);
-            const Banderas esquinas(p.size(), 1);
-            const Cubierta a = Cubierta::alzada(p, esquinas, pinones, tipo, 3, 0.5f, 45, 0.3f);
-            const Cubierta b = Cubierta::alzada(p, esquinas, pinones, tipo, 3, 0.5f, 45, 0.3f);
-            EXPECT_TRUE(std::isfinite(a.cima()) && std::isfinite(a.alto) &&
+            const Cubierta a = Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, 45, 0.3f);
+            const Cubierta b = Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, 45, 0.3f);
+            ASSERT_TRUE(std::isfinite(a.cima()) && std::isfinite(a.alto) &&
                         std::isfinite(a.pendiente()));
-            EXPECT_TRUE(std::isfinite(a.punta().x) && std::isfinite(a.punta().y));
+            ASSERT_TRUE(std::isfinite(a.punta().x) && std::isfinite(a.punta().y));
             EXPECT_EQ(a.combado, b.combado);
             ASSERT_EQ(a.perfil.alturas.size(), b.perfil.alturas.size());
             for (std::size_t i = 0; i < a.perfil.alturas.size(); ++i) {
@@ -214,15 +199,21 @@ TEST(Cubierta, SinNanYRepetible) {
                 ASSERT_TRUE(std::isfinite(a.perfil.largos[i]) &&
                             std::isfinite(a.perfil.pendientes[i]));
             }
-            for (const glm::vec2 q : p) {
+            for (std::size_t i = 0; i < p.size(); i += 1 + p.size() / 24) {
+                const glm::vec2 q = p[i];
                 for (const glm::vec2 r :
                      {q, q * 0.8f + a.centro * 0.2f, q * 1.05f - a.centro * 0.05f}) {
                     const std::optional<float> h = a.altura(r.x, r.y);
-                    EXPECT_TRUE(!h || std::isfinite(*h));
-                    EXPECT_EQ(h.has_value(), b.altura(r.x, r.y).has_value());
+                    ASSERT_TRUE(!h || std::isfinite(*h));
+                    ASSERT_EQ(h.has_value(), b.altura(r.x, r.y).has_value());
                     if (h) {
                         EXPECT_TRUE(igual_bits(*h, *b.altura(r.x, r.y)));
                     }
+                }
+            }
+            for (const float d : {0.65f, -0.5f}) {
+                for (const glm::vec2 q : a.contorno(d)) {
+                    ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
                 }
             }
         }
