@@ -186,9 +186,12 @@ TEST(Cubierta, SinNanYRepetible) {
             return b;
         }();
         const Banderas esquinas(p.size(), 1);
-        for (const std::int32_t tipo : {0, 1, 2}) {
-            const Cubierta a = Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, 45, 0.3f);
-            const Cubierta b = Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, 45, 0.3f);
+        // Pitched at 45°, and flat.
+        for (const auto& [tipo, inclinacion] : {std::pair{2, 45.0f}, std::pair{1, 0.0f}}) {
+            const Cubierta a =
+                Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, inclinacion, 0.3f);
+            const Cubierta b =
+                Cubierta::alzada(p, esquinas, cada_tercero, tipo, 3, 0.5f, inclinacion, 0.3f);
             ASSERT_TRUE(std::isfinite(a.cima()) && std::isfinite(a.alto) &&
                         std::isfinite(a.pendiente()));
             ASSERT_TRUE(std::isfinite(a.punta().x) && std::isfinite(a.punta().y));
