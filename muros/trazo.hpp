@@ -94,4 +94,65 @@ void suavizar(std::span<float> valores, unsigned pasadas);
 void suavizar_ciclico(std::span<glm::vec2> puntos, unsigned pasadas);
 void suavizar_ciclico(std::span<float> valores, unsigned pasadas);
 
+// --- operations on drawn strokes
+// ------------------------------------------------------------------
+
+// A smooth curve through a stroke, with the maps between its samples and the stroke's points.
+struct Curva {
+    std::vector<glm::vec2> puntos;
+    std::vector<float> alturas;
+    // Per sample: the last input point at or before it along the curve (the second-to-last input
+    // point for the final sample of an open curve).
+    std::vector<std::size_t> de_punto;
+    // Per input point: the sample where it lies on the curve (0 for a point passed by unmatched).
+    std::vector<std::size_t> en_muestra;
+
+    bool operator==(const Curva&) const = default;
+};
+
+// The indices of the points kept by a polyline simplification within `tolerancia` (distances to
+// segments; a point exactly at the tolerance is dropped; of two equally far points the later one
+// splits). Increasing.
+std::vector<std::size_t> simplificar(std::span<const glm::vec2> puntos, float tolerancia);
+
+// The signed angle from u to v, in [−π, π].
+float giro(glm::vec2 u, glm::vec2 v);
+
+// The signed turn at every point of a closed polyline given without a repeated closing point.
+std::vector<float> giros_cerrado(std::span<const glm::vec2> puntos);
+
+// Whether a stroke being drawn has come back to its start within `distancia`: the number of points
+// to keep (at least 3) before the end is stitched onto the start, or none.
+std::optional<std::size_t> cierre(std::span<const glm::vec2> puntos, float distancia);
+
+// Bends the end of a stroke that is being closed so that it heads onto its start.
+void coser(std::vector<glm::vec2>& puntos);
+
+// Moves the last point onto `destino`, spreading the change back along the stroke with a smooth
+// falloff; the first point stays (unless it is the only one). A non-finite target does nothing.
+void doblar(std::vector<glm::vec2>& puntos, glm::vec2 destino);
+
+// A centripetal Catmull–Rom curve through the stroke, sampled at most every 0.2 m. Flagged corners
+// stay sharp; marked points that are not corners are passed by. Missing heights repeat the last
+// (1.0 when none); a missing flag or mark is clear. A stroke with a point beyond LIMITE or not
+// finite gives the empty curve, as an empty stroke does.
+Curva curva(std::span<const glm::vec2> puntos, std::span<const float> alturas,
+            const std::vector<bool>& es_esquina, std::span<const std::uint8_t> marcas,
+            bool cerrado);
+
+// One point of a reduced stroke.
+struct Reducido {
+    glm::vec2 punto;
+    float altura;
+    bool esquina;
+
+    bool operator==(const Reducido&) const = default;
+};
+
+// A hand-drawn stroke reduced to few points that describe it within `tolerancia` (heights count
+// half), its sharp corners kept where the hand made them and flagged. Points beyond LIMITE or not
+// finite are dropped first; a stroke longer than LARGO_MAXIMO comes back unreduced.
+std::vector<Reducido> reducir(std::span<const glm::vec2> puntos, std::span<const float> alturas,
+                              bool cerrado, float tolerancia);
+
 } // namespace muros::trazo

@@ -320,5 +320,297 @@ TEST(Suavizar, PasadasSobreUnaCopiaDeLaAnterior) {
     EXPECT_EQ(dos, (V{{0, 0}, {1, 1}}));
 }
 
+// --- operations on drawn strokes -----------------------------------------------------------------
+
+TEST(Simplificar, DistanciaAlSegmentoYEmpates) {
+    using I = std::vector<std::size_t>;
+    struct Caso {
+        const char* que;
+        V puntos;
+        float tolerancia;
+        I guardados;
+    };
+    V recta;
+    for (int i = 0; i <= 20; ++i) recta.push_back({0.25f * i, 0.5f * i});
+    const Caso casos[] = {
+        {"vacío", {}, 0.1f, {}},
+        {"uno", {{1, 1}}, 0.1f, {0}},
+        {"dos", {{1, 1}, {2, 2}}, 0.1f, {0, 1}},
+        {"recta", recta, 0.01f, {0, 20}},
+        {"justo en la tolerancia", {{0, 0}, {1, 0.1f}, {2, 0}}, 0.1f, {0, 2}},
+        {"pasada la tolerancia", {{0, 0}, {1, 0.11f}, {2, 0}}, 0.1f, {0, 1, 2}},
+        // (1, 1) and (2, 1) lie equally far: the split at the later one leaves (1, 1) within 0.5.
+        {"empate", {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 0.5f, {0, 2, 3}},
+        // Distances are to the segment: a point beyond the chord's end counts from that end.
+        {"más allá del extremo", {{0, 0}, {3, 0.05f}, {1, 0}}, 0.5f, {0, 1, 2}},
+        {"no finito", {{0, 0}, {nan, 5}, {2, 0}}, 0.1f, {0, 2}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(simplificar(c.puntos, c.tolerancia), c.guardados) << c.que;
+}
+
+TEST(Giro, SignoYGirosDeUnLazo) {
+    EXPECT_FLOAT_EQ(giro({1, 0}, {0, 1}), pi / 2);
+    EXPECT_FLOAT_EQ(giro({1, 0}, {0, -1}), -pi / 2);
+    EXPECT_FLOAT_EQ(giro({2, 0}, {-1, 0}), pi);
+    const std::vector<float> g = giros_cerrado(cuadrado);
+    ASSERT_EQ(g.size(), 4u);
+    for (float x : g) EXPECT_FLOAT_EQ(x, pi / 2);
+    EXPECT_TRUE(giros_cerrado(V{}).empty());
+}
+
+TEST(Cierre, CortaDondeElTrazoVuelveAlInicio) {
+    const V vuelta = {{0, 0}, {1, 0}, {2, 0}, {2, 1},    {2, 2},
+                      {1, 2}, {0, 2}, {0, 1}, {0, 0.3f}, {0, 0.05f}};
+    struct Caso {
+        const char* que;
+        V puntos;
+        float d;
+        std::optional<std::size_t> corte;
+    };
+    const Caso casos[] = {
+        {"vuelve", vuelta, 0.3f, 9}, // the point 5 cm from the start is cut away
+        {"cinco puntos", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0.01f}}, 0.3f, std::nullopt},
+        {"no llega", vuelta, 0.05f, std::nullopt},         // e is not below d
+        {"demasiado pequeño", vuelta, 1.5f, std::nullopt}, // extent under 2 d
+        {"nunca por debajo de tres",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 0.05f}, {0, 0.02f}, {0.01f, 0}},
+         0.3f,
+         3},
+        {"no finito", {{0, 0}, {1, 0}, {1, 1}, {nan, 1}, {nan, 0}, {nan, nan}}, 0.3f, std::nullopt},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(cierre(c.puntos, c.d), c.corte) << c.que;
+}
+
+TEST(Coser, DoblaElFinalHaciaElInicio) {
+    // The end already heads onto the start one gap away: nothing to do.
+    const V recto = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1.5f}, {0, 1}};
+    V p = recto;
+    coser(p);
+    EXPECT_EQ(p, recto);
+
+    // Otherwise the end lands one step before the start, on the line of its own heading.
+    const V torcido = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1.5f}, {0.5f, 1}};
+    p = torcido;
+    coser(p);
+    const glm::vec2 g = glm::normalize(torcido[5] - torcido[4]);
+    espera_cerca(p[5], torcido[0] - g * glm::distance(torcido[0], torcido[5]));
+    EXPECT_EQ(p[0], torcido[0]);
+
+    V corto = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0.5f, 1}};
+    coser(corto);
+    EXPECT_EQ(corto[4], glm::vec2(0.5f, 1));
+}
+
+TEST(Doblar, ReparteElCambioHaciaAtras) {
+    V p;
+    for (int i = 0; i <= 10; ++i) p.push_back({0.2f * i, 0});
+    const V antes = p;
+    doblar(p, {2, 1});
+    // 2 m long: the change reaches back a quarter of it, 0.5 m.
+    EXPECT_EQ(p[10], glm::vec2(2, 1));
+    EXPECT_NEAR(p[9].y, 0.648f, 1e-5f); // h = 0.6: h²(3 − 2h)
+    EXPECT_NEAR(p[8].y, 0.104f, 1e-5f); // h = 0.2
+    for (int i = 0; i <= 7; ++i) EXPECT_EQ(p[i], antes[i]) << i;
+
+    V uno = {{3, 3}};
+    doblar(uno, {1, 2});
+    EXPECT_EQ(uno, (V{{1, 2}}));
+    V nada;
+    doblar(nada, {1, 2});
+    EXPECT_TRUE(nada.empty());
+    V q = antes;
+    doblar(q, {nan, 0});
+    EXPECT_EQ(q, antes);
+}
+
+// --- curves --------------------------------------------------------------------------------------
+
+TEST(Curva, DosPuntosEsUnaRecta) {
+    const Curva c = curva(V{{0, 0}, {1, 0}}, H{2, 4}, {}, {}, false);
+    ASSERT_EQ(c.puntos.size(), 6u); // every 0.2 m, then the end point
+    for (std::size_t j = 0; j < 5; ++j) {
+        espera_cerca(c.puntos[j], {0.2f * j, 0});
+        EXPECT_NEAR(c.alturas[j], 2.0f + 0.4f * j, 1e-5f);
+    }
+    EXPECT_EQ(c.puntos.back(), glm::vec2(1, 0));
+    EXPECT_EQ(c.de_punto, (std::vector<std::size_t>(6, 0)));
+    EXPECT_EQ(c.en_muestra, (std::vector<std::size_t>{0, 5}));
+
+    EXPECT_EQ(curva(V{}, {}, {}, {}, true), Curva{});
+    EXPECT_EQ(curva(V{{0, 0}, {nan, 1}, {2, 0}}, {}, {}, {}, false), Curva{});
+    const Curva uno = curva(V{{1, 2}}, {}, {}, {}, true);
+    EXPECT_EQ(uno.puntos, (V{{1, 2}}));
+    EXPECT_EQ(uno.alturas, (H{1}));
+}
+
+TEST(Curva, EsquinasAfiladasYAlturasAcotadas) {
+    const V l = {{0, 0}, {1, 0}, {1, 1}};
+    // Flagged, the corner's tangents come from mirrored control points: both legs stay straight.
+    const Curva aguda = curva(l, {}, {false, true}, {}, false);
+    ASSERT_EQ(aguda.en_muestra[1], 5u);
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_NEAR(aguda.puntos[j].y, 0.0f, 1e-6f);
+    for (std::size_t j = 5; j < aguda.puntos.size(); ++j)
+        EXPECT_NEAR(aguda.puntos[j].x, 1.0f, 1e-6f);
+    // Not flagged, the curve rounds the corner.
+    const Curva redonda = curva(l, {}, {}, {}, false);
+    float mayor = 0.0f;
+    for (std::size_t j = 0; j < 5; ++j) mayor = std::max(mayor, std::abs(redonda.puntos[j].y));
+    EXPECT_GT(mayor, 0.01f);
+
+    // Heights never overshoot a span's end heights.
+    const Curva c = curva(V{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, H{0, 0, 10, 10}, {}, {}, false);
+    for (std::size_t j = 0; j < c.puntos.size(); ++j) {
+        if (c.puntos[j].x < 0.999f) {
+            EXPECT_EQ(c.alturas[j], 0.0f) << j;
+        }
+        if (c.puntos[j].x > 2.001f) {
+            EXPECT_EQ(c.alturas[j], 10.0f) << j;
+        }
+        EXPECT_GE(c.alturas[j], 0.0f);
+        EXPECT_LE(c.alturas[j], 10.0f);
+    }
+}
+
+TEST(Curva, MarcasYMapasDeIndices) {
+    // Every interior point marked and none a corner: the curve runs straight between the ends
+    // and passes the marked points by, matched in order.
+    const V ondas = {{0, 0}, {1, 0.3f}, {2, -0.3f}, {3, 0.3f}, {4, 0}};
+    const std::vector<std::uint8_t> todas = {1, 1, 1, 1, 1};
+    const Curva c = curva(ondas, {}, {}, todas, false);
+    ASSERT_EQ(c.puntos.size(), 21u);
+    for (const glm::vec2 q : c.puntos) EXPECT_NEAR(q.y, 0.0f, 1e-5f);
+    EXPECT_EQ(c.en_muestra, (std::vector<std::size_t>{0, 5, 10, 15, 20}));
+    for (std::size_t j = 0; j < 20; ++j) EXPECT_EQ(c.de_punto[j], j / 5) << j;
+    EXPECT_EQ(c.de_punto[20], 3u);
+
+    // A closed curve of 3 points: three spans, the first sample not repeated.
+    const Curva tri = curva(V{{0, 0}, {1, 0}, {0, 1}}, {}, {}, {}, true);
+    EXPECT_EQ(tri.puntos.size(), 5u + 8u + 5u);
+    EXPECT_EQ(tri.en_muestra, (std::vector<std::size_t>{0, 5, 13}));
+    espera_cerca(tri.puntos.front(), {0, 0});
+    EXPECT_GT(glm::distance(tri.puntos.back(), glm::vec2(0, 0)), 0.1f);
+
+    // A marked point on the closing span maps across the wrap: samples before it belong to the
+    // span's first vertex, the rest to it.
+    const V casa = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}};
+    const Curva k = curva(casa, {}, {}, std::vector<std::uint8_t>{0, 0, 0, 0, 1}, true);
+    const std::size_t desde = k.en_muestra[3], aqui = k.en_muestra[4];
+    ASSERT_EQ(k.puntos.size(), 40u);
+    EXPECT_EQ(desde, 30u);
+    EXPECT_GT(aqui, desde);
+    for (std::size_t j = desde + 1; j < k.puntos.size(); ++j)
+        EXPECT_LE(glm::distance(k.puntos[aqui], casa[4]), glm::distance(k.puntos[j], casa[4]));
+    for (std::size_t j = desde; j < aqui; ++j) EXPECT_EQ(k.de_punto[j], 3u);
+    for (std::size_t j = aqui; j < k.puntos.size(); ++j) EXPECT_EQ(k.de_punto[j], 4u);
+}
+
+// --- reduction -----------------------------------------------------------------------------------
+
+// A stroke as a hand draws it: points every few centimetres with a millimetre wobble.
+V a_mano(const V& esquinas, float paso, std::uint32_t semilla) {
+    V p;
+    std::uint32_t x = semilla;
+    const auto temblor = [&] {
+        x = x * 1664525u + 1013904223u;
+        return (static_cast<float>(x >> 8) / 16777216.0f - 0.5f) * 0.01f;
+    };
+    for (std::size_t i = 0; i + 1 < esquinas.size(); ++i) {
+        const glm::vec2 a = esquinas[i], b = esquinas[i + 1];
+        const int pasos = static_cast<int>(std::ceil(glm::distance(a, b) / paso));
+        for (int j = 0; j < pasos; ++j)
+            p.push_back(a + (b - a) * (static_cast<float>(j) / pasos) +
+                        (j == 0 ? glm::vec2(0) : glm::vec2(temblor(), temblor())));
+    }
+    p.push_back(esquinas.back());
+    return p;
+}
+
+std::size_t contar_esquinas(const std::vector<Reducido>& r) {
+    std::size_t n = 0;
+    for (const Reducido& x : r) n += x.esquina;
+    return n;
+}
+
+TEST(Reducir, TrazosPequenosSinReducir) {
+    const auto dos = reducir(V{{0, 0}, {0.1f, 0}}, H{3}, false, 0.1f);
+    EXPECT_EQ(dos, (std::vector<Reducido>{{{0, 0}, 3, false}, {{0.1f, 0}, 3, false}}));
+
+    const V tri = {{0, 0}, {0.1f, 0}, {0, 0.1f}};
+    const auto cerrado = reducir(tri, {}, true, 0.1f);
+    ASSERT_EQ(cerrado.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(cerrado[i].punto, tri[i]);
+        EXPECT_TRUE(cerrado[i].esquina);
+    }
+    EXPECT_TRUE(reducir(V{}, {}, false, 0.1f).empty());
+
+    // Beyond the longest stroke: back as given.
+    const auto largo = reducir(V{{0, 0}, {nan, 0}, {2e5f, 0}}, {}, false, 0.1f);
+    EXPECT_EQ(largo, (std::vector<Reducido>{{{0, 0}, 1, false}, {{2e5f, 0}, 1, false}}));
+}
+
+TEST(Reducir, RectaASusExtremos) {
+    const auto r = reducir(a_mano({{0, 0}, {6, 3}}, 0.05f, 1), H{0.5f}, false, 0.1f);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].punto, glm::vec2(0, 0));
+    EXPECT_EQ(r[1].punto, glm::vec2(6, 3));
+    EXPECT_EQ(contar_esquinas(r), 0u);
+    EXPECT_EQ(r[0].altura, 0.5f);
+}
+
+TEST(Reducir, GuardaLasEsquinasDibujadas) {
+    // An L: the corner is one of the drawn points, flagged; the ends are never corners.
+    const V l = a_mano({{0, 0}, {3, 0}, {3, 2}}, 0.05f, 2);
+    const auto r = reducir(l, {}, false, 0.1f);
+    ASSERT_EQ(contar_esquinas(r), 1u);
+    EXPECT_FALSE(r.front().esquina);
+    EXPECT_FALSE(r.back().esquina);
+    for (const Reducido& x : r) {
+        if (!x.esquina) continue;
+        EXPECT_LT(glm::distance(x.punto, glm::vec2(3, 0)), 0.02f);
+        EXPECT_NE(std::find(l.begin(), l.end(), x.punto), l.end());
+    }
+    EXPECT_LE(r.size(), 5u);
+
+    // Two sharp turns 0.3 m apart: only the sharper becomes a corner.
+    const auto z =
+        reducir(a_mano({{0, 0}, {2, 0}, {2, 0.3f}, {4, 1.3f}}, 0.05f, 3), {}, false, 0.1f);
+    ASSERT_EQ(contar_esquinas(z), 1u);
+    for (const Reducido& x : z)
+        if (x.esquina) {
+            EXPECT_LT(glm::distance(x.punto, glm::vec2(2, 0)), 0.06f);
+        }
+
+    // A closed square comes back as its four corners.
+    const V c = a_mano({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0.05f}}, 0.05f, 4);
+    const auto sq = reducir(c, {}, true, 0.1f);
+    ASSERT_EQ(sq.size(), 4u);
+    const V esperadas = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(sq[i].esquina);
+        EXPECT_LT(glm::distance(sq[i].punto, esperadas[i]), 0.02f);
+    }
+}
+
+TEST(Reducir, LazoRedondoYAlturas) {
+    // A round loop: no corners, at least three points, all on the circle.
+    V circulo;
+    for (int i = 0; i < 120; ++i)
+        circulo.push_back(3.0f * glm::vec2(std::cos(i * pi / 60), std::sin(i * pi / 60)));
+    const auto r = reducir(circulo, {}, true, 0.1f);
+    EXPECT_GE(r.size(), 3u);
+    EXPECT_LT(r.size(), 30u);
+    EXPECT_EQ(contar_esquinas(r), 0u);
+    for (const Reducido& x : r) EXPECT_NEAR(glm::length(x.punto), 3.0f, 0.05f);
+
+    // Heights never move the points, but a bump along a flat path keeps more of them.
+    const V recta = {{0, 0}, {2.5f, 0}, {5, 0}, {7.5f, 0}, {10, 0}};
+    EXPECT_EQ(reducir(recta, H{1, 1, 1, 1, 1}, false, 0.1f).size(), 2u);
+    const auto bache = reducir(recta, H{0, 0, 2, 0, 0}, false, 0.1f);
+    EXPECT_GT(bache.size(), 2u);
+    for (const Reducido& x : bache) EXPECT_EQ(x.punto.y, 0.0f);
+}
+
 } // namespace
 } // namespace muros::trazo
