@@ -111,21 +111,22 @@ TEST(Generar, UnPasoDe30cmCortaElMuroYUnoDe29No) {
     };
     // Path samples fall every 0.05 m from 4.0: a band to 4.27 gives a gap of 0.25 m, one to 4.31
     // a gap of 0.3 m.
-    Tramo estrecho(m, 16, franja(4.27f), sin_edificios);
+    const Sonda estrecha = franja(4.27f), ancha = franja(4.31f);
+    Tramo estrecho(m, 16, estrecha, sin_edificios);
     estrecho.preparar();
     estrecho.medir();
     estrecho.juntar();
     estrecho.abrir_pasos();
     EXPECT_EQ(estrecho.pasos.size(), 1u);
     EXPECT_TRUE(estrecho.huecos.empty());
-    Tramo ancho(m, 16, franja(4.31f), sin_edificios);
+    Tramo ancho(m, 16, ancha, sin_edificios);
     ancho.preparar();
     ancho.medir();
     ancho.juntar();
     ancho.abrir_pasos();
     EXPECT_EQ(ancho.huecos.size(), 1u);
     // The stones leave the gap clear.
-    const Generado g = generar(m, 16, franja(4.31f));
+    const Generado g = generar(m, 16, ancha);
     for (const motor::piezas::Pieza& p : g.piezas) {
         EXPECT_FALSE(p.posicion.x > 4.0f && p.posicion.x < 4.3f) << p.posicion.x;
     }

@@ -199,6 +199,7 @@ void Tramo::rellenar() {}
 // (`resultado.revoco`) go here; the final order of the stones is already the one below.
 void Tramo::revocar() {
     resultado.piezas = std::move(piezas);
+    resultado.piezas.reserve(resultado.piezas.size() + refuerzos.size() + sillares.size());
     resultado.piezas.insert(resultado.piezas.end(), refuerzos.begin(), refuerzos.end());
     resultado.piezas.insert(resultado.piezas.end(), sillares.begin(), sillares.end());
     resultado.vanos = vanos;

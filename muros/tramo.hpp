@@ -94,7 +94,8 @@ motor::piezas::Pieza colocar_piedra(const trazo::Trazo& trazo, azar::Azar& azar,
                                     float ladeo);
 
 // The generator of one run. Built from its arguments, then `generar` runs every phase once.
-// The phases are public so that each can be run and inspected alone in tests.
+// The phases are public so that each can be run and inspected alone in tests. It keeps references
+// to the wall and the probes: they must outlive it.
 class Tramo {
 public:
     Tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino, const Sonda& pie);

@@ -23,11 +23,15 @@ struct Banco {
         t.emplace(muro, 16, camino, pie);
         Tramo& g = *t;
         if (!g.preparar()) return g;
-        void (Tramo::*const fases[])() = {
-            &Tramo::coser,       &Tramo::medir,       &Tramo::juntar,
-            &Tramo::abrir_pasos, &Tramo::abrir_vanos, &Tramo::trazar,
-            &Tramo::descubrir,   &Tramo::reforzar,    &Tramo::aparejar};
-        for (int i = 2; i <= fase; ++i) (g.*fases[i - 2])();
+        if (fase >= 2) g.coser();
+        if (fase >= 3) g.medir();
+        if (fase >= 4) g.juntar();
+        if (fase >= 5) g.abrir_pasos();
+        if (fase >= 6) g.abrir_vanos();
+        if (fase >= 7) g.trazar();
+        if (fase >= 8) g.descubrir();
+        if (fase >= 9) g.reforzar();
+        if (fase >= 10) g.aparejar();
         return g;
     }
 };
