@@ -367,5 +367,35 @@ TEST(Aparejar, SillaresDeAmbasCarasEnUnMuroLibre) {
     EXPECT_GT(fuera, 10u);
 }
 
+TEST(Aparejar, EnUnAnilloLasJuntasNoSaltanUnaVuelta) {
+    // Ring courses run past the seam (to L + u); a joint of the course below near the seam must be
+    // met on the stone's own lap, or the stone would jump a lap back and span the whole ring.
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < 24; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
+        p.push_back({2.0f * std::cos(a), 2.0f * std::sin(a)});
+    }
+    for (std::uint64_t semilla = 1; semilla <= 12; ++semilla) {
+        SCOPED_TRACE(semilla);
+        Banco b{Muro::por(p, semilla, 2.5f)};
+        b.muro.cerrado = true;
+        const Tramo& t = b.hasta(10);
+        const float mas_largo = t.tamano_piedra * (t.tipo->largo_piedra[1] + 0.28f + 0.35f);
+        for (const motor::piezas::Pieza& s : t.sillares) ASSERT_LE(s.escala.x, mas_largo);
+    }
+}
+
+TEST(AbrirVanos, UnVanoEnElMargenDeUnaEsquinaSeRechaza) {
+    Banco b{lado_de_casa(6.0f, 3.0f, 3.0f)};
+    b.muro.vanos = {ventana({0.8f, 0.0f}, 0.8f, 0.9f, 0.9f),
+                    ventana({3.0f, 0.0f}, 0.8f, 0.9f, 0.9f)};
+    const Tramo& t = b.hasta(6);
+    // The corner margin of a 90° corner: half the thickness, 0.7 stone sizes and 0.15.
+    EXPECT_NEAR(t.margen_inicio, 0.25f + 0.7f * 0.34f + 0.15f, 1e-5f);
+    EXPECT_EQ(t.vanos[0].rechazo, Rechazo::Esquina);
+    EXPECT_TRUE(t.vanos[1].puesto);
+    ASSERT_EQ(t.huecos.size(), 1u);
+}
+
 } // namespace
 } // namespace muros
