@@ -14,7 +14,7 @@ using motor::malla::Vertice;
 
 namespace {
 
-constexpr float GRADOS = 3.14159265358979f / 180.0f;
+constexpr float PI = 3.14159265358979f;
 
 // A cutting plane: a point p is inside when m·p ≤ d.
 struct Plano {
@@ -181,7 +181,7 @@ Malla tallada(azar::Azar& azar, glm::vec3 bruto, const Talla& talla, bool testa,
             planos.push_back({n, sn});
             continue;
         }
-        const float t = talla.inclinacion * GRADOS;
+        const float t = talla.inclinacion * PI / 180.0f;
         const float a = azar.entre(-t, t);
         const float b = azar.entre(-t, t);
         const glm::vec3 m = motor::mates::normal(n + a * f.t1 + b * f.t2);
@@ -190,7 +190,8 @@ Malla tallada(azar::Azar& azar, glm::vec3 bruto, const Talla& talla, bool testa,
         const std::uint32_t biseles = entero(azar, talla.biseles);
         for (std::uint32_t k = 0; k < biseles; ++k) {
             const float theta = 6.2831855f * azar.unidad();
-            const float beta = azar.entre(talla.angulo_bisel[0], talla.angulo_bisel[1]) * GRADOS;
+            const float beta =
+                azar.entre(talla.angulo_bisel[0], talla.angulo_bisel[1]) * PI / 180.0f;
             const float e = azar.entre(talla.hondo_bisel[0], talla.hondo_bisel[1]);
             const float tb = std::tan(beta);
             // A zero or reversed angle would put the plane at infinity: no cut.

@@ -116,8 +116,10 @@ TEST(Muro, SimplificarVaciaLasMarcas) {
 
 TEST(Muro, IgualdadYCopia) {
     Muro a = Muro::por({{0, 0}, {2, 0}, {2, 2}}, 9, 2.0f);
+    ASSERT_TRUE(a.desgaste.pintar({1, 1, 0}, false, a.desgaste, 0.5f));
     const Muro b = a;
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a.desgaste.capas, b.desgaste.capas); // copies share the layers
     struct Caso {
         const char* que;
         void (*cambio)(Muro&);
@@ -131,12 +133,17 @@ TEST(Muro, IgualdadYCopia) {
         {"semilla", [](Muro& m) { m.semilla = 10; }},
         {"piedra", [](Muro& m) { m.piedra = 1; }},
         {"sin revoco", [](Muro& m) { m.sin_revoco = true; }},
+        {"desgaste",
+         [](Muro& m) {
+             ASSERT_TRUE(m.desgaste.pintar({1, 1, 0}, false, desgaste::Desgaste{}, 1));
+         }},
         {"NaN", [](Muro& m) { m.alturas[1] = std::numeric_limits<float>::quiet_NaN(); }},
     };
     for (const Caso& c : casos) {
         Muro m = a;
         c.cambio(m);
         EXPECT_NE(m, a) << c.que;
+        EXPECT_EQ(a, b) << c.que; // the original's layers were not written through the copy
         if (std::string_view(c.que) == "NaN") {
             EXPECT_NE(m, m);
         }

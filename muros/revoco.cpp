@@ -59,6 +59,12 @@ glm::vec3 color_a(glm::vec3 base, float y) {
     return glm::min(base * f, glm::vec3(1.0f));
 }
 
+// A coverage value the crossings can interpolate: NaN reads as uncovered, infinities as the
+// largest finite values, so no crossing divides infinity by infinity.
+float finito(float x) {
+    return std::isnan(x) ? 0.0f : motor::mates::acotar(x, -motor::mates::MAX, motor::mates::MAX);
+}
+
 // One side of a hole where the coat's thickness is turned in: its two ends and the centroid of
 // the covered polygon it bounds.
 struct Canto {
@@ -73,7 +79,9 @@ enum Clase : std::size_t { ESQUINA = 0, HORIZONTAL = 1, VERTICAL = 2 };
 
 Malla piel(const Mano& mano, const Campo& campo) {
     const std::size_t filas = mano.filas.size();
-    if (filas < 2 || !std::isfinite(mano.inicio) || !std::isfinite(mano.fin)) return {};
+    if (filas < 2 || mano.trazo.puntos.size() < 2 || !std::isfinite(mano.inicio) ||
+        !std::isfinite(mano.fin))
+        return {};
     const float ancho = mano.fin - mano.inicio;
     const float partes = std::ceil(ancho / 0.16f);
     if (!(partes <= COLUMNAS_MAXIMAS)) return {};
@@ -90,7 +98,7 @@ Malla piel(const Mano& mano, const Campo& campo) {
     std::vector<float> v(filas * columnas);
     for (std::size_t r = 0; r < filas; ++r)
         for (std::size_t c = 0; c < columnas; ++c)
-            v[r * columnas + c] = campo(ss[c], mano.filas[r].altura, mano.filas[r].hilada);
+            v[r * columnas + c] = finito(campo(ss[c], mano.filas[r].altura, mano.filas[r].hilada));
 
     const glm::vec3 base = motor::mates::srgb_a_lineal(mano.color) * mano.brillo;
     const float fase = static_cast<float>(mano.semilla % 1000u) * 0.37f;

@@ -123,6 +123,17 @@ TEST(Piel, CuentasDeCeldas) {
     EXPECT_NEAR(esquina.vertices[2].posicion.x, 0.0f, 1e-6f);
     EXPECT_NEAR(esquina.vertices[2].posicion.y, 1.05f - 0.03f, 1e-6f);
 
+    // Values out of contract give no NaN: NaN is uncovered, infinities the largest values.
+    for (const float raro : {NAN, INFINITY, -INFINITY}) {
+        const Malla m =
+            piel(mano(TRES_FILAS, 0.0f, 0.32f), [raro](float s, float y, std::uint32_t) {
+                return s > 0.1f && y > 1.1f ? raro : 1.0f;
+            });
+        EXPECT_FALSE(m.indices.empty());
+        for (const Vertice& v : m.vertices)
+            EXPECT_TRUE(std::isfinite(v.posicion.x + v.posicion.y + v.posicion.z)) << raro;
+    }
+
     // Fewer than two rows: nothing.
     const std::vector<Fila> una{{1.0f, 0}};
     EXPECT_TRUE(
