@@ -24,13 +24,16 @@ muros::Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
 void BM_MuroLibre20m(benchmark::State& estado) {
     muros::Muro muro = muros::Muro::por({{0.0f, 0.0f}, {20.0f, 0.0f}}, 7, 2.5f);
     muro.vanos = {vano({6.0f, 0.0f}, 1.0f, 0.0f, 1.8f), vano({14.0f, 0.0f}, 0.8f, 0.8f, 1.0f)};
-    std::size_t piezas = 0;
+    std::size_t piezas = 0, puestos = 0;
     for (auto _ : estado) {
         const muros::Generado g = muros::generar(muro, 16, sin_camino);
         piezas = g.piezas.size();
+        puestos = 0;
+        for (const muros::VanoPuesto& v : g.vanos) puestos += v.puesto ? 1 : 0;
         benchmark::DoNotOptimize(g.piezas.data());
     }
     estado.counters["piezas"] = static_cast<double>(piezas);
+    estado.counters["vanos"] = static_cast<double>(puestos);
 }
 BENCHMARK(BM_MuroLibre20m)->Unit(benchmark::kMillisecond);
 

@@ -39,8 +39,16 @@ Generado generar_de_su_medida(const Muro& muro, std::uint32_t menudas, const Son
     if (!muro.cerrado || muro.lado) return generar_tramo(muro, menudas, camino, pie);
     const std::vector<Muro> lados = muro.lados();
     if (lados.empty()) return generar_tramo(muro, menudas, camino, pie);
+    std::vector<Generado> partes;
+    partes.reserve(lados.size());
+    std::size_t piezas = 0;
+    for (const Muro& lado : lados) {
+        partes.push_back(generar_tramo(lado, menudas, camino, pie));
+        piezas += partes.back().piezas.size();
+    }
     Generado junto;
-    for (const Muro& lado : lados) junto.juntar(generar_tramo(lado, menudas, camino, pie));
+    junto.piezas.reserve(piezas);
+    for (const Generado& parte : partes) junto.juntar(parte);
     return junto;
 }
 

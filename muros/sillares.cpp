@@ -68,11 +68,14 @@ Pieza Tramo::poner_sillar(float cara, float a, float b, float y, float alto,
 }
 
 void Tramo::aparejar() {
-    // Room for about one stone per stone-sized patch of face, so the list grows once or twice.
+    // Room for about one stone per stone-sized patch of face, and for the stones laid before and
+    // after these, which end up in front of them in the same list.
     const float caras = con_revoco ? 1.0f : 2.0f;
     const float cuenta =
-        caras * (fin - inicio) * coronacion_maxima / (tamano_piedra * alto_piedra) + 16.0f;
-    sillares.reserve(static_cast<std::size_t>(std::min(cuenta, 65536.0f)));
+        caras * (fin - inicio) * coronacion_maxima / (tamano_piedra * alto_piedra) +
+        2.0f * (fin - inicio) / tamano_piedra + 64.0f;
+    sillares.reserve(static_cast<std::size_t>(std::min(cuenta, 65536.0f)) + piezas.size() +
+                     refuerzos.size());
     if (con_revoco) {
         aparejar_cara(muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f);
         return;

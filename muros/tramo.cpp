@@ -198,10 +198,11 @@ void Tramo::rellenar() {}
 // Loose stones set in plaster (appended to `refuerzos`) and the plaster skin and mortar layers
 // (`resultado.revoco`) go here; the final order of the stones is already the one below.
 void Tramo::revocar() {
-    resultado.piezas = std::move(piezas);
-    resultado.piezas.reserve(resultado.piezas.size() + refuerzos.size() + sillares.size());
-    resultado.piezas.insert(resultado.piezas.end(), refuerzos.begin(), refuerzos.end());
-    resultado.piezas.insert(resultado.piezas.end(), sillares.begin(), sillares.end());
+    // The face stones are the bulk: the other two lists go in front of them, in place when the
+    // room reserved for them suffices.
+    resultado.piezas = std::move(sillares);
+    resultado.piezas.insert(resultado.piezas.begin(), refuerzos.begin(), refuerzos.end());
+    resultado.piezas.insert(resultado.piezas.begin(), piezas.begin(), piezas.end());
     resultado.vanos = vanos;
 }
 
