@@ -58,7 +58,7 @@ Generado Tramo::generar() {
     rematar();
     rellenar();
     revocar();
-    return std::move(resultado);
+    return entregar();
 }
 
 Generado generar_tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino,
@@ -195,15 +195,19 @@ void Tramo::rematar() {}
 // The dark core boxes go here; they fill `resultado.relleno` and draw nothing.
 void Tramo::rellenar() {}
 
-// Loose stones set in plaster (appended to `refuerzos`) and the plaster skin and mortar layers
-// (`resultado.revoco`) go here; the final order of the stones is already the one below.
-void Tramo::revocar() {
+// Loose stones set in plaster (appended to `refuerzos`), the mitred corner spans of the courses
+// without a corner stone (appended to `ocupados`), and the plaster skin and mortar layers
+// (`resultado.revoco`) go here; only a run with `con_revoco` gets any of them.
+void Tramo::revocar() {}
+
+Generado Tramo::entregar() {
     // The face stones are the bulk: the other two lists go in front of them, in place when the
     // room reserved for them suffices.
     resultado.piezas = std::move(sillares);
     resultado.piezas.insert(resultado.piezas.begin(), refuerzos.begin(), refuerzos.end());
     resultado.piezas.insert(resultado.piezas.begin(), piezas.begin(), piezas.end());
-    resultado.vanos = vanos;
+    resultado.vanos = std::move(vanos);
+    return std::move(resultado);
 }
 
 } // namespace muros

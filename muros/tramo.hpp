@@ -15,7 +15,9 @@
 //   aparejar        sillares.cpp         face stones of the courses
 //   rematar         tramo.cpp            wall-top finish and arches            (to come)
 //   rellenar        tramo.cpp            dark core boxes                       (to come)
-//   revocar         tramo.cpp            loose stones, plaster, final order
+//   revocar         tramo.cpp            loose stones, plaster skin, mortar    (to come)
+//   entregar        tramo.cpp            the stones in their final order: the main list, then
+//                                        `refuerzos`, then `sillares`; the openings
 //
 // Every phase reads the values of the phases before it; the main stream is shared by all of
 // them in this order, so the order of their draws is part of the result.
@@ -117,6 +119,7 @@ public:
     void rematar();
     void rellenar();
     void revocar();
+    Generado entregar();
 
     // --- queries the phases share -------------------------------------------------------------
     glm::vec2 punto(float s) const;     // P(s)

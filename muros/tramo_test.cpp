@@ -385,6 +385,30 @@ TEST(Aparejar, EnUnAnilloLasJuntasNoSaltanUnaVuelta) {
     }
 }
 
+TEST(Descubrir, ElZocaloOndulaYCierraAlrededorDeUnMuroCerrado) {
+    Banco b{lado_de_casa(6.0f, 4.0f, 4.0f)};
+    const Tramo& t = b.hasta(8);
+    ASSERT_TRUE(t.zocalo.has_value());
+    EXPECT_FLOAT_EQ(t.zocalo->alto, 0.45f + 0.022f * (4.03f - 3.0f));
+    EXPECT_EQ(t.zocalo->semilla, 77u ^ 0x02ca10c0u);
+    float lo = 1e9f, hi = -1e9f;
+    for (float s = 0.0f; s <= 6.0f; s += 0.1f) {
+        lo = std::min(lo, t.zocalo->linea(s));
+        hi = std::max(hi, t.zocalo->linea(s));
+    }
+    EXPECT_GE(lo, t.zocalo->alto - 0.16f);
+    EXPECT_LE(hi, t.zocalo->alto + 0.16f);
+    EXPECT_GT(hi - lo, 0.01f); // it waves
+    // Round a closed wall the line meets itself, whatever the seam.
+    const Zocalo z{0.5f, 1234u, 17.0f, 3.5f};
+    EXPECT_NEAR(z.linea(0.0f), z.linea(17.0f), 1e-4f);
+    EXPECT_NEAR(z.linea(-2.0f), z.linea(15.0f), 1e-4f);
+    // Free and bare-stone walls have none.
+    b.muro.sin_revoco = true;
+    EXPECT_FALSE(b.hasta(8).zocalo.has_value());
+    EXPECT_FALSE(Banco{recto(4.0f, 2.0f)}.hasta(8).zocalo.has_value());
+}
+
 TEST(AbrirVanos, UnVanoEnElMargenDeUnaEsquinaSeRechaza) {
     Banco b{lado_de_casa(6.0f, 3.0f, 3.0f)};
     b.muro.vanos = {ventana({0.8f, 0.0f}, 0.8f, 0.9f, 0.9f),
