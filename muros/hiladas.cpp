@@ -1,0 +1,125 @@
+// The course range of a run, the slot test and the course runs `tramos`.
+#include "motor/mates.hpp"
+#include "muros/tramo.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace muros {
+
+using motor::mates::MAX;
+
+bool Tramo::cabe(float s, std::size_t k) const {
+    if (cerrado) s = motor::mates::resto(s, largo);
+    const Hilada& c = hiladas[k];
+    // Beyond the ends of a side, courses go on only on alternate courses: the stones of two
+    // sides meeting at a corner interlock.
+    if (con_lado && !(con_tope && c.y >= techo - 0.001f)) {
+        if (s < inicio_hiladas && k % 2 != 0) return false;
+        if (s > fin_hiladas && k % 2 == 0) return false;
+    }
+    const float tope = coronacion(s);
+    if (con_tope ? !(c.y + c.h <= tope + 0.001f) : !(c.y + c.h / 2.0f <= tope)) return false;
+    for (const auto& [desde, hasta] : junto.dentro) {
+        if (desde < s && s < hasta) return false;
+    }
+    for (const Hueco& h : huecos) {
+        if (!h.deja(s, c.y, c.h)) return false;
+    }
+    return true;
+}
+
+std::optional<std::size_t> Tramo::hilada_arriba(float s) const {
+    for (std::size_t k = hiladas.size(); k-- > 0;) {
+        if (cabe(s, k)) return k;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// How far the courses of a side reach into its corner before the corner bond takes over.
+float alcance(float medio_grosor, float theta, float phi) {
+    const float a = medio_grosor / std::sin(theta);
+    const float b =
+        std::cos(theta) <= 0.001f ? MAX : medio_grosor * std::tan(phi) / std::cos(theta);
+    return std::min(a, b);
+}
+
+// How far a face at depth h reaches past the end of a side, for a face offset q.
+float extension(float h, float q, float theta, float phi) {
+    const float c1 = std::cos(theta) <= 0.001f
+                         ? MAX
+                         : (h * std::tan(phi) + q * std::sin(theta)) / std::cos(theta);
+    return std::max(std::min((h - q * std::cos(theta)) / std::sin(theta), c1), -h * std::tan(phi));
+}
+
+} // namespace
+
+float Tramo::inicio_cara(float lado, float hondo) const {
+    if (!con_lado) return inicio;
+    const float o = lado * medio_grosor;
+    const float q = giro_inicio < 0.0f ? -o : o;
+    return std::min(extension(hondo, q, theta_inicio, phi_inicio),
+                    extension(hondo, 0.0f, theta_inicio, phi_inicio));
+}
+
+float Tramo::fin_cara(float lado, float hondo) const {
+    if (!con_lado) return fin;
+    const float o = lado * medio_grosor;
+    const float q = giro_fin > 0.0f ? o : -o;
+    return std::max(largo - extension(hondo, q, theta_fin, phi_fin),
+                    largo - extension(hondo, 0.0f, theta_fin, phi_fin));
+}
+
+void Tramo::trazar() {
+    if (con_lado) {
+        inicio_hiladas = alcance(medio_grosor, theta_inicio, phi_inicio);
+        fin_hiladas = largo - alcance(medio_grosor, theta_fin, phi_fin);
+    } else {
+        inicio_hiladas = inicio;
+        fin_hiladas = fin;
+    }
+
+    // Each course is walked in 0.05 m steps; where the slot test changes, six halvings find the
+    // change. The step count is bounded so that no float comparison can keep a loop alive.
+    const auto pasos_max =
+        static_cast<std::size_t>(motor::mates::a_i64((fin - inicio) / 0.05f)) + 4;
+    tramos.assign(hiladas.size(), {});
+    for (std::size_t k = 0; k < hiladas.size(); ++k) {
+        std::vector<Tira>& lista = tramos[k];
+        float s = inicio;
+        for (std::size_t vuelta = 0; s < fin - 0.001f && vuelta <= 4 * pasos_max; ++vuelta) {
+            const bool c = cabe(s, k);
+            float e = fin;
+            float t = s;
+            for (std::size_t i = 0; i <= pasos_max; ++i) {
+                t += 0.05f;
+                if (!(t < fin)) break;
+                if (cabe(t, k) != c) {
+                    float lo = std::max(t - 0.05f, s), hi = t;
+                    for (int j = 0; j < 6; ++j) {
+                        const float m = (lo + hi) / 2.0f;
+                        if (cabe(m, k) != c)
+                            hi = m;
+                        else
+                            lo = m;
+                    }
+                    e = hi;
+                    break;
+                }
+            }
+            if (e - s > 0.02f && c) lista.push_back({s, e});
+            if (!(e > s)) break;
+            s = e;
+        }
+        // On a closed run the first and last stretches meet across the seam.
+        if (cerrado && lista.size() >= 2 && lista.front().desde <= 0.001f &&
+            lista.back().hasta >= fin - 0.001f) {
+            lista.back().hasta = lista.front().hasta + largo;
+            lista.erase(lista.begin());
+        }
+    }
+}
+
+} // namespace muros

@@ -1,0 +1,214 @@
+// The wall-run generator: one run of wall (an open stroke, a side of a closed wall or a round
+// closed wall) becomes coursed stones, placed openings and meshes.
+//
+// `Tramo` holds the values of one run and has one method per phase; `generar` runs them in order:
+//
+//   preparar        tramo_preparar.cpp   the smoothed stroke (an unbuildable one ends the run)
+//   coser           tramo_preparar.cpp   the seam of a closed run, away from openings and paths
+//   medir           tramo.cpp            the run values and the courses `hiladas`
+//   juntar          tramo_junto.cpp      the junction with building feet (free walls)
+//   abrir_pasos     tramo_junto.cpp      path gaps, turned into cuts by `huecos`
+//   abrir_vanos     tramo_vanos.cpp      opening margins and placement by `poner_vanos`
+//   trazar          hiladas.cpp          course range and the course runs `tramos`
+//   descubrir       tramo.cpp            bare plaster patches and the bare base `zocalo`
+//   reforzar        refuerzos.cpp        corner stones, jambs, long lintels, bands
+//   aparejar        sillares.cpp         face stones of the courses
+//   rematar         tramo.cpp            wall-top finish and arches            (to come)
+//   rellenar        tramo.cpp            dark core boxes                       (to come)
+//   revocar         tramo.cpp            loose stones, plaster skin, mortar    (to come)
+//   entregar        tramo.cpp            the stones in their final order: the main list, then
+//                                        `refuerzos`, then `sillares`; the openings
+//
+// Every phase reads the values of the phases before it; the main stream is shared by all of
+// them in this order, so the order of their draws is part of the result.
+#pragma once
+
+#include "motor/mates.hpp"
+#include "motor/piezas.hpp"
+#include "muros/azar.hpp"
+#include "muros/generar.hpp"
+#include "muros/huecos.hpp"
+#include "muros/muro.hpp"
+#include "muros/piedra.hpp"
+#include "muros/revoco.hpp"
+#include "muros/trazo.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace muros {
+
+// The bare base of a plastered wall: below its wavy line the wall shows bare stone.
+struct Zocalo {
+    float alto;
+    std::uint32_t semilla;
+    float vuelta;  // the run's length on a closed stroke (the line closes on itself), else 0
+    float desfase; // where a closed stroke was restarted
+    float linea(float s) const;
+};
+
+// A span of a course already taken by a stone: course index and arc lengths.
+struct Ocupado {
+    std::size_t hilada;
+    float desde;
+    float hasta;
+};
+
+// The corner stones laid at the start and end of a side in one course.
+struct EsquinaLado {
+    std::optional<float> largo_inicio;
+    std::optional<float> largo_fin;
+};
+
+// One leaf of a placed opening, with its span.
+struct RectoEn {
+    float desde;
+    float hasta;
+    Recto recto;
+};
+
+// A clear rectangle (arc-length span, height span) next to which jamb stones stand.
+struct Rectangulo {
+    float x0, x1, y0, y1;
+};
+
+// Jamb stone lengths at the start and end of one course stretch, 0 without a stone.
+struct Jamba {
+    float inicio = 0.0f;
+    float fin = 0.0f;
+};
+
+// An arc-length interval.
+struct Tira {
+    float desde;
+    float hasta;
+};
+
+// One rubble or dressed stone between arc lengths a and b of the stroke, base y, height `alto`,
+// depth `hondo`, its centre line `desvio` off the stroke (the sign tells the side), with the tilt
+// jitter times `ladeo`. Draws from `azar`: joint gap, lateral shift, three angles, colour (four
+// draws) and a variant draw (a small stone; most callers replace it). Not appended anywhere.
+motor::piezas::Pieza colocar_piedra(const trazo::Trazo& trazo, azar::Azar& azar,
+                                    std::uint32_t menudas, const piedra::Piedra& tipo, float a,
+                                    float b, float y, float alto, float hondo, float desvio,
+                                    float ladeo);
+
+// The generator of one run. Built from its arguments, then `generar` runs every phase once.
+// The phases are public so that each can be run and inspected alone in tests. It keeps references
+// to the wall and the probes: they must outlive it.
+class Tramo {
+public:
+    Tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino, const Sonda& pie);
+
+    // Every phase in order; the finished result.
+    Generado generar();
+
+    // --- phases, in order ---------------------------------------------------------------------
+    bool preparar();    // false: no stroke, the result stays empty
+    void coser();       // only a closed stroke
+    void medir();       // run values, then the courses
+    void juntar();      // not with a fixed top
+    void abrir_pasos(); // not with a fixed top
+    void abrir_vanos();
+    void trazar();
+    void descubrir();
+    void reforzar();
+    void aparejar();
+    void rematar();
+    void rellenar();
+    void revocar();
+    Generado entregar();
+
+    // --- queries the phases share -------------------------------------------------------------
+    glm::vec2 punto(float s) const;     // P(s)
+    glm::vec2 direccion(float s) const; // d(s)
+    float coronacion(float s) const;    // the wall-top line
+    bool cabe(float s, std::size_t k) const;
+    std::optional<std::size_t> hilada_arriba(float s) const; // the topmost course that fits
+    float inicio_cara(float lado, float hondo) const;
+    float fin_cara(float lado, float hondo) const;
+    bool sobre_calva(float x0, float x1, float y0, float y1) const; // patch widened by 0.3
+
+    // `colocar_piedra` on this run's stroke, stone kind and `menudas`.
+    motor::piezas::Pieza piedra_en(azar::Azar& azar, float a, float b, float y, float alto,
+                                   float hondo, float desvio, float ladeo) const;
+    void poner_sillar_hondo(float a, float b, float y, float alto, float hondo);
+    motor::piezas::Pieza poner_sillar(float cara, float a, float b, float y, float alto,
+                                      std::uint32_t desplazamiento, float vuelco, glm::vec3 color);
+
+    // --- arguments ----------------------------------------------------------------------------
+    const Muro& muro;
+    std::uint32_t menudas;
+    const Sonda& camino;
+    const Sonda& pie;
+
+    // The wall's measures, made safe: a size of zero, below zero or NaN would stall every loop
+    // that advances by it, so each is kept at or above a small positive minimum.
+    float grosor = 0.0f;
+    float tamano_piedra = 0.0f;
+    float alto_piedra = 0.0f;
+
+    // --- run values ---------------------------------------------------------------------------
+    trazo::Trazo trazo;
+    bool cerrado = false;
+    float largo = 0.0f;
+    float desfase = 0.0f;
+    azar::Azar azar{0};
+    const piedra::Piedra* tipo = nullptr;
+    bool con_lado = false;
+    float giro_inicio = 0.0f, giro_fin = 0.0f;
+    bool con_tope = false;
+    float medio_grosor = 0.0f;
+    float inicio = 0.0f, fin = 0.0f;
+    float rebaje = 0.0f, realce = 0.0f, techo = 0.0f;
+    float coronacion_maxima = 0.0f;
+    bool con_revoco = false, sin_revoco = false, piedra_vista = true;
+    float grosor_revocado = 0.0f, capa_fina = 0.0f, hondo_esquina = 0.0f;
+    std::uint32_t base_juego = 0;
+    std::vector<Hilada> hiladas;
+
+    Junto junto;
+    std::vector<Tira> pasos;
+    std::vector<Hueco> huecos;
+    std::vector<VanoPuesto> vanos;
+    float margen_inicio = 0.0f, margen_fin = 0.0f;
+    bool ensanchar = false;
+
+    // Corner angles of a side: clamped turn θ and half mitre φ at each end.
+    float theta_inicio = 0.0f, phi_inicio = 0.0f, theta_fin = 0.0f, phi_fin = 0.0f;
+    float inicio_hiladas = 0.0f, fin_hiladas = 0.0f;
+    std::vector<std::vector<Tira>> tramos;
+
+    float alto_calvas = 0.0f;
+    std::vector<revoco::Calva> calvas;
+    std::optional<Zocalo> zocalo;
+
+    std::vector<EsquinaLado> esquinas_lado;
+    std::vector<Ocupado> ocupados;
+    std::vector<RectoEn> rectos;
+    std::vector<Rectangulo> rectangulos;
+    std::vector<std::vector<Jamba>> jambas;
+    std::vector<std::size_t> bandas;
+
+    // The three stone lists: the main list, then `refuerzos`, then `sillares`.
+    std::vector<motor::piezas::Pieza> piezas;
+    std::vector<motor::piezas::Pieza> refuerzos;
+    std::vector<motor::piezas::Pieza> sillares;
+
+    Generado resultado;
+
+private:
+    void poner_esquinas();
+    void poner_rectos();
+    void poner_jambas();
+    void poner_dinteles();
+    void elegir_bandas();
+    void poner_bandas();
+    void aparejar_cara(float cara);
+    float acortar(float a, float e) const; // chord-keeping shortening of [a, e]
+    void menguar(motor::piezas::Pieza& p); // the 3 % height reduction of plastered stones
+};
+
+} // namespace muros
