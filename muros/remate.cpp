@@ -212,7 +212,11 @@ void Tramo::poner_albardilla() {
             continue;
         }
         const float y0 = *base;
-        // The stretch at this top, where the stone may run.
+        float e = a + tamano_piedra * (0.8f + 0.45f * azar.unidad());
+        // The stretch at this top ends at the first probe where the top changes. Only whether
+        // it ends before e, or within a sliver after it, matters: once a probe at this top lies
+        // a sliver past e, the stone keeps e, and the rest of the stretch is left for the next
+        // stones to find (walking it all for every stone would cost the square of its length).
         float b = hasta;
         for (std::size_t i = 1; i <= pasos; ++i) {
             const float t = a + 0.05f * static_cast<float>(i);
@@ -221,9 +225,11 @@ void Tramo::poner_albardilla() {
                 b = t;
                 break;
             }
+            if (!(t - e < 0.45f * tamano_piedra)) {
+                b = t;
+                break;
+            }
         }
-
-        float e = a + tamano_piedra * (0.8f + 0.45f * azar.unidad());
         // A short rest is taken into this stone rather than left as a sliver.
         e = b - e < 0.45f * tamano_piedra ? b : std::min(e, b);
         e = acortar(a, e);
