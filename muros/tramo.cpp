@@ -188,10 +188,6 @@ void Tramo::descubrir() {
 
 // --- phases 10 to 12 ----------------------------------------------------------------------------
 
-// The wall-top finish (step wedges, or corner stone and coping) and the arches go here; they
-// append to `piezas` after the corner stones and draw from `azar` where `aparejar` left it.
-void Tramo::rematar() {}
-
 // The dark core boxes go here; they fill `resultado.relleno` and draw nothing.
 void Tramo::rellenar() {}
 

@@ -13,7 +13,8 @@
 //   descubrir       tramo.cpp            bare plaster patches and the bare base `zocalo`
 //   reforzar        refuerzos.cpp        corner stones, jambs, long lintels, bands
 //   aparejar        sillares.cpp         face stones of the courses
-//   rematar         tramo.cpp            wall-top finish and arches            (to come)
+//   rematar         remate.cpp           wall-top finish (step wedges, or corner stone and
+//                                        coping), then the voussoir rings of the arches
 //   rellenar        tramo.cpp            dark core boxes                       (to come)
 //   revocar         tramo.cpp            loose stones, plaster skin, mortar    (to come)
 //   entregar        tramo.cpp            the stones in their final order: the main list, then
@@ -117,6 +118,18 @@ public:
     void reforzar();
     void aparejar();
     void rematar();
+    // The three steps of `rematar` and the stone they share (remate.cpp). Each step appends to
+    // `piezas`; only the first two draw from the main stream.
+    void poner_cunas();      // step wedges where a fixed top line cuts the courses short
+    void poner_albardilla(); // long corner stone and coping with toppers, free top only
+    void poner_dovelas();    // the voussoir rings over the arched cuts
+    // A deep stone through the wall over [a, b], on base y and at least `alto_minimo` high: a
+    // coping stone, or with `es_largo` a long corner stone. Not appended.
+    motor::piezas::Pieza poner_perpiano(float a, float b, float y, float alto_minimo,
+                                        bool es_largo) const;
+    // Voussoirs in the ring of an arch of inner radius `radio` and thickness `espesor`: odd, at
+    // least 7; the keystone is the middle one.
+    static std::uint32_t dovelas(float radio, float espesor, float alto_piedra);
     void rellenar();
     void revocar();
     Generado entregar();
