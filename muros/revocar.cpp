@@ -300,12 +300,24 @@ void Tramo::revocar() {
     const std::function<bool(float, float)> borde = [&cob](float s, float y) {
         return cob.borde(s, y);
     };
+    std::vector<motor::malla::Malla> capas;
     const auto capa = [&](std::optional<float> canto, std::span<const revoco::Fila> f, float desde,
                           float hasta, float hondo, glm::vec3 color, float brillo,
                           const revoco::Campo& campo) {
         const revoco::Mano mano{canto, trazo, f,     borde, muro.semilla, desde,
                                 hasta, fuera, hondo, color, brillo,       0.03f};
-        resultado.revoco.juntar(revoco::piel(mano, campo));
+        capas.push_back(revoco::piel(mano, campo));
+    };
+    // The layers in the order made, appended once their sizes are known.
+    const auto juntar_capas = [&] {
+        std::size_t vertices = 0, indices = 0;
+        for (const motor::malla::Malla& m : capas) {
+            vertices += m.vertices.size();
+            indices += m.indices.size();
+        }
+        resultado.revoco.vertices.reserve(vertices);
+        resultado.revoco.indices.reserve(indices);
+        for (const motor::malla::Malla& m : capas) resultado.revoco.juntar(m);
     };
     const glm::vec3 mortero = tipo->mortero;
     const revoco::Campo cerco = [&cob](float s, float y, std::uint32_t k) {
@@ -324,6 +336,7 @@ void Tramo::revocar() {
             capa(std::nullopt, filas, ini, fin_revoco, medio_grosor - 0.05f, mortero, 1.0f,
                  [&cob](float s, float y, std::uint32_t) { return cob.en_pilar(s, y) + 0.03f; });
         }
+        juntar_capas();
         return;
     }
 
@@ -372,6 +385,7 @@ void Tramo::revocar() {
             if (f.hilada == k) de_banda.push_back(f);
         capa(std::nullopt, de_banda, ini, fin_revoco, hondo, mortero, 0.92f, cerco);
     }
+    juntar_capas();
 }
 
 } // namespace muros
