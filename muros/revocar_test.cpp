@@ -86,6 +86,22 @@ TEST(Revocar, SoloUnLadoDeFueraConTopeLlevaRevoco) {
             for (const Vertice& v : g.revoco.vertices) ASSERT_GT(v.posicion.z * fuera, 0.1f);
         }
     }
+    // So has a round building wall, one closed run: +1 is the left of its counter-clockwise
+    // stroke, the inside.
+    std::vector<glm::vec2> anillo;
+    for (int i = 0; i < 32; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+        anillo.push_back({4.0f * std::cos(a), 4.0f * std::sin(a)});
+    }
+    Muro torre = Muro::por(anillo, 9, 5.0f);
+    torre.cerrado = true;
+    torre.tope = 5.0f;
+    torre.fuera = 1.0f;
+    ASSERT_TRUE(torre.lados().empty());
+    const Generado g = generar(torre, 16, sin_camino);
+    ASSERT_GT(g.revoco.vertices.size(), 1000u);
+    for (const Vertice& v : g.revoco.vertices)
+        ASSERT_LT(glm::length(glm::vec2(v.posicion.x, v.posicion.z)), 4.0f);
 }
 
 TEST(Revocar, ColoresDelRevoco) {
