@@ -186,16 +186,6 @@ void Tramo::descubrir() {
     };
 }
 
-// --- phases 10 to 12 ----------------------------------------------------------------------------
-
-// The dark core boxes go here; they fill `resultado.relleno` and draw nothing.
-void Tramo::rellenar() {}
-
-// Loose stones set in plaster (appended to `refuerzos`), the mitred corner spans of the courses
-// without a corner stone (appended to `ocupados`), and the plaster skin and mortar layers
-// (`resultado.revoco`) go here; only a run with `con_revoco` gets any of them.
-void Tramo::revocar() {}
-
 Generado Tramo::entregar() {
     // The face stones are the bulk: the other two lists go in front of them, in place when the
     // room reserved for them suffices.

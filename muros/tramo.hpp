@@ -15,8 +15,8 @@
 //   aparejar        sillares.cpp         face stones of the courses
 //   rematar         remate.cpp           wall-top finish (step wedges, or corner stone and
 //                                        coping), then the voussoir rings of the arches
-//   rellenar        tramo.cpp            dark core boxes                       (to come)
-//   revocar         tramo.cpp            loose stones, plaster skin, mortar    (to come)
+//   rellenar        relleno.cpp          dark core boxes
+//   revocar         revocar.cpp          loose stones, plaster skin, mortar
 //   entregar        tramo.cpp            the stones in their final order: the main list, then
 //                                        `refuerzos`, then `sillares`; the openings
 //
@@ -133,6 +133,9 @@ public:
     void rellenar();
     void revocar();
     Generado entregar();
+    // The core's (bottom, top) at arc length s: from just below the ground or above the cuts up
+    // to just under the wall top; none where a path passes or nothing would be left.
+    std::optional<std::pair<float, float>> alto_de_relleno(float s) const;
 
     // --- queries the phases share -------------------------------------------------------------
     glm::vec2 punto(float s) const;     // P(s)
