@@ -346,12 +346,25 @@ std::vector<Ranura> Cubierta::anillo(Azar& azar, const Tira& tira,
     const std::int64_t c =
         std::clamp<std::int64_t>(motor::mates::redondear_i64(largo / espacio), 1, MAX_RANURAS);
     const float d = largo / static_cast<float>(c);
+    // Clearance of a boundary at x: its distance round the ring to the nearest joint, at most
+    // 0.3 d. The joints are sorted, so only the few either side of x can be the nearest.
+    const auto lejania = [&](float x, float q) {
+        return std::min(motor::mates::resto(x - q, largo), motor::mates::resto(q - x, largo));
+    };
+    const bool buscar = sitios.size() > 8 && largo > 0.0f && std::isfinite(largo);
     const auto holgura = [&](float x) {
         float h = 0.3f * d;
-        for (const float q : sitios) {
-            h = std::min(
-                h, std::min(motor::mates::resto(x - q, largo), motor::mates::resto(q - x, largo)));
+        if (!buscar) {
+            for (const float q : sitios) h = std::min(h, lejania(x, q));
+            return h;
         }
+        const std::size_t n = sitios.size();
+        const std::size_t k = static_cast<std::size_t>(
+            std::lower_bound(sitios.begin(), sitios.end(), motor::mates::resto(x, largo),
+                             motor::mates::menor_total) -
+            sitios.begin());
+        for (std::size_t o = 0; o < 4; ++o)
+            h = std::min(h, lejania(x, sitios[(k + n + o - 2) % n]));
         return h;
     };
     std::vector<float> b(static_cast<std::size_t>(c) + 1);
