@@ -288,11 +288,12 @@ Generado Cubierta::generar_de_color(std::uint64_t semilla, std::uint32_t n,
     }
     tablero(r.tablero);
     filas(r.piezas, semilla, n, tonos);
-    // Ridge and hip caps: cap slates along every ridge and hip, into r.piezas, from `semilla`,
-    // `n` and `tonos`.
-    // Collars: one on each roof point that ends in a tip, into r.tablero.
-    // Finial: a weather vane or a pennant on the apex, into r.hierro (and its cloth into
-    // r.tablero), when the cover carries one.
+    // Still to come here, in this order, each from the same seed:
+    // 1. the ridge and hip caps: cap slates along every ridge and hip, into r.piezas, with `n`
+    //    and `tonos`;
+    // 2. the collars: one on each roof point that ends in a tip, into r.tablero;
+    // 3. the finial: when the cover carries one, a weather vane into r.hierro, or a pennant into
+    //    r.hierro with its cloth into r.tablero, on its site at the apex.
     return r;
 }
 
