@@ -11,6 +11,7 @@
 #include "muros/desgaste.hpp"
 #include "tejados/combado.hpp"
 #include "tejados/esqueleto.hpp"
+#include "tejados/punta.hpp"
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -52,6 +53,7 @@ struct Cubierta {
     float alto = 0.0f;                  // rise from the wall face to the top; under 0.05 flat
     float vuelo = 0.0f;                 // overhang beyond the wall face
     float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
+    punta::RematePunta remate_punta = punta::RematePunta::Ninguna; // set by the building
 
     // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
     // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
@@ -90,6 +92,17 @@ struct Cubierta {
     std::vector<glm::vec2> contorno(float d) const;
     // The pitch in degrees; 0 for a flat roof.
     float pendiente() const;
+
+    // --- collars and finial ---
+
+    // The points where the roof closes to a tip that carry a collar: the closures with no ridge
+    // end within 0.25, and every cone tip. In the order of the skeleton's `puntas`.
+    std::vector<esqueleto::Cierre> puntas_con_collarin() const;
+
+    // Where the finial of a roof with seed `semilla` stands: on top of a collar, or failing that
+    // just inside a free ridge end, near the highest part of the roof. None for a flat cover or
+    // where there is no such place.
+    std::optional<punta::SitioRemate> sitio_de_remate(std::uint64_t semilla) const;
 };
 
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a

@@ -14,6 +14,7 @@
 #include "motor/malla.hpp"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -22,6 +23,57 @@
 #include <vector>
 
 namespace tejados::punta {
+
+// --- what a roof carries on its apex -------------------------------------------------------------
+
+// The finial kind, one byte: 0 none, 1 a weather vane, 2 a pennant. Any other byte is a pennant.
+struct RematePunta {
+    std::uint8_t valor = 0;
+
+    static const RematePunta Ninguna;
+    static const RematePunta Veleta;
+    static const RematePunta Banderin;
+
+    // 0, 1 or 2: the kind as the swatch rows and the export count it.
+    constexpr std::uint32_t indice() const { return valor <= 1 ? valor : 2u; }
+
+    constexpr bool operator==(const RematePunta& o) const { return indice() == o.indice(); }
+};
+inline constexpr RematePunta RematePunta::Ninguna{0};
+inline constexpr RematePunta RematePunta::Veleta{1};
+inline constexpr RematePunta RematePunta::Banderin{2};
+
+// Where a finial stands: its foot (world metres), the unit axis it stands along and the factor its
+// meshes are scaled by.
+struct SitioRemate {
+    glm::vec3 posicion{0.0f, 0.0f, 0.0f};
+    glm::vec3 arriba{0.0f, 1.0f, 0.0f};
+    float escala = 1.0f;
+
+    bool operator==(const SitioRemate&) const = default;
+};
+
+// The seed a finial is drawn from: a hash of its site rounded to 5 cm in plan and the roof's seed,
+// so the finial at a given spot looks the same however often its roof is regenerated.
+std::uint64_t semilla_de_sitio(const SitioRemate& sitio, std::uint64_t semilla);
+
+// The colour of a placed vertex at its world position.
+using Tinte = std::function<glm::vec3(glm::vec3)>;
+
+// Appends `fuente` to `destino`: every vertex (p, n) goes to pie + tamano·(desplazamiento +
+// giro·p) with normal giro·n and the colour `tinte` gives at its new position; the indices are
+// raised by the vertex count `destino` had.
+void colocar(motor::malla::Malla& destino, const motor::malla::Malla& fuente, glm::vec3 pie,
+             float tamano, glm::quat giro, glm::vec3 desplazamiento, const Tinte& tinte);
+
+// A weather vane (mast, cross and letters, and the cockerel turned a fixed heading from the
+// world's axes) drawn from `semilla`, appended to `hierro`.
+void poner_veleta(const SitioRemate& sitio, std::uint64_t semilla, motor::malla::Malla& hierro);
+
+// A pennant drawn from `semilla`: its pole appended to `hierro`, its cloth, bent by the wind, to
+// `tablero`.
+void poner_banderin(const SitioRemate& sitio, std::uint64_t semilla, motor::malla::Malla& hierro,
+                    motor::malla::Malla& tablero);
 
 // --- the finial meshes ---------------------------------------------------------------------------
 
