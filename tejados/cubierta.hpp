@@ -8,9 +8,13 @@
 // All arithmetic is in 32-bit floats: the same arguments always give the same cover, bit for bit.
 #pragma once
 
+#include "motor/malla.hpp"
+#include "motor/piezas.hpp"
+#include "muros/azar.hpp"
 #include "muros/desgaste.hpp"
 #include "tejados/combado.hpp"
 #include "tejados/esqueleto.hpp"
+#include "tejados/filas.hpp"
 #include "tejados/punta.hpp"
 
 #include <cstdint>
@@ -20,6 +24,8 @@
 #include <vector>
 
 namespace tejados {
+
+struct Generado;
 
 // The eaves-to-ridge profile: height, slope and remaining length along the roof surface, sampled
 // at 801 times from half a metre beyond the eaves edge (`inicio`) to the highest point, T.
@@ -39,6 +45,11 @@ struct Perfil {
     // A list of this profile at time t, linearly interpolated and clamped to its ends; 0 for a
     // list of fewer than two samples.
     float en(std::span<const float> lista, float t) const;
+
+    // The slant distance from time t up to the top, extrapolated beyond both ends.
+    float distancia(float t) const;
+    // The time at slant distance s below the top (the inverse of `distancia` over the samples).
+    float tiempo_a(float s) const;
 };
 
 struct Cubierta {
@@ -92,6 +103,44 @@ struct Cubierta {
     std::vector<glm::vec2> contorno(float d) const;
     // The pitch in degrees; 0 for a flat roof.
     float pendiente() const;
+
+    // --- covering --------------------------------------------------------------------------------
+
+    // The finished roof: boards and slates on a pitched cover, a paved deck on a flat one. `n` is
+    // the slate kit's base-variant count, `color` an index into COLORES (past its end, 0).
+    Generado generar_de_color(std::uint64_t semilla, std::uint32_t n, std::uint32_t color) const;
+
+    // The boards under the slates of a pitched cover: decking, fascia and verge boards.
+    void tablero(motor::malla::Malla& malla) const;
+
+    // Lays the slate courses of a pitched cover, from the eaves to the top, into `piezas`.
+    void filas(std::vector<motor::piezas::Pieza>& piezas, std::uint64_t semilla, std::uint32_t n,
+               const Paleta& paleta) const;
+
+    // The strips of the wavefront at time t, broken at footprint corners, gables and sharp turns.
+    std::vector<Tira> tiras(float t) const;
+
+    // Slots spaced about `espacio` apart round a closed strip, started in the middle of a gap
+    // between the previous course's `juntas` and kept clear of them; draws from `azar`.
+    static std::vector<Ranura> anillo(muros::azar::Azar& azar, const Tira& tira,
+                                      std::span<const glm::vec2> juntas, float espacio);
+
+    // The top of the boarding over plan point (x, z) at skeleton time t: the surface raised 5 cm
+    // measured square to the slope.
+    glm::vec3 vertice(float x, float z, float t) const;
+
+    // Whether the wavefront closing at p ends in a point of its own: no ridge end within 0.25 m,
+    // or a cone tip there.
+    bool cierra_en_punta(glm::vec2 p) const;
+
+    // The highest closure point that ends in a point, at the top of the roof (the later one on
+    // equal times); none on a roof that ends in ridges.
+    std::optional<esqueleto::Cierre> apice() const;
+
+    // The colour of a slate at world point p: the palette blended by smooth noise over the roof,
+    // greened by the weathering, lightened or warmed in patches, now and then pulled towards
+    // another tone, with a small random brightness. Three draws from `azar`, four on an odd slate.
+    glm::vec3 tono_en(glm::vec3 p, muros::azar::Azar& azar, const Paleta& paleta) const;
 
     // --- collars and finial ---
 
