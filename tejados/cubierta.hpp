@@ -148,6 +148,12 @@ struct Cubierta {
     // end within 0.25, and every cone tip. In the order of the skeleton's `puntas`.
     std::vector<esqueleto::Cierre> puntas_con_collarin() const;
 
+    // The collar over closure point p at skeleton time t of a roof with seed `semilla`: flared to
+    // the roof's slope, its dents and lean drawn from the seed and p alone, so the same collar is
+    // built again wherever it is asked for. It ends in a spire, or in a flat seat when the roof
+    // carries a finial.
+    punta::Collarin collarin(std::uint64_t semilla, glm::vec2 p, float t) const;
+
     // Where the finial of a roof with seed `semilla` stands: on top of a collar, or failing that
     // just inside a free ridge end, near the highest part of the roof. None for a flat cover or
     // where there is no such place.

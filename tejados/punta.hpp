@@ -75,6 +75,50 @@ void poner_veleta(const SitioRemate& sitio, std::uint64_t semilla, motor::malla:
 void poner_banderin(const SitioRemate& sitio, std::uint64_t semilla, motor::malla::Malla& hierro,
                     motor::malla::Malla& tablero);
 
+// --- collars ------------------------------------------------------------------------------------
+
+// A collar is a small turned hood where a roof closes to a tip: a profile of rings from the skirt
+// that flares over the slates, up through a bead, to a spire or a flat seat for a finial.
+
+// One ring of a collar's profile.
+struct Anillo {
+    float radio = 0.0f;  // metres; 0 closes the profile
+    float altura = 0.0f; // world height
+    float peso = 0.0f;   // 0 … 1: how much dents, hem wobble, noise and shading touch the ring
+
+    bool operator==(const Anillo&) const = default;
+};
+
+// One dent of a collar.
+struct Bollo {
+    float angulo = 0.0f; // centre, radians about the axis
+    float ancho = 0.0f;  // angular width, radians
+    float hondo = 0.0f;  // radial depth, metres
+
+    bool operator==(const Bollo&) const = default;
+};
+
+struct Collarin {
+    // Segments round every ring.
+    static constexpr std::uint32_t LADOS = 24;
+
+    std::vector<Anillo> anillos;        // from the bottom ring up
+    std::vector<Bollo> bollos;          // 3 to 5 dents
+    glm::vec2 centro{0.0f, 0.0f};       // plan position (x, z) of the axis
+    glm::vec2 fases{0.0f, 0.0f};        // of the hem wobble
+    float giro = 0.0f;                  // twist of the dents from foot to top, radians
+    glm::vec3 desplome{0.0f};           // lean of the top relative to the foot (x, 0, z)
+    std::uint32_t semilla = 0;          // noise seed
+    glm::vec3 tope{0.0f};               // where a finial stands on it
+    glm::vec3 arriba{0.0f, 1.0f, 0.0f}; // the axis at `tope`, unit
+
+    // Appends the collar's mesh: LADOS vertices per ring, ring by ring, and two triangles per
+    // segment between consecutive rings.
+    void poner(motor::malla::Malla& malla) const;
+
+    bool operator==(const Collarin&) const = default;
+};
+
 // --- the finial meshes ---------------------------------------------------------------------------
 
 struct Piezas {

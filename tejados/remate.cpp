@@ -148,23 +148,21 @@ void poner_banderin(const SitioRemate& sitio, std::uint64_t semilla, Malla& hier
 } // namespace tejados::punta
 
 namespace tejados {
+namespace {
 
-std::optional<punta::SitioRemate> Cubierta::sitio_de_remate(std::uint64_t semilla) const {
-    if (!(alto >= 0.05f)) return std::nullopt;
-    struct Candidato {
-        glm::vec3 pie;
-        glm::vec3 arriba;
-    };
-    std::vector<Candidato> candidatos;
+struct Candidato {
+    glm::vec3 pie;
+    glm::vec3 arriba;
+};
 
-    // Without collars, the finial stands just inside a ridge end that no other ridge meets, on a
-    // ridge between two sloped sides.
-    const std::vector<esqueleto::Arista>& aristas = esqueleto.aristas;
+// Places just inside the ridge ends that no other ridge meets, on ridges between two sloped sides.
+void extremos_libres(const Cubierta& cubierta, std::vector<Candidato>& candidatos) {
+    const std::vector<esqueleto::Arista>& aristas = cubierta.esqueleto.aristas;
     const auto inclinado = [&](std::uint32_t a) {
         return a < aristas.size() && aristas[a].peso > 0.0f;
     };
     std::vector<const esqueleto::Cumbrera*> cumbreras;
-    for (const esqueleto::Cumbrera& c : esqueleto.cumbreras) {
+    for (const esqueleto::Cumbrera& c : cubierta.esqueleto.cumbreras) {
         if (c.arista_a != c.arista_b && inclinado(c.arista_a) && inclinado(c.arista_b)) {
             cumbreras.push_back(&c);
         }
@@ -176,15 +174,30 @@ std::optional<punta::SitioRemate> Cubierta::sitio_de_remate(std::uint64_t semill
         });
     };
     for (const esqueleto::Cumbrera* c : cumbreras) {
-        const float altura = base + perfil.en(perfil.alturas, c->tiempo);
+        const float altura = cubierta.base + cubierta.perfil.en(cubierta.perfil.alturas, c->tiempo);
         for (const auto& [e, f] : {std::pair{c->inicio, c->fin}, std::pair{c->fin, c->inicio}}) {
             if (!libre(c, e)) continue;
             const glm::vec2 d = motor::mates::normalizar_o(f - e, {0.0f, 0.0f});
             const glm::vec2 p = e + std::min(0.5f * glm::distance(e, f), 0.14f) * d;
             candidatos.push_back(
-                {{p.x, altura + combado.h(p.x, p.y) + 0.1372f, p.y}, {0.0f, 1.0f, 0.0f}});
+                {{p.x, altura + cubierta.combado.h(p.x, p.y) + 0.1372f, p.y}, {0.0f, 1.0f, 0.0f}});
         }
     }
+}
+
+} // namespace
+
+std::optional<punta::SitioRemate> Cubierta::sitio_de_remate(std::uint64_t semilla) const {
+    if (!(alto >= 0.05f)) return std::nullopt;
+    std::vector<Candidato> candidatos;
+    // On top of a collar (the one the roof shows, built again to read its top); only a roof
+    // without collars looks at its ridges.
+    const std::vector<esqueleto::Cierre> puntas = puntas_con_collarin();
+    for (const esqueleto::Cierre& c : puntas) {
+        const punta::Collarin k = collarin(semilla, c.punto, c.tiempo);
+        candidatos.push_back({k.tope, k.arriba});
+    }
+    if (puntas.empty()) extremos_libres(*this, candidatos);
     if (candidatos.empty()) return std::nullopt;
 
     // Of the places near the top, the seed picks one.
