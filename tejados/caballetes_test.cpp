@@ -3,6 +3,7 @@
 #include "tejados/plantas_test.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,69 @@ TEST(Caballetes, HaciaElApiceSeEstrechan) {
     }
     EXPECT_LT(estrecha, 0.22f * 0.8f);
     EXPECT_LT(fina, 0.027f);
+}
+
+bool sana(const motor::malla::Malla& m) {
+    for (const motor::malla::Vertice& v : m.vertices) {
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(v.posicion[k]) || !std::isfinite(v.color[k])) return false;
+        }
+        if (!(std::fabs(glm::length(v.normal) - 1.0f) < 1e-4f)) return false;
+    }
+    for (const std::uint32_t i : m.indices) {
+        if (i >= m.vertices.size()) return false;
+    }
+    return true;
+}
+
+// Caps, collars and finial sites over every awkward outline: finite, unit rotations, and the same
+// bytes when built again.
+TEST(Remates, SobreTodaPlanta) {
+    for (const plantas::Caso& caso : plantas::casos_robustez()) {
+        SCOPED_TRACE(caso.nombre);
+        const std::vector<glm::vec2>& p = caso.p;
+        Banderas pinones(p.size(), 0);
+        for (std::size_t i = 0; i < pinones.size() && pinones.size() <= 40; i += 3) pinones[i] = 1;
+        const auto hechos = [&](Cubierta c, punta::RematePunta r) {
+            c.remate_punta = r;
+            std::vector<Pieza> piezas;
+            poner_caballetes(c, piezas, 21, 8, PALETA);
+            motor::malla::Malla tablero, hierro;
+            for (const esqueleto::Cierre& k : c.puntas_con_collarin()) {
+                c.collarin(21, k.punto, k.tiempo).poner(tablero);
+            }
+            // The finial's site (placing the finial itself does not depend on the outline).
+            if (const std::optional<punta::SitioRemate> s = c.sitio_de_remate(21)) {
+                hierro.vertices.push_back({s->posicion, s->arriba, glm::vec3(s->escala)});
+            }
+            return std::tuple(piezas, tablero, hierro);
+        };
+        for (const std::uint8_t esquinas : {0, 1}) {
+            const Cubierta c =
+                Cubierta::alzada(p, Banderas(p.size(), esquinas), pinones, 2, 3, 0.5f, 45.0f, 0.3f)
+                    .con_semilla(5);
+            for (const punta::RematePunta r :
+                 {punta::RematePunta::Ninguna, punta::RematePunta::Veleta}) {
+                const auto [piezas, tablero, hierro] = hechos(c, r);
+                for (const Pieza& q : piezas) {
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_TRUE(std::isfinite(q.posicion[k]) && std::isfinite(q.escala[k]) &&
+                                    std::isfinite(q.color[k]));
+                    }
+                    const glm::vec4 v(q.rotacion.x, q.rotacion.y, q.rotacion.z, q.rotacion.w);
+                    ASSERT_NEAR(glm::length(v), 1.0f, 1e-5f);
+                }
+                ASSERT_TRUE(sana(tablero));
+                ASSERT_TRUE(sana(hierro));
+                const auto [piezas2, tablero2, hierro2] = hechos(c, r);
+                ASSERT_EQ(piezas.size(), piezas2.size());
+                ASSERT_EQ(std::memcmp(piezas.data(), piezas2.data(), piezas.size() * sizeof(Pieza)),
+                          0);
+                ASSERT_EQ(tablero, tablero2);
+                ASSERT_EQ(hierro, hierro2);
+            }
+        }
+    }
 }
 
 } // namespace
