@@ -217,8 +217,8 @@ TEST(Remates, SobreTodaPlanta) {
                 ASSERT_TRUE(sana(hierro));
                 const auto [piezas2, tablero2, hierro2] = hechos(c, r);
                 ASSERT_EQ(piezas.size(), piezas2.size());
-                ASSERT_EQ(std::memcmp(piezas.data(), piezas2.data(), piezas.size() * sizeof(Pieza)),
-                          0);
+                ASSERT_TRUE(piezas.empty() || std::memcmp(piezas.data(), piezas2.data(),
+                                                          piezas.size() * sizeof(Pieza)) == 0);
                 ASSERT_EQ(tablero, tablero2);
                 ASSERT_EQ(hierro, hierro2);
             }
