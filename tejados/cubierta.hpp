@@ -117,6 +117,10 @@ struct Cubierta {
     void filas(std::vector<motor::piezas::Pieza>& piezas, std::uint64_t semilla, std::uint32_t n,
                const Paleta& paleta) const;
 
+    // The courses from the eaves to the top: a starter course and a full course at the eaves,
+    // then one about every 0.19 m of slope, ending in a cap course when the roof has an apex.
+    std::vector<Fila> lista_filas(std::uint64_t semilla) const;
+
     // The strips of the wavefront at time t, broken at footprint corners, gables and sharp turns.
     std::vector<Tira> tiras(float t) const;
 

@@ -5,11 +5,13 @@
 // Plan points are glm::vec2 (x, z) in metres; .y of a plan vector is the ground's z.
 #pragma once
 
+#include "muros/azar.hpp"
 #include "tejados/combado.hpp"
 
 #include <array>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,13 @@ struct Ranura {
 
     bool operator==(const Ranura&) const = default;
 };
+
+// Slots along an open strip for a course of size factor `escala`: the first starts a random part
+// of a slate before the strip's start, and slot ends that would fall next to one of the previous
+// course's `juntas` are moved on by 0.07 m, at most three times. Slots are clipped to the strip
+// and its margins; those narrower than 0.06 m are dropped. Draws from `azar`.
+std::vector<Ranura> ranuras(muros::azar::Azar& azar, const Tira& tira,
+                            std::span<const glm::vec2> juntas, float escala);
 
 // The size factor of a course (or cap) at slant distance s from the top: courses shrink over the
 // last 1.3 m below an apex; 1 on a roof without one.

@@ -1,0 +1,51 @@
+#include "tejados/generar.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Banderas = std::vector<std::uint8_t>;
+
+// A house of 10 × 6 m with gables on its short sides, pitched at 40°.
+tejados::Cubierta a_dos_aguas() {
+    const std::vector<glm::vec2> p{{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+    return tejados::Cubierta::alzada(p, Banderas(4, 1), Banderas{0, 1, 0, 1}, 2, 3.0f, 0.5f, 40.0f,
+                                     0.0f)
+        .con_semilla(7);
+}
+
+// A round tower 6 m across (32 sides, no corners) under a cone roof.
+tejados::Cubierta torre() {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < 32; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
+    }
+    return tejados::Cubierta::alzada(p, Banderas(p.size(), 0), {}, 2, 6.0f, 0.5f, 55.0f, 0.0f)
+        .con_semilla(7);
+}
+
+void generar(benchmark::State& estado, const tejados::Cubierta& c) {
+    std::size_t piezas = 0;
+    for (auto _ : estado) {
+        const tejados::Generado g = c.generar_de_color(2026, 8, 0);
+        piezas = g.piezas.size();
+        benchmark::DoNotOptimize(g.piezas.data());
+    }
+    estado.counters["piezas"] = static_cast<double>(piezas);
+}
+
+void BM_TejadoADosAguas(benchmark::State& estado) {
+    generar(estado, a_dos_aguas());
+}
+BENCHMARK(BM_TejadoADosAguas)->Unit(benchmark::kMillisecond);
+
+void BM_TejadoDeTorre(benchmark::State& estado) {
+    generar(estado, torre());
+}
+BENCHMARK(BM_TejadoDeTorre)->Unit(benchmark::kMillisecond);
+
+} // namespace
