@@ -1,8 +1,10 @@
 #include "tejados/caballetes.hpp"
 #include "tejados/cubierta.hpp"
+#include "tejados/generar.hpp"
 #include "tejados/punta.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -70,5 +72,24 @@ void BM_Banderin(benchmark::State& estado) {
     }
 }
 BENCHMARK(BM_Banderin)->Unit(benchmark::kMillisecond);
+
+// The whole roof of a round tower 6 m across (cone, collar) with a weather vane or a pennant.
+void BM_TejadoDeTorreConRemate(benchmark::State& estado) {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < 32; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
+    }
+    Cubierta c =
+        Cubierta::alzada(p, std::vector<std::uint8_t>(p.size(), 0), {}, 2, 6.0f, 0.5f, 55.0f, 0.0f)
+            .con_semilla(7);
+    c.remate_punta = tejados::punta::RematePunta{static_cast<std::uint8_t>(estado.range(0))};
+    (void)tejados::punta::piezas();
+    for (auto _ : estado) {
+        const tejados::Generado g = c.generar_de_color(2026, 8, 0);
+        benchmark::DoNotOptimize(g.hierro.vertices.data());
+    }
+}
+BENCHMARK(BM_TejadoDeTorreConRemate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "motor/mates.hpp"
+#include "tejados/caballetes.hpp"
 #include "tejados/cubierta.hpp"
+#include "tejados/generar.hpp"
 #include "tejados/plantas_test.hpp"
 #include "tejados/punta.hpp"
 
@@ -249,6 +251,64 @@ TEST(Remate, BanderinConSuTela) {
     Malla e, f;
     punta::poner_banderin(s, 10, e, f);
     EXPECT_NE(b, f);
+}
+
+// A finished roof: slates, then caps; boards, then collars, then the cloth; the iron of the finial
+// on the apex of the roofs that ask for one.
+TEST(Generar, CaballetesCollarinesYRemate) {
+    const punta::Piezas& p = punta::piezas();
+    const std::vector<glm::vec2> circulo = plantas::regular(32, 3.0f);
+    Cubierta torre =
+        Cubierta::alzada(circulo, std::vector<std::uint8_t>(32, 0), {}, 2, 6.0f, 0.5f, 55.0f, 0.0f)
+            .con_semilla(7);
+    const Generado sin = torre.generar_de_color(2026, 8, 1);
+    EXPECT_TRUE(sin.hierro.vacia());
+    torre.remate_punta = RematePunta::Veleta;
+    const Generado veleta = torre.generar_de_color(2026, 8, 1);
+    torre.remate_punta = RematePunta::Banderin;
+    const Generado banderin = torre.generar_de_color(2026, 8, 1);
+    EXPECT_EQ(banderin, torre.generar_de_color(2026, 8, 1));
+
+    // One collar on the cone's tip: a spire without a finial, a seat under one.
+    ASSERT_EQ(torre.puntas_con_collarin().size(), 1u);
+    EXPECT_EQ(sin.tablero.vertices.size(), veleta.tablero.vertices.size() + 4 * 24);
+    EXPECT_EQ(banderin.tablero.vertices.size(),
+              veleta.tablero.vertices.size() + p.tela.vertices.size());
+    EXPECT_EQ(veleta.hierro.vertices.size(), p.mastil.vertices.size() + p.gallo.vertices.size());
+    EXPECT_EQ(banderin.hierro.vertices.size(), p.asta.vertices.size());
+    EXPECT_EQ(veleta.piezas, sin.piezas);
+
+    // The vane stands on the collar's seat, at the cone's tip.
+    const esqueleto::Cierre k = torre.puntas_con_collarin()[0];
+    const punta::Collarin c = torre.collarin(2026, k.punto, k.tiempo);
+    float abajo = 1e9f;
+    for (const motor::malla::Vertice& v : veleta.hierro.vertices) {
+        abajo = std::min(abajo, v.posicion.y);
+    }
+    const float escala = torre.sitio_de_remate(2026).value().escala;
+    EXPECT_NEAR(abajo, c.tope.y - 0.08f * escala, 0.01f);
+    EXPECT_GT(c.tope.y, torre.cima());
+    EXPECT_LT(c.tope.y, torre.cima() + 0.2f);
+
+    // Slates first, then the caps.
+    Cubierta casa = a_cuatro_aguas(10, 6, 3).con_semilla(3);
+    casa.remate_punta = RematePunta::Banderin;
+    const Generado g = casa.generar_de_color(5, 8, 0);
+    std::vector<motor::piezas::Pieza> pizarras, tapas;
+    casa.filas(pizarras, 5, 8, paleta(0));
+    poner_caballetes(casa, tapas, 5, 8, paleta(0));
+    ASSERT_EQ(g.piezas.size(), pizarras.size() + tapas.size());
+    EXPECT_TRUE(std::equal(tapas.begin(), tapas.end(), g.piezas.begin() + pizarras.size()));
+    // The pennant stands near a ridge end.
+    EXPECT_EQ(g.hierro.vertices.size(), p.asta.vertices.size());
+    const SitioRemate s = casa.sitio_de_remate(5).value();
+    EXPECT_NEAR(s.posicion.y, casa.cima() + casa.combado.h(s.posicion.x, s.posicion.z) + 0.1372f,
+                1e-4f);
+
+    // Flat: no caps, collars or finial.
+    Cubierta plana = a_cuatro_aguas(10, 6, 0.0f);
+    plana.remate_punta = RematePunta::Veleta;
+    EXPECT_TRUE(plana.generar_de_color(5, 8, 0).hierro.vacia());
 }
 
 } // namespace
