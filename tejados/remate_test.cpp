@@ -238,6 +238,26 @@ TEST(Remate, BanderinConSuTela) {
         // It hangs from 1.29 up the pole and droops 0.07 at the fly end; and it is red.
         EXPECT_NEAR(fuera.y, p.tela.vertices[punta_tela].posicion.y + 1.29f - 0.07f, 0.07f);
         EXPECT_GT(tablero.vertices[0].color.r, 4.0f * tablero.vertices[0].color.g);
+        // Distances from the foot do not turn: the pole's give the size, and the hoist edge
+        // (x ≤ 0) is only lifted by 1.29, with neither droop nor ripple.
+        std::size_t lejos = 0;
+        for (std::size_t i = 0; i < p.asta.vertices.size(); ++i) {
+            if (glm::length(p.asta.vertices[i].posicion) >
+                glm::length(p.asta.vertices[lejos].posicion)) {
+                lejos = i;
+            }
+        }
+        const float e = glm::distance(hierro.vertices[lejos].posicion, s.posicion) /
+                        glm::length(p.asta.vertices[lejos].posicion);
+        int izadas = 0;
+        for (std::size_t i = 0; i < p.tela.vertices.size(); ++i) {
+            const glm::vec3 v = p.tela.vertices[i].posicion;
+            if (v.x > 0.0f) continue;
+            ++izadas;
+            EXPECT_NEAR(glm::distance(tablero.vertices[i].posicion, s.posicion),
+                        e * glm::length(v + glm::vec3(0, 1.29f, 0)), 1e-4f);
+        }
+        EXPECT_GT(izadas, 4);
     }
 
     // Everything appended keeps what was there, and the same seed gives the same bytes.
