@@ -41,13 +41,22 @@ Generado generar_de_su_medida(const Muro& muro, std::uint32_t menudas, const Son
     if (lados.empty()) return generar_tramo(muro, menudas, camino, pie);
     std::vector<Generado> partes;
     partes.reserve(lados.size());
-    std::size_t piezas = 0;
+    std::size_t piezas = 0, relleno[2] = {0, 0}, revoco[2] = {0, 0};
     for (const Muro& lado : lados) {
         partes.push_back(generar_tramo(lado, menudas, camino, pie));
-        piezas += partes.back().piezas.size();
+        const Generado& g = partes.back();
+        piezas += g.piezas.size();
+        relleno[0] += g.relleno.vertices.size();
+        relleno[1] += g.relleno.indices.size();
+        revoco[0] += g.revoco.vertices.size();
+        revoco[1] += g.revoco.indices.size();
     }
     Generado junto;
     junto.piezas.reserve(piezas);
+    junto.relleno.vertices.reserve(relleno[0]);
+    junto.relleno.indices.reserve(relleno[1]);
+    junto.revoco.vertices.reserve(revoco[0]);
+    junto.revoco.indices.reserve(revoco[1]);
     for (const Generado& parte : partes) junto.juntar(parte);
     return junto;
 }

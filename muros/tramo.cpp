@@ -186,20 +186,6 @@ void Tramo::descubrir() {
     };
 }
 
-// --- phases 10 to 12 ----------------------------------------------------------------------------
-
-// The wall-top finish (step wedges, or corner stone and coping) and the arches go here; they
-// append to `piezas` after the corner stones and draw from `azar` where `aparejar` left it.
-void Tramo::rematar() {}
-
-// The dark core boxes go here; they fill `resultado.relleno` and draw nothing.
-void Tramo::rellenar() {}
-
-// Loose stones set in plaster (appended to `refuerzos`), the mitred corner spans of the courses
-// without a corner stone (appended to `ocupados`), and the plaster skin and mortar layers
-// (`resultado.revoco`) go here; only a run with `con_revoco` gets any of them.
-void Tramo::revocar() {}
-
 Generado Tramo::entregar() {
     // The face stones are the bulk: the other two lists go in front of them, in place when the
     // room reserved for them suffices.

@@ -13,9 +13,10 @@
 //   descubrir       tramo.cpp            bare plaster patches and the bare base `zocalo`
 //   reforzar        refuerzos.cpp        corner stones, jambs, long lintels, bands
 //   aparejar        sillares.cpp         face stones of the courses
-//   rematar         tramo.cpp            wall-top finish and arches            (to come)
-//   rellenar        tramo.cpp            dark core boxes                       (to come)
-//   revocar         tramo.cpp            loose stones, plaster skin, mortar    (to come)
+//   rematar         remate.cpp           wall-top finish (step wedges, or corner stone and
+//                                        coping), then the voussoir rings of the arches
+//   rellenar        relleno.cpp          dark core boxes
+//   revocar         revocar.cpp          loose stones, plaster skin, mortar
 //   entregar        tramo.cpp            the stones in their final order: the main list, then
 //                                        `refuerzos`, then `sillares`; the openings
 //
@@ -117,9 +118,24 @@ public:
     void reforzar();
     void aparejar();
     void rematar();
+    // The three steps of `rematar` and the stone they share (remate.cpp). Each step appends to
+    // `piezas`; only the first two draw from the main stream.
+    void poner_cunas();      // step wedges where a fixed top line cuts the courses short
+    void poner_albardilla(); // long corner stone and coping with toppers, free top only
+    void poner_dovelas();    // the voussoir rings over the arched cuts
+    // A deep stone through the wall over [a, b], on base y and at least `alto_minimo` high: a
+    // coping stone, or with `es_largo` a long corner stone. Not appended.
+    motor::piezas::Pieza poner_perpiano(float a, float b, float y, float alto_minimo,
+                                        bool es_largo) const;
+    // Voussoirs in the ring of an arch of inner radius `radio` and thickness `espesor`: odd, at
+    // least 7; the keystone is the middle one.
+    static std::uint32_t dovelas(float radio, float espesor, float alto_piedra);
     void rellenar();
     void revocar();
     Generado entregar();
+    // The core's (bottom, top) at arc length s: from just below the ground or above the cuts up
+    // to just under the wall top; none where a path passes or nothing would be left.
+    std::optional<std::pair<float, float>> alto_de_relleno(float s) const;
 
     // --- queries the phases share -------------------------------------------------------------
     glm::vec2 punto(float s) const;     // P(s)

@@ -42,16 +42,19 @@ VanoPuesto VanoPuesto::mitad(std::size_t i) const {
 namespace {
 
 // A stone against an arch {c, r, e, t}: clear of the ring, beside the opening below the spring,
-// above the inner crown, or clearing the inner curve at its base by 0.03 while overlapping the
-// ring's outer curve at its top by at most 0.03.
+// above the ring's outer crown, or with its base clear of the inner curve by 0.03 and inside the
+// outer curve by at most 0.03. Above the spring the point of a stone's column nearest the arch's
+// centre is its base, so that is where it must clear the ring: a stone measured at its top, or
+// let stand on any base above the inner crown, would stand in the voussoirs.
 bool deja_arco(const Arco& a, float x, float y, float h) {
     const float dx = std::abs(x - a.centro);
     const float r = a.radio, t = a.espesor, e = a.arranque;
     if (dx >= r + t) return true;
     if (y + h / 2.0f < e) return dx >= r;
-    if (y - e >= r) return true;
-    const float fuera = std::sqrt(std::max((r + t) * (r + t) - (y + h - e) * (y + h - e), 0.0f));
-    const float dentro = std::sqrt(std::max(r * r - (y - e) * (y - e), 0.0f));
+    const float base = std::max(y - e, 0.0f);
+    if (base >= r + t) return true;
+    const float fuera = std::sqrt(std::max((r + t) * (r + t) - base * base, 0.0f));
+    const float dentro = std::sqrt(std::max(r * r - base * base, 0.0f));
     return dx >= std::max(fuera - 0.03f, dentro + 0.03f);
 }
 

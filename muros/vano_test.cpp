@@ -52,9 +52,15 @@ TEST(Hueco, Deja) {
         {"bajo el dintel largo", ancha, 0.9f, 1.0f, 0.3f, true},
         {"bajo el arranque", arqueada, 1.5f, 1.0f, 0.3f, false},
         {"en el arco", arqueada, 1.5f, 2.2f, 0.2f, false},
-        {"junto al arco", arqueada, 2.2f, 2.2f, 0.2f, true},
+        // Above the spring a stone clears the ring at its base, the point of its column
+        // nearest the centre: at 0.2 over the spring the outer curve lies at 0.775.
+        {"en los riñones", arqueada, 2.2f, 2.2f, 0.2f, false},
+        {"junto al trasdós", arqueada, 2.25f, 2.2f, 0.2f, true},
         {"fuera del anillo", arqueada, 2.35f, 2.2f, 0.2f, true},
-        {"sobre el intradós", arqueada, 1.5f, 2.6f, 0.2f, true},
+        {"sobre el intradós, en el anillo", arqueada, 1.5f, 2.6f, 0.2f, false},
+        {"casi sobre el trasdós", arqueada, 1.5f, 2.79f, 0.2f, false},
+        {"sobre el trasdós", arqueada, 1.5f, 2.81f, 0.2f, true},
+        {"sobre el trasdós, a un lado", arqueada, 1.9f, 2.72f, 0.2f, true},
         {"paso", paso, 1.5f, 3.0f, 0.3f, false},
         {"borde del paso", paso, 2.0f, 0.0f, 0.3f, true},
         {"paso bajo el arranque", paso_arco, 1.9f, 0.0f, 1.0f, false},

@@ -1,0 +1,439 @@
+#include "motor/mates.hpp"
+#include "muros/generar.hpp"
+#include "muros/kit.hpp"
+#include "muros/tramo.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace muros {
+namespace {
+
+using motor::piezas::Pieza;
+
+const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
+constexpr float CUARTO = 1.57079637f;
+constexpr std::uint32_t MENUDAS = 16;
+
+// A run generator taken through every phase before the wall top.
+struct Banco {
+    Muro muro;
+    Sonda camino = sin_camino;
+    std::optional<Tramo> t;
+
+    Tramo& antes_de_rematar() {
+        t.emplace(muro, MENUDAS, camino, sin_edificios);
+        Tramo& g = *t;
+        if (!g.preparar()) return g;
+        g.coser();
+        g.medir();
+        g.juntar();
+        g.abrir_pasos();
+        g.abrir_vanos();
+        g.trazar();
+        g.descubrir();
+        g.reforzar();
+        g.aparejar();
+        return g;
+    }
+};
+
+// The pieces a step appends to the main list.
+template <typename Paso>
+std::vector<Pieza> nuevas(Tramo& t, Paso paso) {
+    const std::size_t antes = t.piezas.size();
+    paso(t);
+    return {t.piezas.begin() + static_cast<std::ptrdiff_t>(antes), t.piezas.end()};
+}
+
+// The offset of a piece inside its kind's dressed block, or none for the families before it.
+std::optional<std::uint32_t> en_bloque(const Pieza& p, const Tramo& t) {
+    if (p.variante < t.base_juego || p.variante >= t.base_juego + kit::TAMANO_BLOQUE) return {};
+    return p.variante - t.base_juego;
+}
+bool es_dovela(const Pieza& p, const Tramo& t) {
+    const auto o = en_bloque(p, t);
+    return o && *o >= kit::DOVELA;
+}
+bool es_cuna(const Pieza& p) {
+    return p.variante >= kit::cuna_primera(MENUDAS) && p.variante < kit::losa_primera(MENUDAS);
+}
+
+// One side of a building with 90° corners, a fixed top and a plaster side; `alturas` along
+// a straight stroke from x = 0 to x = largo.
+Muro lado_de_casa(float largo, float tope, std::vector<float> alturas) {
+    Muro m;
+    const std::size_t n = alturas.size();
+    for (std::size_t i = 0; i < n; ++i)
+        m.puntos.push_back({largo * static_cast<float>(i) / static_cast<float>(n - 1), 0.0f});
+    m.alturas = std::move(alturas);
+    m.fuera = 1.0f;
+    m.semilla = 77;
+    Lado l{};
+    l.semilla_muro = 5;
+    l.giro_inicio = CUARTO;
+    l.giro_fin = CUARTO;
+    l.medida = tope;
+    l.marca = false;
+    m.lado = l;
+    return m;
+}
+
+Vano arqueado(float x, float ancho, float alfeizar, float alto) {
+    Vano v{};
+    v.sitio = {x, 0.3f};
+    v.ancho = ancho;
+    v.alfeizar = alfeizar;
+    v.alto = alto;
+    v.valor_a = 0.4f;
+    v.ventana = alfeizar > 0.0f;
+    v.marca_b = true;
+    return v;
+}
+
+// --- wedges -----------------------------------------------------------------------------------
+
+TEST(Cunas, SoloBajoUnaCoronacionInclinadaConTope) {
+    // A gable side: 1 m of rise over 2 m each way above the eaves at 3 m.
+    const Muro hastial = lado_de_casa(4.0f, 3.0f, {3.0f, 4.0f, 3.0f});
+    Muro llano = lado_de_casa(4.0f, 3.0f, {3.0f, 3.0f, 3.0f});
+    Muro vista = hastial;
+    vista.sin_revoco = true;
+    Muro llano_visto = llano;
+    llano_visto.sin_revoco = true;
+    Muro libre = Muro::por({{0, 0}, {2, 0}, {4, 0}}, 77, 3.0f);
+    libre.alturas = {3.0f, 4.0f, 3.0f};
+    struct Caso {
+        const char* que;
+        const Muro& muro;
+        bool cunas;
+    };
+    const Caso casos[] = {
+        {"hastial revocado", hastial, false}, // the plaster covers its top
+        {"hastial de piedra vista", vista, true},
+        {"llano de piedra vista", llano_visto, false},
+        {"muro libre en pendiente", libre, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Banco b{c.muro};
+        Tramo& t = b.antes_de_rematar();
+        const std::vector<Pieza> ps = nuevas(t, [](Tramo& g) { g.poner_cunas(); });
+        EXPECT_EQ(!ps.empty(), c.cunas);
+        for (const Pieza& p : ps) EXPECT_TRUE(es_cuna(p));
+        // Nothing else of the run is a wedge.
+        const Generado g = generar_tramo(c.muro, MENUDAS, sin_camino, sin_edificios);
+        EXPECT_EQ(std::count_if(g.piezas.begin(), g.piezas.end(), es_cuna),
+                  static_cast<std::ptrdiff_t>(ps.size()));
+    }
+}
+
+TEST(Cunas, LargoPorLaPendienteYDosEnLaCumbre) {
+    Muro m = lado_de_casa(4.0f, 3.0f, {3.0f, 4.0f, 3.0f});
+    m.sin_revoco = true;
+    Banco b{m};
+    Tramo& t = b.antes_de_rematar();
+    const float cima = t.hiladas.back().cima(), falta = t.coronacion_maxima - cima;
+    ASSERT_GT(falta, 0.03f);
+    const std::vector<Pieza> ps = nuevas(t, [](Tramo& g) { g.poner_cunas(); });
+    std::size_t en_la_cumbre = 0, enteras = 0;
+    for (const Pieza& p : ps) {
+        // Base and height from the course it ends, or from the peak above the last course.
+        float y = cima, h = falta;
+        for (const Hilada& k : t.hiladas)
+            if (std::abs(k.y + k.h / 2.0f - 0.03f - p.posicion.y) < 1e-4f) y = k.y, h = k.h;
+        ASSERT_NEAR(y + h / 2.0f - 0.03f, p.posicion.y, 1e-4f);
+        en_la_cumbre += y == cima;
+        // A slope of 1/2 gives a wedge 0.88 h × 2 long, less its joint, unless an end cuts it.
+        const float junta = h - p.escala.y;
+        EXPECT_GE(junta, 0.002f - 1e-5f);
+        EXPECT_LT(junta, 0.006f + 1e-5f);
+        const float largo = p.escala.x + junta;
+        const bool cortada = p.posicion.x - largo / 2.0f < t.inicio + 1e-3f ||
+                             p.posicion.x + largo / 2.0f > t.fin - 1e-3f;
+        if (!cortada) {
+            EXPECT_NEAR(largo, 1.76f * h, 2e-3f);
+            ++enteras;
+        }
+        // The thick end stands against the course, the thin end runs down the slope.
+        const glm::vec3 x = motor::mates::rotar(p.rotacion, {1, 0, 0});
+        EXPECT_GT(std::abs(p.posicion.x - 2.0f) * (x.x * (p.posicion.x - 2.0f)), 0.0f);
+    }
+    EXPECT_EQ(en_la_cumbre, 2u);
+    EXPECT_GT(enteras, 4u);
+
+    // Bare stone draws each wedge colour twice, and only the colour changes.
+    Banco otra{m};
+    Tramo& u = otra.antes_de_rematar();
+    u.sin_revoco = false;
+    u.con_revoco = false;
+    const std::vector<Pieza> una_vez = nuevas(u, [](Tramo& g) { g.poner_cunas(); });
+    ASSERT_EQ(una_vez.size(), ps.size());
+    EXPECT_EQ(una_vez[0].variante, ps[0].variante);
+    EXPECT_EQ(una_vez[0].escala, ps[0].escala);
+    EXPECT_NE(una_vez[0].color, ps[0].color);
+}
+
+// --- corner stone and coping ------------------------------------------------------------------
+
+TEST(Albardilla, PerpianosSobreLaHiladaMasAltaConAlgunoEncima) {
+    Banco b{Muro::por({{0, 0}, {12, 0}}, 4, 1.6f)};
+    Tramo& t = b.antes_de_rematar();
+    const std::vector<Pieza> ps = nuevas(t, [](Tramo& g) { g.poner_albardilla(); });
+    const float hondo = t.grosor + 0.024f;
+    std::size_t encima = 0;
+    float hasta = 0.0f; // where the last coping stone ended
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Pieza& p = ps[i];
+        const auto o = en_bloque(p, t);
+        ASSERT_TRUE(o);
+        EXPECT_GE(*o, kit::PERPIANO); // no long corner stone without a side
+        EXPECT_LT(*o, kit::PERPIANO + 6);
+        if (p.escala.z < hondo - 1e-4f) {
+            // A topper: narrower than the wall, on the next stone, which has none before it.
+            ++encima;
+            EXPECT_GE(p.escala.z, 0.9f * t.grosor - 1e-5f);
+            ASSERT_LT(i + 1, ps.size());
+            const Pieza& s = ps[i + 1];
+            EXPECT_EQ(s.escala.z, hondo);
+            EXPECT_GT(p.posicion.y, s.posicion.y);
+            EXPECT_LT(std::abs(p.posicion.x - s.posicion.x), s.escala.x / 2.0f);
+            if (i > 0) {
+                EXPECT_EQ(ps[i - 1].escala.z, hondo) << "two toppers in a row";
+            }
+            continue;
+        }
+        // Coping stones run on end to end over the whole wall.
+        EXPECT_EQ(p.escala.z, hondo);
+        const float a = hasta, e = 2.0f * p.posicion.x - a;
+        EXPECT_GT(e - a, 0.06f);
+        EXPECT_LE(e - a, 1.25f * t.tamano_piedra + 0.45f * t.tamano_piedra + 1e-4f);
+        hasta = e;
+    }
+    EXPECT_NEAR(hasta, t.largo, 1e-3f);
+    EXPECT_GT(encima, 0u);
+    EXPECT_FALSE(std::any_of(ps.begin(), ps.end(), es_cuna));
+}
+
+TEST(Albardilla, EsquinaLargaSegunLaParidadDeLasHiladas) {
+    bool visto[2] = {false, false};
+    for (float alto = 1.0f; alto < 2.6f; alto += 0.1f) {
+        Muro cerco = Muro::por({{0, 0}, {5, 0}, {5, 4}, {0, 4}}, 31, alto);
+        cerco.cerrado = true;
+        for (const Muro& lado : cerco.lados()) {
+            Banco b{lado};
+            Tramo& t = b.antes_de_rematar();
+            const std::vector<Pieza> ps = nuevas(t, [](Tramo& g) { g.poner_albardilla(); });
+            std::vector<Pieza> largas;
+            for (const Pieza& p : ps)
+                if (*en_bloque(p, t) >= kit::PERPIANO_LARGO) largas.push_back(p);
+            ASSERT_EQ(largas.size(), 1u);
+            ASSERT_EQ(largas[0], ps[0]); // laid before the coping
+            const bool par = t.hiladas.size() % 2 == 0;
+            visto[par] = true;
+            const float s =
+                glm::dot(glm::vec2(largas[0].posicion.x, largas[0].posicion.z) - t.punto(0.0f),
+                         t.direccion(0.0f));
+            if (par)
+                EXPECT_LT(s, 0.6f);
+            else
+                EXPECT_GT(s, t.largo - 0.6f);
+        }
+    }
+    EXPECT_TRUE(visto[0] && visto[1]);
+}
+
+// --- voussoirs --------------------------------------------------------------------------------
+
+TEST(Dovelas, CuentaImparDeAlMenosSiete) {
+    struct Caso {
+        float r, t, alto;
+        std::uint32_t n;
+    };
+    const Caso casos[] = {
+        {0.5f, 0.3f, 0.26f, 7},   // 6.83 rounds to 7
+        {1.0f, 0.3f, 0.26f, 13},  // 12.08 rounds to 12, made odd
+        {0.05f, 0.3f, 0.26f, 7},  // never fewer than 7
+        {2.0f, 0.45f, 0.26f, 23}, // 23.02
+        {0.5f, 0.3f, 0.0f, 1u << 14 | 1u},
+        {std::nanf(""), 0.3f, 0.26f, 7},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.r);
+        EXPECT_EQ(Tramo::dovelas(c.r, c.t, c.alto), c.n);
+    }
+}
+
+// A free wall 6 m long and 4 m high with one arched door (radius ancho/2, ring 0.3).
+Banco con_puerta_arqueada(float ancho) {
+    Banco b{Muro::por({{0, 0}, {6, 0}}, 9, 4.0f)};
+    b.muro.vanos = {arqueado(3.0f, ancho, 0.0f, 1.6f)};
+    return b;
+}
+
+TEST(Dovelas, AnilloConClaveEnMedio) {
+    for (const float ancho : {1.0f, 2.0f}) {
+        SCOPED_TRACE(ancho);
+        Banco b = con_puerta_arqueada(ancho);
+        Tramo& t = b.antes_de_rematar();
+        ASSERT_TRUE(t.vanos.at(0).puesto);
+        const Arco arco = *recto_de(t.huecos.back())->arco;
+        const std::vector<Pieza> ps = nuevas(t, [](Tramo& g) { g.poner_dovelas(); });
+        const std::uint32_t n = ancho == 1.0f ? 7 : 13;
+        ASSERT_EQ(ps.size(), n);
+        const float r = arco.radio, e = arco.arranque, th = arco.espesor;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            const Pieza& p = ps[k];
+            ASSERT_TRUE(es_dovela(p, t));
+            // Each stone sits on the ring, in order from the start side, its +y out along the
+            // ray from the arch's centre.
+            const glm::vec2 rayo{p.posicion.x - arco.centro, p.posicion.y + 0.03f - e};
+            const float theta = 3.14159265f * (1.0f - (static_cast<float>(k) + 0.5f) / n);
+            EXPECT_NEAR(std::atan2(rayo.y, rayo.x), theta, 1e-4f);
+            const glm::vec3 arriba = motor::mates::rotar(p.rotacion, {0, 1, 0});
+            EXPECT_NEAR(glm::dot(glm::vec2(arriba.x, arriba.y), glm::normalize(rayo)), 1.0f, 1e-3f);
+            const bool clave = k == (n - 1) / 2;
+            const float f = (p.escala.y + 0.002f) / th; // outer radius is r + t·f
+            EXPECT_NEAR(glm::length(rayo), r + 0.002f + p.escala.y / 2.0f, 1e-4f);
+            if (clave) {
+                EXPECT_NEAR(f, 1.12f, 1e-5f);
+                EXPECT_NEAR(p.escala.z, t.grosor + 0.02f, 1e-6f);
+            } else {
+                EXPECT_GE(f, 0.96f - 1e-5f);
+                EXPECT_LT(f, 1.04f + 1e-5f);
+                EXPECT_GE(p.escala.z, t.grosor);
+                EXPECT_LT(p.escala.z, t.grosor + 0.012f);
+            }
+        }
+    }
+}
+
+TEST(Dovelas, CadaAnilloDeSuPropioArcoYUnaVezPorArco) {
+    // A window of two leaves: both leaf cuts carry the arch, laid once.
+    Banco doble = con_puerta_arqueada(1.0f);
+    doble.muro.vanos[0].valor_b = 0.24f;
+    Tramo& t = doble.antes_de_rematar();
+    ASSERT_EQ(t.huecos.size(), 2u);
+    const std::uint64_t azar_antes = t.azar.estado;
+    EXPECT_EQ(nuevas(t, [](Tramo& g) { g.poner_dovelas(); }).size(), 7u);
+    EXPECT_EQ(t.azar.estado, azar_antes); // the main stream is left alone
+
+    // A second opening does not change the ring of the first.
+    Banco uno{Muro::por({{0, 0}, {8, 0}}, 9, 3.2f)};
+    uno.muro.vanos = {arqueado(2.0f, 1.0f, 0.0f, 1.6f)};
+    Banco dos = uno;
+    dos.muro.vanos.push_back(arqueado(5.5f, 1.0f, 0.9f, 0.8f));
+    Tramo& t1 = uno.antes_de_rematar();
+    Tramo& t2 = dos.antes_de_rematar();
+    ASSERT_TRUE(t2.vanos.at(1).puesto);
+    const auto a1 = nuevas(t1, [](Tramo& g) { g.poner_dovelas(); });
+    const auto a2 = nuevas(t2, [](Tramo& g) { g.poner_dovelas(); });
+    ASSERT_EQ(a2.size(), 14u);
+    EXPECT_EQ(std::vector<Pieza>(a2.begin(), a2.begin() + 7), a1);
+}
+
+// --- stones against the voussoir rings --------------------------------------------------------
+
+// A piece seen in the plane of a wall that runs along +x: the corners of its outline, in order.
+// A voussoir is the wedge the kit cuts it to: its sides lean in going down, by its taper.
+using Contorno = std::array<glm::vec2, 4>;
+
+Contorno en_el_plano(const Pieza& p, float estrechez) {
+    const auto plano = [&](float x, float y) {
+        const glm::vec3 v = motor::mates::rotar(p.rotacion, {x, y, 0.0f});
+        return glm::vec2(p.posicion.x + v.x, p.posicion.y + v.y);
+    };
+    const float x = p.escala.x / 2.0f, y = p.escala.y / 2.0f, abajo = x * (1.0f - estrechez);
+    return {plano(-abajo, -y), plano(abajo, -y), plano(x, y), plano(-x, y)};
+}
+
+// How deep two convex outlines overlap: the least overlap of their projections over the normals
+// of their sides (0 when some side separates them).
+float solape(const Contorno& a, const Contorno& b) {
+    float menor = motor::mates::MAX;
+    for (const Contorno* c : {&a, &b}) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const glm::vec2 n = motor::mates::normalizar_o(
+                motor::mates::perp((*c)[(i + 1) % 4] - (*c)[i]), {1.0f, 0.0f});
+            const auto tramo = [&](const Contorno& k) {
+                float lo = motor::mates::MAX, hi = -motor::mates::MAX;
+                for (const glm::vec2& q : k) {
+                    lo = std::min(lo, glm::dot(q, n));
+                    hi = std::max(hi, glm::dot(q, n));
+                }
+                return std::pair{lo, hi};
+            };
+            const auto [alo, ahi] = tramo(a);
+            const auto [blo, bhi] = tramo(b);
+            menor = std::min(menor, std::max(std::min(ahi, bhi) - std::max(alo, blo), 0.0f));
+        }
+    }
+    return menor;
+}
+
+// The deepest overlap between a voussoir and any other stone of a wall along +x.
+float solape_con_dovelas(const Generado& g, const Tramo& t) {
+    std::vector<Contorno> dovelas, otras;
+    for (const Pieza& p : g.piezas) {
+        if (es_dovela(p, t)) {
+            const std::uint32_t ahusado = (*en_bloque(p, t) - kit::DOVELA) / 2;
+            dovelas.push_back(en_el_plano(p, 2.5f * kit::AHUSADOS[ahusado]));
+        } else {
+            otras.push_back(en_el_plano(p, 0.0f));
+        }
+    }
+    float peor = 0.0f;
+    for (const Contorno& d : dovelas)
+        for (const Contorno& o : otras) peor = std::max(peor, solape(d, o));
+    return peor;
+}
+
+// Straight walls along +x with arches: path gaps under a ring and arched doors and windows,
+// on free walls and on building sides with bare stone.
+Muro muro_con_arcos(std::uint64_t semilla, Sonda& camino) {
+    azar::Azar a = azar::Azar::nuevo(semilla);
+    const float largo = a.entre(7.0f, 12.0f);
+    const bool de_casa = a.bajo(3) == 0;
+    Muro m = de_casa ? lado_de_casa(largo, 6.0f, {6.0f, 6.0f})
+                     : Muro::por({{0, 0}, {largo, 0}}, semilla, a.entre(2.6f, 4.5f));
+    m.semilla = semilla;
+    m.sin_revoco = true;
+    m.piedra = a.bajo(2);
+    m.vanos = {
+        arqueado(0.3f * largo, a.entre(0.7f, 1.8f), 0.0f, a.entre(1.6f, 2.1f)),
+        arqueado(0.7f * largo, a.entre(0.6f, 1.4f), a.entre(0.6f, 1.0f), a.entre(0.8f, 1.3f))};
+    camino = sin_camino;
+    if (!de_casa) {
+        const float x0 = 0.5f * largo - 0.3f, x1 = x0 + a.entre(0.5f, 1.2f);
+        camino = [x0, x1](glm::vec2 p) { return p.x >= x0 && p.x <= x1 ? 1.0f : 0.0f; };
+        m.vanos[0].sitio.x = 0.2f * largo;
+        m.vanos[1].sitio.x = 0.8f * largo;
+    }
+    return m;
+}
+
+TEST(Dovelas, NingunaPiedraSeMeteEnElAnillo) {
+    std::size_t arcos = 0;
+    for (std::uint64_t semilla = 1; semilla <= 40; ++semilla) {
+        SCOPED_TRACE(semilla);
+        Banco b;
+        b.muro = muro_con_arcos(semilla, b.camino);
+        Tramo& t = b.antes_de_rematar();
+        for (const Hueco& h : t.huecos) arcos += arco_de(h).has_value();
+        const Generado g = generar_tramo(b.muro, MENUDAS, b.camino, sin_edificios);
+        // A stone may reach 0.03 into the ring's outer curve, as the slot test allows, and the
+        // voussoirs stand out past it by up to 4 % of the ring (the keystone 12 %) and a little
+        // more at their square outer corners: a few centimetres of contact. A stone standing
+        // in the ring goes ten times deeper.
+        EXPECT_LT(solape_con_dovelas(g, t), 0.08f);
+    }
+    EXPECT_GT(arcos, 40u);
+}
+
+} // namespace
+} // namespace muros

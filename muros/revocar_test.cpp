@@ -1,0 +1,336 @@
+#include "motor/mates.hpp"
+#include "muros/generar.hpp"
+#include "muros/revocar.hpp"
+#include "muros/tramo.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace muros {
+namespace {
+
+using motor::malla::Malla;
+using motor::malla::Vertice;
+using motor::piezas::Pieza;
+
+const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
+constexpr float CUARTO = 1.57079637f;
+
+// Runs every phase of `t` before the plaster.
+void hasta_el_revoco(Tramo& t) {
+    ASSERT_TRUE(t.preparar());
+    t.coser();
+    t.medir();
+    t.juntar();
+    t.abrir_pasos();
+    t.abrir_vanos();
+    t.trazar();
+    t.descubrir();
+    t.reforzar();
+    t.aparejar();
+    t.rematar();
+    t.rellenar();
+}
+
+// One side of a building along +x, 90° corners, a fixed top and a plaster side.
+Muro lado_de_casa(float largo, float alto, float fuera = 1.0f) {
+    Muro m;
+    m.puntos = {{0, 0}, {largo, 0}};
+    m.alturas = {alto, alto};
+    m.fuera = fuera;
+    m.semilla = 1;
+    m.lado = Lado{5, CUARTO, CUARTO, alto, false};
+    return m;
+}
+
+Vano ventana(float x, float ancho, float alfeizar, float alto, float parteluz = 0.0f) {
+    Vano v{};
+    v.sitio = {x, 0.0f};
+    v.ancho = ancho;
+    v.alfeizar = alfeizar;
+    v.alto = alto;
+    v.valor_b = parteluz;
+    v.ventana = true;
+    return v;
+}
+
+TEST(Revocar, SoloUnLadoDeFueraConTopeLlevaRevoco) {
+    Muro libre = Muro::por({{0, 0}, {6, 0}}, 4, 2.5f);
+    Muro cerrado_libre = Muro::por({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4, 2.5f);
+    cerrado_libre.cerrado = true;
+    cerrado_libre.fuera = 1.0f; // a plaster side but no fixed top
+    Muro sin_fuera = lado_de_casa(6.0f, 4.0f);
+    sin_fuera.fuera.reset();
+    for (const Muro& m : {libre, cerrado_libre, sin_fuera}) {
+        const Generado g = generar(m, 16, sin_camino);
+        EXPECT_FALSE(g.piezas.empty());
+        EXPECT_TRUE(g.revoco.vacia());
+    }
+    // Nor any loose stone or corner span.
+    Tramo t(sin_fuera, 16, sin_camino, sin_edificios);
+    hasta_el_revoco(t);
+    const std::size_t refuerzos = t.refuerzos.size(), ocupados = t.ocupados.size();
+    t.revocar();
+    EXPECT_EQ(t.refuerzos.size(), refuerzos);
+    EXPECT_EQ(t.ocupados.size(), ocupados);
+
+    // Either side of a building wall, plastered or bare, has a skin, on its own side only.
+    for (const float fuera : {1.0f, -1.0f}) {
+        for (const bool vista : {false, true}) {
+            Muro m = lado_de_casa(6.0f, 4.0f, fuera);
+            m.sin_revoco = vista;
+            const Generado g = generar(m, 16, sin_camino);
+            ASSERT_FALSE(g.revoco.vacia());
+            for (const Vertice& v : g.revoco.vertices) ASSERT_GT(v.posicion.z * fuera, 0.1f);
+        }
+    }
+    // So has a round building wall, one closed run: +1 is the left of its counter-clockwise
+    // stroke, the inside.
+    std::vector<glm::vec2> anillo;
+    for (int i = 0; i < 32; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+        anillo.push_back({4.0f * std::cos(a), 4.0f * std::sin(a)});
+    }
+    Muro torre = Muro::por(anillo, 9, 5.0f);
+    torre.cerrado = true;
+    torre.tope = 5.0f;
+    torre.fuera = 1.0f;
+    ASSERT_TRUE(torre.lados().empty());
+    const Generado g = generar(torre, 16, sin_camino);
+    ASSERT_GT(g.revoco.vertices.size(), 1000u);
+    for (const Vertice& v : g.revoco.vertices)
+        ASSERT_LT(glm::length(glm::vec2(v.posicion.x, v.posicion.z)), 4.0f);
+}
+
+TEST(Revocar, ColoresDelRevoco) {
+    const struct {
+        unsigned indice;
+        std::string_view nombre;
+        glm::vec3 srgb;
+    } casos[] = {
+        {0, "Crema", {0.93f, 0.87f, 0.75f}},      {1, "Blanco roto", {0.95f, 0.93f, 0.88f}},
+        {2, "Ocre", {0.91f, 0.75f, 0.52f}},       {3, "Rosa", {0.93f, 0.74f, 0.69f}},
+        {4, "Verde agua", {0.68f, 0.83f, 0.76f}}, {5, "Azul pálido", {0.66f, 0.76f, 0.87f}},
+        {6, "Crema", {0.93f, 0.87f, 0.75f}},      {1000, "Crema", {0.93f, 0.87f, 0.75f}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.indice);
+        EXPECT_EQ(color_revoco(c.indice), c.srgb);
+        if (c.indice < colores_revoco().size()) {
+            EXPECT_EQ(colores_revoco()[c.indice].nombre, c.nombre);
+        }
+    }
+    EXPECT_EQ(colores_revoco().size(), 6u);
+
+    // The coat takes it with the standard curve, full above 0.4 m; the mortar is the stone
+    // kind's, at 92 %.
+    Muro m = lado_de_casa(6.0f, 4.0f);
+    m.revoco = 2;
+    const Generado g = generar(m, 16, sin_camino);
+    const glm::vec3 ocre = motor::mates::srgb_a_lineal(glm::vec3(0.91f, 0.75f, 0.52f));
+    const glm::vec3 mortero = motor::mates::srgb_a_lineal(piedra::Piedra::de(0).mortero) * 0.92f;
+    std::size_t capa = 0, detras = 0;
+    for (const Vertice& v : g.revoco.vertices) {
+        if (v.posicion.y < 0.4f) continue;
+        if (v.color == ocre) ++capa;
+        if (v.color == mortero) ++detras;
+        ASSERT_TRUE(v.color == ocre || v.color == mortero);
+    }
+    EXPECT_GT(capa, 100u);
+    EXPECT_GT(detras, 100u);
+}
+
+TEST(Revocar, LaCapaDejaVerLasPiedrasYLosVanos) {
+    Muro m = lado_de_casa(10.0f, 5.0f);
+    m.vanos = {ventana(5.0f, 1.0f, 0.9f, 1.2f)};
+    Tramo t(m, 16, sin_camino, sin_edificios);
+    hasta_el_revoco(t);
+    ASSERT_EQ(t.rectos.size(), 1u);
+    const std::vector<Pieza> antes = t.refuerzos;
+    t.revocar();
+    ASSERT_GE(t.refuerzos.size(), antes.size() + 3);
+    ASSERT_TRUE(std::equal(antes.begin(), antes.end(), t.refuerzos.begin()));
+    const std::span<const Pieza> sueltas = std::span(t.refuerzos).subspan(antes.size());
+
+    // Coat vertices lie 0.018 out of the wall face (give or take the 4 mm wobble), mortar 0.012
+    // inside it, the coat's turned edges reach in to 0.01 inside it.
+    const float mg = t.medio_grosor;
+    const auto es_capa = [&](const Vertice& v) {
+        return std::fabs(v.posicion.z - (mg + 0.018f)) <= 0.0041f;
+    };
+    for (const Vertice& v : t.resultado.revoco.vertices) {
+        const float z = v.posicion.z;
+        EXPECT_TRUE(es_capa(v) || std::fabs(z - (mg - 0.012f)) <= 0.0041f ||
+                    std::fabs(z - (mg - 0.01f)) <= 1e-5f)
+            << z;
+    }
+
+    // No coat triangle lies over the window or over a loose stone.
+    const Malla& r = t.resultado.revoco;
+    const RectoEn& w = t.rectos[0];
+    std::size_t triangulos = 0;
+    for (std::size_t i = 0; i < r.indices.size(); i += 3) {
+        const Vertice &a = r.vertices[r.indices[i]], &b = r.vertices[r.indices[i + 1]],
+                      &c = r.vertices[r.indices[i + 2]];
+        if (!es_capa(a) || !es_capa(b) || !es_capa(c)) continue;
+        ++triangulos;
+        const glm::vec3 g = (a.posicion + b.posicion + c.posicion) / 3.0f;
+        const float s = g.x, y = g.y + 0.03f; // the skin is sunk 0.03 with the wall
+        EXPECT_FALSE(s > w.desde + 0.05f && s < w.hasta - 0.05f && y > w.recto.alfeizar &&
+                     y < w.recto.dintel - 0.05f);
+        for (const Pieza& p : sueltas) {
+            EXPECT_FALSE(std::fabs(s - p.posicion.x) < p.escala.x / 2.0f - 0.05f &&
+                         std::fabs(y - (p.posicion.y + 0.03f)) < p.escala.y / 2.0f - 0.05f);
+        }
+    }
+    EXPECT_GT(triangulos, 1000u);
+
+    // Loose stones: one course high, in the outer half, tinted towards the lime colour, clear of
+    // the window and the ends of the side.
+    for (const Pieza& p : sueltas) {
+        EXPECT_NEAR(p.posicion.z, mg - 0.057f, 0.015f);
+        EXPECT_GT(p.posicion.x, t.inicio + 1.1f);
+        EXPECT_LT(p.posicion.x, t.fin - 1.1f);
+        EXPECT_FALSE(p.posicion.x > w.desde - 0.3f && p.posicion.x < w.hasta + 0.3f &&
+                     p.posicion.y < w.recto.dintel + 0.3f &&
+                     p.posicion.y > w.recto.alfeizar - 0.35f);
+    }
+
+    // The stones in their final order: the main list, the reinforcements with the loose stones
+    // at their end, then the face stones.
+    std::vector<Pieza> orden = t.piezas;
+    orden.insert(orden.end(), t.refuerzos.begin(), t.refuerzos.end());
+    orden.insert(orden.end(), t.sillares.begin(), t.sillares.end());
+    const Generado g = t.entregar();
+    EXPECT_EQ(g.piezas, orden);
+    EXPECT_EQ(g, generar(m, 16, sin_camino));
+}
+
+TEST(Revocar, EsquinasSinPiedraCortanElRevoco) {
+    // A course without a corner stone at an end stops its plaster where the faces of the two
+    // sides meet: half the thickness round a right angle.
+    const Muro m = lado_de_casa(6.0f, 4.0f);
+    Tramo t(m, 16, sin_camino, sin_edificios);
+    hasta_el_revoco(t);
+    const std::size_t antes = t.ocupados.size();
+    t.revocar();
+    std::size_t inicio = 0, fin = 0;
+    for (std::size_t i = antes; i < t.ocupados.size(); ++i) {
+        const Ocupado& o = t.ocupados[i];
+        ASSERT_LT(t.hiladas[o.hilada].y, t.techo);
+        if (o.desde == t.inicio) {
+            EXPECT_FALSE(t.esquinas_lado[o.hilada].largo_inicio);
+            EXPECT_NEAR(o.hasta, 0.25f, 1e-5f);
+            ++inicio;
+        } else {
+            EXPECT_FALSE(t.esquinas_lado[o.hilada].largo_fin);
+            EXPECT_EQ(o.hasta, t.fin);
+            EXPECT_NEAR(o.desde, 6.0f - 0.25f, 1e-5f);
+            ++fin;
+        }
+    }
+    EXPECT_GT(inicio, 3u);
+    EXPECT_GT(fin, 3u);
+}
+
+TEST(Revocar, RespaldosOrdenadosYUnidos) {
+    // A side 10 m long, 0.5 thick, openings at 1–2 and 2.5–3.5.
+    const std::vector<Tira> unidos = unir_respaldos(
+        {{0.2f, 2.8f}, {1.7f, 4.3f}, {-0.25f, 0.95f}, {9.05f, 10.25f}}, -0.25f, 10.25f);
+    ASSERT_EQ(unidos.size(), 2u);
+    EXPECT_EQ(unidos[0].desde, -0.25f);
+    EXPECT_EQ(unidos[0].hasta, 4.3f);
+    EXPECT_EQ(unidos[1].desde, 9.05f);
+    EXPECT_EQ(unidos[1].hasta, 10.25f);
+    // The start of a merged span is clipped to the range; its end is clipped when laid.
+    const std::vector<Tira> fuera = unir_respaldos({{-1.0f, 0.5f}, {0.4f, 12.0f}}, 0.0f, 10.0f);
+    ASSERT_EQ(fuera.size(), 1u);
+    EXPECT_EQ(fuera[0].desde, 0.0f);
+    EXPECT_EQ(fuera[0].hasta, 12.0f);
+    EXPECT_TRUE(unir_respaldos({}, 0.0f, 1.0f).empty());
+}
+
+TEST(Revocar, ParteluzEntreDosHojas) {
+    Recto r{};
+    r.alfeizar = 0.9f;
+    r.dintel = 2.1f;
+    r.cima = 2.4f;
+    r.ventana = true;
+    Recto otro = r;
+    otro.dintel = 2.2f;
+    const struct {
+        std::vector<RectoEn> rectos;
+        std::size_t pilares;
+    } casos[] = {
+        {{{1.0f, 1.6f, r}, {1.9f, 2.5f, r}}, 1}, // leaves 0.3 apart: one pier
+        {{{1.0f, 1.6f, r}, {2.1f, 2.7f, r}}, 0}, // 0.5 apart: two openings
+        {{{1.0f, 1.6f, r}, {1.9f, 2.5f, otro}}, 0},
+        {{{1.9f, 2.5f, r}, {1.0f, 1.6f, r}}, 1}, // in either list order
+    };
+    for (const auto& c : casos) {
+        const std::vector<Rectangulo> p = parteluces(c.rectos);
+        ASSERT_EQ(p.size(), c.pilares);
+        if (p.empty()) continue;
+        EXPECT_EQ(p[0].x0, 1.6f);
+        EXPECT_EQ(p[0].x1, 1.9f);
+        EXPECT_EQ(p[0].y0, 0.9f);
+        EXPECT_EQ(p[0].y1, 2.1f);
+    }
+
+    // A bare-stone wall with a two-leaf window: the mortar skin is set back 0.05 at the pier.
+    Muro m = lado_de_casa(8.0f, 4.0f);
+    m.sin_revoco = true;
+    m.vanos = {ventana(4.0f, 1.4f, 0.9f, 1.2f, 0.3f)};
+    Tramo t(m, 16, sin_camino, sin_edificios);
+    hasta_el_revoco(t);
+    ASSERT_EQ(t.rectos.size(), 2u);
+    const std::vector<Rectangulo> pilares = parteluces(t.rectos);
+    ASSERT_EQ(pilares.size(), 1u);
+    const Rectangulo& p = pilares[0];
+    t.revocar();
+    const float mg = t.medio_grosor;
+    std::size_t atras = 0;
+    for (const Vertice& v : t.resultado.revoco.vertices) {
+        const float s = v.posicion.x, y = v.posicion.y + 0.03f;
+        const bool en_pilar =
+            s > p.x0 + 0.02f && s < p.x1 - 0.02f && y > p.y0 + 0.02f && y < p.y1 - 0.02f;
+        if (std::fabs(v.posicion.z - (mg - 0.05f)) <= 0.0041f) {
+            ++atras;
+            EXPECT_GT(s, p.x0 - 0.2f);
+            EXPECT_LT(s, p.x1 + 0.2f);
+        } else {
+            EXPECT_NEAR(v.posicion.z, mg, 0.0041f);
+            EXPECT_FALSE(en_pilar) << s << " " << y;
+        }
+    }
+    EXPECT_GT(atras, 4u);
+}
+
+TEST(Revocar, MedidasMalasNoDanNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x : {0.0f, nan, inf}) {
+        for (const bool vista : {false, true}) {
+            SCOPED_TRACE(x);
+            Muro m = lado_de_casa(5.0f, 3.0f);
+            m.vanos = {ventana(2.5f, 1.0f, 0.9f, 1.0f)};
+            m.sin_revoco = vista;
+            m.grosor = x;
+            m.tamano_piedra = x;
+            m.alto_piedra = x;
+            const Generado g = generar(m, 16, sin_camino);
+            for (const Malla* malla : {&g.relleno, &g.revoco}) {
+                for (const Vertice& v : malla->vertices) {
+                    const glm::vec3 suma = v.posicion + v.normal + v.color;
+                    ASSERT_TRUE(std::isfinite(suma.x + suma.y + suma.z));
+                }
+                for (std::uint32_t i : malla->indices) ASSERT_LT(i, malla->vertices.size());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace muros
