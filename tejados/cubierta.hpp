@@ -15,6 +15,7 @@
 #include "tejados/combado.hpp"
 #include "tejados/esqueleto.hpp"
 #include "tejados/filas.hpp"
+#include "tejados/punta.hpp"
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -63,6 +64,7 @@ struct Cubierta {
     float alto = 0.0f;                  // rise from the wall face to the top; under 0.05 flat
     float vuelo = 0.0f;                 // overhang beyond the wall face
     float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
+    punta::RematePunta remate_punta = punta::RematePunta::Ninguna; // set by the building
 
     // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
     // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
@@ -143,6 +145,23 @@ struct Cubierta {
     // greened by the weathering, lightened or warmed in patches, now and then pulled towards
     // another tone, with a small random brightness. Three draws from `azar`, four on an odd slate.
     glm::vec3 tono_en(glm::vec3 p, muros::azar::Azar& azar, const Paleta& paleta) const;
+
+    // --- collars and finial ---
+
+    // The points where the roof closes to a tip that carry a collar: the closures with no ridge
+    // end within 0.25, and every cone tip. In the order of the skeleton's `puntas`.
+    std::vector<esqueleto::Cierre> puntas_con_collarin() const;
+
+    // The collar over closure point p at skeleton time t of a roof with seed `semilla`: flared to
+    // the roof's slope, its dents and lean drawn from the seed and p alone, so the same collar is
+    // built again wherever it is asked for. It ends in a spire, or in a flat seat when the roof
+    // carries a finial.
+    punta::Collarin collarin(std::uint64_t semilla, glm::vec2 p, float t) const;
+
+    // Where the finial of a roof with seed `semilla` stands: on top of a collar, or failing that
+    // just inside a free ridge end, near the highest part of the roof. None for a flat cover or
+    // where there is no such place.
+    std::optional<punta::SitioRemate> sitio_de_remate(std::uint64_t semilla) const;
 };
 
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a

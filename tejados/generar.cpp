@@ -2,6 +2,7 @@
 
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
+#include "tejados/caballetes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -288,12 +289,20 @@ Generado Cubierta::generar_de_color(std::uint64_t semilla, std::uint32_t n,
     }
     tablero(r.tablero);
     filas(r.piezas, semilla, n, tonos);
-    // Still to come here, in this order, each from the same seed:
-    // 1. the ridge and hip caps: cap slates along every ridge and hip, into r.piezas, with `n`
-    //    and `tonos`;
-    // 2. the collars: one on each roof point that ends in a tip, into r.tablero;
-    // 3. the finial: when the cover carries one, a weather vane into r.hierro, or a pennant into
-    //    r.hierro with its cloth into r.tablero, on its site at the apex.
+    poner_caballetes(*this, r.piezas, semilla, n, tonos);
+    for (const esqueleto::Cierre& c : puntas_con_collarin()) {
+        collarin(semilla, c.punto, c.tiempo).poner(r.tablero);
+    }
+    if (remate_punta != punta::RematePunta::Ninguna) {
+        if (const std::optional<punta::SitioRemate> sitio = sitio_de_remate(semilla)) {
+            const std::uint64_t s = punta::semilla_de_sitio(*sitio, semilla);
+            if (remate_punta == punta::RematePunta::Banderin) {
+                punta::poner_banderin(*sitio, s, r.hierro, r.tablero);
+            } else {
+                punta::poner_veleta(*sitio, s, r.hierro);
+            }
+        }
+    }
     return r;
 }
 

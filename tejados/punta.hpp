@@ -14,6 +14,7 @@
 #include "motor/malla.hpp"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -22,6 +23,101 @@
 #include <vector>
 
 namespace tejados::punta {
+
+// --- what a roof carries on its apex -------------------------------------------------------------
+
+// The finial kind, one byte: 0 none, 1 a weather vane, 2 a pennant. Any other byte is a pennant.
+struct RematePunta {
+    std::uint8_t valor = 0;
+
+    static const RematePunta Ninguna;
+    static const RematePunta Veleta;
+    static const RematePunta Banderin;
+
+    // 0, 1 or 2: the kind as the swatch rows and the export count it.
+    constexpr std::uint32_t indice() const { return valor <= 1 ? valor : 2u; }
+
+    constexpr bool operator==(const RematePunta& o) const { return indice() == o.indice(); }
+};
+inline constexpr RematePunta RematePunta::Ninguna{0};
+inline constexpr RematePunta RematePunta::Veleta{1};
+inline constexpr RematePunta RematePunta::Banderin{2};
+
+// Where a finial stands: its foot (world metres), the unit axis it stands along and the factor its
+// meshes are scaled by.
+struct SitioRemate {
+    glm::vec3 posicion{0.0f, 0.0f, 0.0f};
+    glm::vec3 arriba{0.0f, 1.0f, 0.0f};
+    float escala = 1.0f;
+
+    bool operator==(const SitioRemate&) const = default;
+};
+
+// The seed a finial is drawn from: a hash of its site rounded to 5 cm in plan and the roof's seed,
+// so the finial at a given spot looks the same however often its roof is regenerated.
+std::uint64_t semilla_de_sitio(const SitioRemate& sitio, std::uint64_t semilla);
+
+// The colour of a placed vertex at its world position.
+using Tinte = std::function<glm::vec3(glm::vec3)>;
+
+// Appends `fuente` to `destino`: every vertex (p, n) goes to pie + tamano·(desplazamiento +
+// giro·p) with normal giro·n and the colour `tinte` gives at its new position; the indices are
+// raised by the vertex count `destino` had.
+void colocar(motor::malla::Malla& destino, const motor::malla::Malla& fuente, glm::vec3 pie,
+             float tamano, glm::quat giro, glm::vec3 desplazamiento, const Tinte& tinte);
+
+// A weather vane (mast, cross and letters, and the cockerel turned a fixed heading from the
+// world's axes) drawn from `semilla`, appended to `hierro`.
+void poner_veleta(const SitioRemate& sitio, std::uint64_t semilla, motor::malla::Malla& hierro);
+
+// A pennant drawn from `semilla`: its pole appended to `hierro`, its cloth, bent by the wind, to
+// `tablero`.
+void poner_banderin(const SitioRemate& sitio, std::uint64_t semilla, motor::malla::Malla& hierro,
+                    motor::malla::Malla& tablero);
+
+// --- collars ------------------------------------------------------------------------------------
+
+// A collar is a small turned hood where a roof closes to a tip: a profile of rings from the skirt
+// that flares over the slates, up through a bead, to a spire or a flat seat for a finial.
+
+// One ring of a collar's profile.
+struct Anillo {
+    float radio = 0.0f;  // metres; 0 closes the profile
+    float altura = 0.0f; // world height
+    float peso = 0.0f;   // 0 … 1: how much dents, hem wobble, noise and shading touch the ring
+
+    bool operator==(const Anillo&) const = default;
+};
+
+// One dent of a collar.
+struct Bollo {
+    float angulo = 0.0f; // centre, radians about the axis
+    float ancho = 0.0f;  // angular width, radians
+    float hondo = 0.0f;  // radial depth, metres
+
+    bool operator==(const Bollo&) const = default;
+};
+
+struct Collarin {
+    // Segments round every ring.
+    static constexpr std::uint32_t LADOS = 24;
+
+    std::vector<Anillo> anillos;        // from the bottom ring up
+    std::vector<Bollo> bollos;          // 3 to 5 dents
+    glm::vec2 centro{0.0f, 0.0f};       // plan position (x, z) of the axis
+    glm::vec2 fases{0.0f, 0.0f};        // of the hem wobble
+    float giro = 0.0f;                  // twist of the dents from foot to top, radians
+    glm::vec3 desplome{0.0f};           // lean of the top relative to the foot (x, 0, z)
+    std::uint32_t semilla = 0;          // noise seed
+    glm::vec3 tope{0.0f};               // where a finial stands on it
+    glm::vec3 arriba{0.0f, 1.0f, 0.0f}; // the axis at `tope`, unit
+
+    // Appends the collar's mesh: LADOS vertices per ring, ring by ring, and two triangles per
+    // segment between consecutive rings.
+    void poner(motor::malla::Malla& malla) const;
+
+    bool operator==(const Collarin&) const = default;
+};
 
 // --- the finial meshes ---------------------------------------------------------------------------
 
