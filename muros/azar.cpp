@@ -13,6 +13,20 @@ std::uint64_t hash_punto(glm::vec3 p, float escala) {
                          redondear_i64(static_cast<double>(p.z * escala)));
 }
 
+std::uint32_t hash_centimetro(glm::vec3 p) {
+    using motor::mates::redondear_i32;
+    const auto i = static_cast<std::uint32_t>(redondear_i32(p.x * 100.0f));
+    const auto j = static_cast<std::uint32_t>(redondear_i32(p.y * 100.0f));
+    const auto k = static_cast<std::uint32_t>(redondear_i32(p.z * 100.0f));
+    std::uint32_t h = (i * 0x8da6b343u) ^ (j * 0xd8163841u) ^ (k * 0xcb1ab31fu);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
+}
+
 namespace {
 
 float esquina(std::int32_t cx, std::int32_t cy, std::int32_t cz, std::uint32_t t) {

@@ -54,6 +54,10 @@ constexpr std::uint64_t hash_posicion(std::int64_t i, std::int64_t j, std::int64
 // The position hash of a point rounded to 1/escala (halves away from zero, saturating).
 std::uint64_t hash_punto(glm::vec3 p, float escala);
 
+// A 32-bit hash of the centimetre a point falls in (each coordinate rounded to centimetres):
+// values fixed by place, whatever stream is running.
+std::uint32_t hash_centimetro(glm::vec3 p);
+
 // The published SplitMix64 finaliser.
 constexpr std::uint64_t splitmix64(std::uint64_t z) {
     z ^= z >> 30;

@@ -65,6 +65,11 @@ TEST(Azar, HashesPublicados) {
     EXPECT_EQ(hash_punto({NAN, INFINITY, 0.0f}, 1000.0f),
               hash_posicion(0, INT64_MAX, 0)); // saturating
 
+    // Rounded to centimetres: (123, -50, 200).
+    EXPECT_EQ(hash_centimetro({0.0f, 0.0f, 0.0f}), 0u);
+    EXPECT_EQ(hash_centimetro({1.234f, -0.5f, 2.0f}), 0x32d8ae56u);
+    EXPECT_EQ(hash_centimetro({1.2349f, -0.4951f, 1.9951f}), 0x32d8ae56u);
+
     EXPECT_EQ(splitmix64(0), 0u);
     EXPECT_EQ(splitmix64(1), 0x5692161d100b05e5ull);
     EXPECT_EQ(splitmix64(0x123456789ull), 0x5189f682b434caf2ull);

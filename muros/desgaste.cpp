@@ -49,15 +49,7 @@ const Capa* primera_de(const Capas& capas) {
 
 // Two numbers in [0, 1] from a point rounded to centimetres: (low half, high half).
 std::pair<float, float> hash_pieza(glm::vec3 q) {
-    const auto X = static_cast<std::uint32_t>(motor::mates::redondear_i32(100.0f * q.x));
-    const auto Y = static_cast<std::uint32_t>(motor::mates::redondear_i32(100.0f * q.y));
-    const auto Z = static_cast<std::uint32_t>(motor::mates::redondear_i32(100.0f * q.z));
-    std::uint32_t x = (X * 0x8da6b343u) ^ (Y * 0xd8163841u) ^ (Z * 0xcb1ab31fu);
-    x ^= x >> 15;
-    x *= 0x2c1b3c6du;
-    x ^= x >> 12;
-    x *= 0x297a2d39u;
-    x ^= x >> 15;
+    const std::uint32_t x = azar::hash_centimetro(q);
     return {static_cast<float>(x & 0xffffu) / 65535.0f, static_cast<float>(x >> 16) / 65535.0f};
 }
 

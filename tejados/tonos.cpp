@@ -15,16 +15,7 @@ float suave(float v) {
 
 // A value in [0, 1] fixed by the centimetre p falls in, whatever the stream.
 float hash_centimetro(glm::vec3 p) {
-    const auto i = static_cast<std::uint32_t>(motor::mates::redondear_i32(p.x * 100.0f));
-    const auto j = static_cast<std::uint32_t>(motor::mates::redondear_i32(p.y * 100.0f));
-    const auto l = static_cast<std::uint32_t>(motor::mates::redondear_i32(p.z * 100.0f));
-    std::uint32_t h = (i * 0x8da6b343u) ^ (j * 0xd8163841u) ^ (l * 0xcb1ab31fu);
-    h ^= h >> 15;
-    h *= 0x2c1b3c6du;
-    h ^= h >> 12;
-    h *= 0x297a2d39u;
-    h ^= h >> 15;
-    return static_cast<float>(h & 0xffffu) / 65535.0f;
+    return static_cast<float>(muros::azar::hash_centimetro(p) & 0xffffu) / 65535.0f;
 }
 
 } // namespace
