@@ -491,8 +491,8 @@ TEST_F(PruebaVista, EdificioRevocadoConTejadoAVertientes) {
                  {"vista_casa_detras.png", {{5.0f, 3.0f, 3.0f}, 20.0f, 215.0f, 25.0f, 50.0f}},
                  {"vista_casa_alero.png", {{9.5f, 4.3f, 6.0f}, 4.0f, 40.0f, 10.0f, 50.0f}},
                  {"vista_casa_hastial.png", {{10.0f, 4.8f, 3.0f}, 6.0f, 100.0f, 12.0f, 50.0f}},
-                 {"vista_casa_cumbre.png", {{5.0f, cima, 3.0f}, 6.0f, 80.0f, 12.0f, 50.0f}},
-                 {"vista_casa_bajo_alero.png", {{5.0f, 3.8f, 6.4f}, 5.0f, 20.0f, -20.0f, 60.0f}}});
+                 {"vista_casa_cumbre.png", {{5.0f, cima, 3.0f}, 3.0f, 60.0f, 35.0f, 50.0f}},
+                 {"vista_casa_bajo_alero.png", {{5.0f, 3.66f, 6.6f}, 2.5f, 10.0f, -50.0f, 60.0f}}});
     Escena solo;
     poner_en(solo, tejado);
     retratar(solo, {{"vista_casa_tejado.png", {{5.0f, 4.5f, 3.0f}, 17.0f, 300.0f, 30.0f, 50.0f}}});
