@@ -94,8 +94,14 @@ Malla pizarra(muros::azar::Azar& azar) {
         const float cx = std::min(std::max(p.x, r - 0.5f), 0.5f - r);
         const float cz = std::min(std::max(p.z, r - 0.5f), 0.5f - r);
         const float cy = std::min(std::max(p.y, -0.5f), 0.5f);
-        const glm::vec3 d =
-            motor::mates::normalizar_o({p.x - cx, p.y - cy, p.z - cz}, glm::vec3(0.0f));
+        const glm::vec3 fuera(p.x - cx, p.y - cy, p.z - cz);
+        const glm::vec3 d = motor::mates::normalizar_o(fuera, glm::vec3(0.0f));
+        // Only the box's own edge goes onto the outline. The lattice rows just inside it (0.06
+        // in) also lie outside the inner rectangle for every radius: pulled onto the same
+        // outline they would fold the strip between them and the edge over, so they keep their
+        // own distance from the inner rectangle.
+        const bool borde = std::fabs(p.x) == 0.5f || std::fabs(p.z) == 0.5f;
+        const float radio = borde ? r : std::min(glm::length(fuera), r);
 
         const glm::vec3 q(ox + 2.2f * p.x, oy + 2.2f * p.y, oz + 2.2f * p.z);
         const float lasca = 0.022f * muros::azar::ruido(q, s) +
@@ -103,9 +109,9 @@ Malla pizarra(muros::azar::Azar& azar) {
         // The bright end (z = +0.5) is chipped half as much again as the shadowed one.
         const float peso = 1.0f + (p.z + 0.5f) / 2.0f;
 
-        v.posicion.x = cx + r * d.x + peso * d.x * lasca;
+        v.posicion.x = cx + radio * d.x + peso * d.x * lasca;
         v.posicion.y = p.y + torsion * p.x * p.z + comba * (p.z * p.z - 0.25f);
-        v.posicion.z = cz + r * d.z + peso * d.z * lasca;
+        v.posicion.z = cz + radio * d.z + peso * d.z * lasca;
         const float g = 0.94f + 0.06f * muros::azar::ruido(0.7f * q, s ^ 2u);
         v.color = glm::vec3(g);
     }

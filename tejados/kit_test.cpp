@@ -86,6 +86,29 @@ TEST(Pizarra, SieteSacadasYUnaVarianteSana) {
     EXPECT_EQ(hi, glm::vec3(0.5f));
 }
 
+// Rounding the corners and chipping the rim bends the box but never folds it: every triangle of a
+// slate faces the way the same triangle of the plain box does. (Where a rounded corner gathers
+// three rim points the triangle between them may stand on edge, a sliver at about 90 degrees: not
+// a fold.)
+TEST(Pizarra, ElCantoNoSeDobla) {
+    const Malla caja = cubo(CORTES_X, CORTES_Y, CORTES_Z);
+    const auto normal = [](const Malla& m, std::size_t t) {
+        const glm::vec3 a = m.vertices[m.indices[t]].posicion;
+        return glm::cross(m.vertices[m.indices[t + 1]].posicion - a,
+                          m.vertices[m.indices[t + 2]].posicion - a);
+    };
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(2026);
+    for (int variante = 0; variante < 48; ++variante) {
+        const Malla m = pizarra(azar);
+        ASSERT_EQ(m.indices, caja.indices);
+        int dobladas = 0;
+        for (std::size_t t = 0; t < m.indices.size(); t += 3)
+            if (!(glm::dot(glm::normalize(normal(m, t)), glm::normalize(normal(caja, t))) > -0.1f))
+                ++dobladas;
+        EXPECT_EQ(dobladas, 0) << "variant " << variante;
+    }
+}
+
 TEST(Pizarras, DisposicionDelKit) {
     const auto& kit = kit_mundo();
     ASSERT_EQ(kit.mallas.size(), 36u);
