@@ -31,16 +31,6 @@ void cuadro(Malla& malla, const std::array<glm::vec3, 4>& esquinas, glm::vec3 de
     malla.indices.insert(malla.indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
 }
 
-namespace {
-
-// Room for n elements in all: exactly at first, at least doubling after, so that a list reserved
-// in many steps still grows in amortised constant time.
-template <class T>
-void reservar(std::vector<T>& v, std::size_t n) {
-    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
-}
-
-// The quads `cajas` makes of these sections: per run of m >= 2 sections, four per gap and two caps.
 std::size_t cuadros_de(std::span<const std::optional<Seccion>> secciones) {
     std::size_t cuadros = 0, racha = 0;
     for (std::size_t i = 0; i <= secciones.size(); ++i) {
@@ -54,12 +44,9 @@ std::size_t cuadros_de(std::span<const std::optional<Seccion>> secciones) {
     return cuadros;
 }
 
-} // namespace
-
 void cajas(Malla& malla, std::span<const std::optional<Seccion>> secciones, glm::vec3 color) {
     const std::size_t cuadros = cuadros_de(secciones);
-    reservar(malla.vertices, malla.vertices.size() + 4 * cuadros);
-    reservar(malla.indices, malla.indices.size() + 6 * cuadros);
+    malla.reservar(4 * cuadros, 6 * cuadros);
 
     std::size_t i = 0;
     while (i < secciones.size()) {
@@ -140,18 +127,20 @@ std::optional<std::pair<float, float>> Tramo::alto_de_relleno(float s) const {
 }
 
 void Tramo::rellenar() {
-    Malla& malla = resultado.relleno;
+    seccionar();
+    cajas(resultado.relleno, secciones, COLOR_RELLENO);
+}
 
+void Tramo::seccionar() {
     // One pass: the range sampled at most 0.1 apart, a section of width `ancho` wherever `alto`
     // gives a (bottom, top). The sections of all passes go into one list, each pass after a
-    // missing section that ends the last box of the pass before, and are boxed at the end in one
-    // go: the mesh then grows once.
-    std::vector<std::optional<Seccion>> secciones;
+    // missing section that ends the last box of the pass before: boxing the list gives the boxes
+    // of every pass in order.
+    secciones.clear();
     const auto pasada = [&](float s0, float s1, float ancho, auto&& alto) {
         const float partes = std::ceil((s1 - s0) / 0.1f);
         const std::uint32_t n =
             std::max(motor::mates::a_u32(std::min(partes, MUESTRAS_MAXIMAS)), 1u);
-        reservar(secciones, secciones.size() + n + 2);
         secciones.emplace_back();
         for (std::uint32_t i = 0; i <= n; ++i) {
             const float s = s0 + ((s1 - s0) * static_cast<float>(i)) / static_cast<float>(n);
@@ -245,8 +234,6 @@ void Tramo::rellenar() {
             });
         }
     }
-
-    cajas(malla, secciones, COLOR_RELLENO);
 }
 
 } // namespace muros

@@ -236,13 +236,13 @@ struct Cobertura {
             v = std::max(v, std::min({s - r.x0, r.x1 - s, y - r.y0, r.y1 - y}));
         return v;
     }
-
-    // Where a free edge of a coat stays as it is: along the wall top and the ends of a side.
-    bool borde(float s, float y) const {
-        return t.coronacion(s) - y < 0.06f ||
-               (t.con_lado && (s - t.inicio < 0.03f || t.fin - s < 0.03f));
-    }
 };
+
+// Where a free edge of a coat stays as it is: along the wall top and the ends of a side.
+bool borde_quieto(const Tramo& t, float s, float y) {
+    return t.coronacion(s) - y < 0.06f ||
+           (t.con_lado && (s - t.inicio < 0.03f || t.fin - s < 0.03f));
+}
 
 // The rows of `filas` from the last one lower than `bajo` up to the first one higher than `alto`;
 // none when either is missing.
@@ -260,6 +260,25 @@ std::span<const revoco::Fila> filas_entre(std::span<const revoco::Fila> filas, f
 } // namespace
 
 void Tramo::revocar() {
+    revestir();
+    mallar_capas(resultado.revoco);
+}
+
+void Tramo::mallar_capas(motor::malla::Malla& malla) const {
+    std::size_t vertices = 0, indices = 0;
+    for (const revoco::Rejilla& r : capas) {
+        vertices += r.vertices;
+        indices += r.indices;
+    }
+    malla.reservar(vertices, indices);
+    const std::function<bool(float, float)> borde = [this](float s, float y) {
+        return borde_quieto(*this, s, y);
+    };
+    for (const revoco::Rejilla& r : capas) revoco::mallar(r, trazo, borde, malla);
+}
+
+void Tramo::revestir() {
+    capas.clear();
     const float fuera = muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f;
     std::vector<Agujero> agujeros;
     std::vector<std::vector<std::size_t>> por_hilada(hiladas.size());
@@ -297,27 +316,13 @@ void Tramo::revocar() {
 
     const float ini = cerrado ? 0.0f : inicio;
     const float fin_revoco = cerrado ? largo : fin;
-    const std::function<bool(float, float)> borde = [&cob](float s, float y) {
-        return cob.borde(s, y);
-    };
-    std::vector<motor::malla::Malla> capas;
     const auto capa = [&](std::optional<float> canto, std::span<const revoco::Fila> f, float desde,
                           float hasta, float hondo, glm::vec3 color, float brillo,
                           const revoco::Campo& campo) {
-        const revoco::Mano mano{canto, trazo, f,     borde, muro.semilla, desde,
+        // The edge test is the meshing's (`mallar_capas`); sampling does not ask it.
+        const revoco::Mano mano{canto, trazo, f,     {},    muro.semilla, desde,
                                 hasta, fuera, hondo, color, brillo,       0.03f};
-        capas.push_back(revoco::piel(mano, campo));
-    };
-    // The layers in the order made, appended once their sizes are known.
-    const auto juntar_capas = [&] {
-        std::size_t vertices = 0, indices = 0;
-        for (const motor::malla::Malla& m : capas) {
-            vertices += m.vertices.size();
-            indices += m.indices.size();
-        }
-        resultado.revoco.vertices.reserve(vertices);
-        resultado.revoco.indices.reserve(indices);
-        for (const motor::malla::Malla& m : capas) resultado.revoco.juntar(m);
+        capas.push_back(revoco::muestrear(mano, campo));
     };
     const glm::vec3 mortero = tipo->mortero;
     const revoco::Campo cerco = [&cob](float s, float y, std::uint32_t k) {
@@ -336,7 +341,6 @@ void Tramo::revocar() {
             capa(std::nullopt, filas, ini, fin_revoco, medio_grosor - 0.05f, mortero, 1.0f,
                  [&cob](float s, float y, std::uint32_t) { return cob.en_pilar(s, y) + 0.03f; });
         }
-        juntar_capas();
         return;
     }
 
@@ -385,7 +389,6 @@ void Tramo::revocar() {
             if (f.hilada == k) de_banda.push_back(f);
         capa(std::nullopt, de_banda, ini, fin_revoco, hondo, mortero, 0.92f, cerco);
     }
-    juntar_capas();
 }
 
 } // namespace muros
