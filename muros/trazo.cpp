@@ -176,8 +176,17 @@ Tramo Trazo::tramo(float s) const {
         if (s < 0.0f) s += std::abs(largo_total);
     }
     const std::size_t n = distancias.size();
-    const std::size_t c = static_cast<std::size_t>(
-        std::upper_bound(distancias.begin(), distancias.end(), s) - distancias.begin());
+    // The first sample beyond s (n when none is), as std::upper_bound finds it, but halving
+    // without a branch: generators ask this thousands of times per wall, and the taken side of
+    // each halving is the least predictable branch there is.
+    const float* d = distancias.data();
+    std::size_t c = 0;
+    for (std::size_t resto = n; resto > 0;) {
+        const std::size_t mitad = resto / 2;
+        const bool pasa = !(s < d[c + mitad]);
+        c = pasa ? c + mitad + 1 : c;
+        resto = pasa ? resto - mitad - 1 : mitad;
+    }
     const std::size_t i = std::clamp<std::size_t>(c, 1, n - 1);
     const float t = (s - distancias[i - 1]) / std::max(distancias[i] - distancias[i - 1], 1e-6f);
     return {i, t};
