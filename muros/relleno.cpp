@@ -28,7 +28,7 @@ void cuadro(Malla& malla, const std::array<glm::vec3, 4>& esquinas, glm::vec3 de
     }
     const auto v = static_cast<std::uint32_t>(malla.vertices.size());
     for (const glm::vec3& p : orden) malla.vertices.push_back({p, n, color});
-    malla.indices.insert(malla.indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+    for (const std::uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) malla.indices.push_back(i);
 }
 
 std::size_t cuadros_de(std::span<const std::optional<Seccion>> secciones) {

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -170,6 +172,24 @@ struct Cobertura {
     std::vector<std::vector<Tira>> tapadas; // per course, the spans its plaster leaves open
     std::vector<Rectangulo> pilares;        // narrow piers between two leaves
 
+    // The terms that depend on s alone: the wall top and the bare base line. A coat asks all its
+    // rows at the same column arc lengths, so these are remembered by s, in a small table indexed
+    // by the bits of s whose every slot holds the last s that fell in it.
+    struct PorS {
+        std::uint32_t bits = 0;
+        bool lleno = false;
+        float corona = 0.0f, linea = 0.0f;
+    };
+    mutable std::array<PorS, 256> memoria{};
+
+    const PorS& por_s(float s) const {
+        const auto bits = std::bit_cast<std::uint32_t>(s);
+        PorS& m = memoria[(bits * 0x9e3779b1u) >> 24];
+        if (!m.lleno || m.bits != bits)
+            m = {bits, true, t.coronacion(s), t.zocalo ? t.zocalo->linea(s) : 0.0f};
+        return m;
+    }
+
     // How far (s, y) lies outside an opening: its rectangle from just under the sill (a window) or
     // from below the ground (a door) to the lintel, and its arch grown by half the ring.
     static float fuera_de(const RectoEn& r, float s, float y) {
@@ -188,7 +208,7 @@ struct Cobertura {
 
     // Inside the wall face: under the top, between the ends of a side, outside the openings.
     float cara(float s, float y) const {
-        float v = t.coronacion(s) - y;
+        float v = por_s(s).corona - y;
         if (t.con_lado) v = std::min({v, s - t.inicio, t.fin - s});
         for (const RectoEn& r : t.rectos) v = std::min(v, fuera_de(r, s, y));
         return v;
@@ -206,7 +226,7 @@ struct Cobertura {
         if (k < tapadas.size())
             for (const Tira& z : tapadas[k]) v = std::min(v, std::max(z.desde - s, s - z.hasta));
         for (const revoco::Calva& c : t.calvas) v = std::min(v, valor_calva(c, s, y));
-        if (t.zocalo) v = std::min(v, y - t.zocalo->linea(s));
+        if (t.zocalo) v = std::min(v, y - por_s(s).linea);
         const std::size_t desde = k > 0 ? k - 1 : 0;
         for (std::size_t j = desde; j <= std::size_t{k} + 1 && j < por_hilada.size(); ++j)
             for (std::size_t i : por_hilada[j]) v = std::min(v, fuera_de(agujeros[i], s, y));
@@ -220,7 +240,7 @@ struct Cobertura {
             for (const Tira& z : tapadas[k])
                 u = std::max(u, std::min(s - z.desde + 0.05f, z.hasta + 0.05f - s));
         for (const revoco::Calva& c : t.calvas) u = std::max(u, 0.05f - valor_calva(c, s, y));
-        if (t.zocalo) u = std::max(u, t.zocalo->linea(s) + 0.05f - y);
+        if (t.zocalo) u = std::max(u, por_s(s).linea + 0.05f - y);
         return std::min(cara(s, y), u);
     }
 

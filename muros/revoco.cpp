@@ -236,7 +236,8 @@ void mallar(const Rejilla& r, const Trazo& trazo, const std::function<bool(float
                 }
             }
             for (int j = 1; j + 1 < k; ++j)
-                m.indices.insert(m.indices.end(), {poli[0], poli[j], poli[j + 1]});
+                for (const std::uint32_t i : {poli[0], poli[j], poli[j + 1]})
+                    m.indices.push_back(i);
 
             if (!r.canto || cuantas == 4) continue;
             Punto centro{0.0f, 0.0f};
@@ -288,7 +289,7 @@ void mallar(const Rejilla& r, const Trazo& trazo, const std::function<bool(float
                 for (const glm::vec3& p : {fuera_a, fuera_b, dentro_b, dentro_a})
                     m.vertices.push_back({p, n, color});
             }
-            m.indices.insert(m.indices.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
+            for (const std::uint32_t i : {q, q + 1, q + 2, q, q + 2, q + 3}) m.indices.push_back(i);
         }
     }
 }
