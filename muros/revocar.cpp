@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -173,21 +172,16 @@ struct Cobertura {
     std::vector<Rectangulo> pilares;        // narrow piers between two leaves
 
     // The terms that depend on s alone: the wall top and the bare base line. A coat asks all its
-    // rows at the same column arc lengths, so these are remembered by s, in a small table indexed
-    // by the bits of s whose every slot holds the last s that fell in it.
+    // rows at the same column arc lengths: they are kept by s.
     struct PorS {
-        std::uint32_t bits = 0;
-        bool lleno = false;
         float corona = 0.0f, linea = 0.0f;
     };
-    mutable std::array<PorS, 256> memoria{};
+    mutable MemoriaS<PorS> memoria;
 
-    const PorS& por_s(float s) const {
-        const auto bits = std::bit_cast<std::uint32_t>(s);
-        PorS& m = memoria[(bits * 0x9e3779b1u) >> 24];
-        if (!m.lleno || m.bits != bits)
-            m = {bits, true, t.coronacion(s), t.zocalo ? t.zocalo->linea(s) : 0.0f};
-        return m;
+    PorS por_s(float s) const {
+        return memoria(s, [this](float x) {
+            return PorS{t.coronacion(x), t.zocalo ? t.zocalo->linea(x) : 0.0f};
+        });
     }
 
     // How far (s, y) lies outside an opening: its rectangle from just under the sill (a window) or

@@ -40,6 +40,7 @@
 #include "muros/revoco.hpp"
 #include "muros/trazo.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -91,6 +92,39 @@ struct Jamba {
 struct Tira {
     float desde;
     float hasta;
+};
+
+// Values of a function of the arc length kept by s: a table indexed by the bits of s whose every
+// slot holds the last s that fell in it, with its value. Walks that ask the same arc lengths again
+// and again (course after course, row after row of a coat) work each out about once; the value
+// is the function's own, so what is kept changes nothing. Room for about `cuantas` arc lengths.
+template <class T>
+class MemoriaS {
+public:
+    MemoriaS() : MemoriaS(128) {}
+    explicit MemoriaS(std::size_t cuantas) {
+        std::size_t n = 256;
+        while (n < 2 * cuantas && n < (std::size_t{1} << 16)) n *= 2;
+        casillas.resize(n);
+        corrimiento = 32 - std::countr_zero(n);
+    }
+
+    template <class F>
+    T operator()(float s, F&& calcular) {
+        const auto bits = std::bit_cast<std::uint32_t>(s);
+        Casilla& c = casillas[(bits * 0x9e3779b1u) >> corrimiento];
+        if (!c.llena || c.bits != bits) c = {bits, true, calcular(s)};
+        return c.valor;
+    }
+
+private:
+    struct Casilla {
+        std::uint32_t bits = 0;
+        bool llena = false;
+        T valor{};
+    };
+    std::vector<Casilla> casillas;
+    int corrimiento = 24;
 };
 
 // The room one run takes in a result: stones, core and plaster vertices and indices, polyline
@@ -172,6 +206,8 @@ public:
     glm::vec2 direccion(float s) const; // d(s)
     float coronacion(float s) const;    // the wall-top line
     bool cabe(float s, std::size_t k) const;
+    // `cabe` at an s already taken round a closed run, with the wall top there given.
+    bool cabe_bajo(float s, std::size_t k, float tope) const;
     std::optional<std::size_t> hilada_arriba(float s) const; // the topmost course that fits
     float inicio_cara(float lado, float hondo) const;
     float fin_cara(float lado, float hondo) const;
