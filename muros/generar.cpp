@@ -46,7 +46,7 @@ Generado generar_de_su_medida(const Muro& muro, std::uint32_t menudas, const Son
     const std::vector<Muro> lados = muro.lados();
     if (lados.empty()) return generar_tramo(muro, menudas, camino, pie);
     // Every side is put up first, so that the whole wall's result can be reserved once and each
-    // side's meshes made straight into it. A deque leaves each run where it was made.
+    // side's meshes made straight into it. A deque holds the runs without moving them.
     std::deque<Tramo> tramos;
     Cabida cabida;
     for (const Muro& lado : lados) {
