@@ -2,6 +2,7 @@
 
 #include "motor/mates.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -79,10 +80,19 @@ Malla Malla::mancha(glm::vec3 color) {
 }
 
 void Malla::juntar(const Malla& otra) {
+    reservar(otra.vertices.size(), otra.indices.size());
     const auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), otra.vertices.begin(), otra.vertices.end());
-    indices.reserve(indices.size() + otra.indices.size());
     for (const std::uint32_t i : otra.indices) indices.push_back(i + base);
+}
+
+void Malla::reservar(std::size_t mas_vertices, std::size_t mas_indices) {
+    const auto crecer = [](auto& lista, std::size_t mas) {
+        const std::size_t n = lista.size() + mas;
+        if (n > lista.capacity()) lista.reserve(std::max(n, 2 * lista.capacity()));
+    };
+    crecer(vertices, mas_vertices);
+    crecer(indices, mas_indices);
 }
 
 void Malla::calcular_normales() {

@@ -38,6 +38,10 @@ struct Malla {
 
     // Appends `otra`, raising its indices by this mesh's vertex count.
     void juntar(const Malla& otra);
+    // Room for this many more vertices and indices: exactly when the mesh has none to spare yet,
+    // at least doubling otherwise, so that a mesh appended to piece by piece still grows in
+    // amortised constant time.
+    void reservar(std::size_t mas_vertices, std::size_t mas_indices);
     // Rewrites every normal as the normalised sum of the area-weighted normals of its triangles,
     // (0, 1, 0) where that sum has no direction.
     void calcular_normales();

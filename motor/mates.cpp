@@ -74,34 +74,11 @@ glm::quat unitario(glm::quat q) {
     return glm::quat(q.w * r, q.x * r, q.y * r, q.z * r);
 }
 
-namespace {
-template <typename Entero, typename Real>
-Entero saturar(Real x) {
-    if (std::isnan(x)) return 0;
-    if (x <= static_cast<Real>(std::numeric_limits<Entero>::min()))
-        return std::numeric_limits<Entero>::min();
-    // The largest integer's float rounds up to 2^N: anything at or past it saturates.
-    if (x >= static_cast<Real>(std::numeric_limits<Entero>::max()))
-        return std::numeric_limits<Entero>::max();
-    return static_cast<Entero>(x);
-}
-} // namespace
-
-std::int32_t a_i32(float x) {
-    return saturar<std::int32_t>(x);
-}
-std::int64_t a_i64(double x) {
-    return saturar<std::int64_t>(x);
-}
-std::uint32_t a_u32(float x) {
-    return saturar<std::uint32_t>(x);
-}
-
 std::int64_t redondear_i64(double x) {
-    return saturar<std::int64_t>(std::round(x));
+    return detalle::saturar<std::int64_t>(std::round(x));
 }
 std::int32_t redondear_i32(float x) {
-    return saturar<std::int32_t>(std::round(x));
+    return detalle::saturar<std::int32_t>(std::round(x));
 }
 
 float resto(float a, float b) {

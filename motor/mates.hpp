@@ -6,6 +6,7 @@
 // vectors: use these instead.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -69,10 +70,31 @@ glm::quat unitario(glm::quat q);
 
 // --- numbers -------------------------------------------------------------------------------------
 
-// Saturating float-to-integer conversions that truncate towards zero; NaN gives 0.
-std::int32_t a_i32(float x);
-std::int64_t a_i64(double x);
-std::uint32_t a_u32(float x);
+namespace detalle {
+// The conversion of x truncated towards zero, clamped to the integer type's range; NaN gives 0.
+template <typename Entero, typename Real>
+Entero saturar(Real x) {
+    if (std::isnan(x)) return 0;
+    if (x <= static_cast<Real>(std::numeric_limits<Entero>::min()))
+        return std::numeric_limits<Entero>::min();
+    // The largest integer's float rounds up to 2^N: anything at or past it saturates.
+    if (x >= static_cast<Real>(std::numeric_limits<Entero>::max()))
+        return std::numeric_limits<Entero>::max();
+    return static_cast<Entero>(x);
+}
+} // namespace detalle
+
+// Saturating float-to-integer conversions that truncate towards zero; NaN gives 0. Inline: noise
+// and grid code convert in their inner loops.
+inline std::int32_t a_i32(float x) {
+    return detalle::saturar<std::int32_t>(x);
+}
+inline std::int64_t a_i64(double x) {
+    return detalle::saturar<std::int64_t>(x);
+}
+inline std::uint32_t a_u32(float x) {
+    return detalle::saturar<std::uint32_t>(x);
+}
 
 // Rounding to the nearest integer, halves away from zero, saturating (NaN gives 0).
 std::int64_t redondear_i64(double x);

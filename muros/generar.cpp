@@ -1,7 +1,9 @@
 #include "muros/generar.hpp"
 
 #include "motor/mates.hpp"
+#include "muros/tramo.hpp"
 
+#include <deque>
 #include <glm/geometric.hpp>
 
 namespace muros {
@@ -10,14 +12,18 @@ void Generado::juntar(const Generado& otro) {
     piezas.insert(piezas.end(), otro.piezas.begin(), otro.piezas.end());
     relleno.juntar(otro.relleno);
     revoco.juntar(otro.revoco);
+    juntar_recorrido(otro.recorrido);
+    vanos.insert(vanos.end(), otro.vanos.begin(), otro.vanos.end());
+}
+
+void Generado::juntar_recorrido(const std::vector<glm::vec2>& otro) {
     // Consecutive sides share their corner point.
-    auto desde = otro.recorrido.begin();
-    if (!recorrido.empty() && !otro.recorrido.empty() &&
-        glm::length(otro.recorrido.front() - recorrido.back()) < 0.001f) {
+    auto desde = otro.begin();
+    if (!recorrido.empty() && !otro.empty() &&
+        glm::length(otro.front() - recorrido.back()) < 0.001f) {
         ++desde;
     }
-    recorrido.insert(recorrido.end(), desde, otro.recorrido.end());
-    vanos.insert(vanos.end(), otro.vanos.begin(), otro.vanos.end());
+    recorrido.insert(recorrido.end(), desde, otro.end());
 }
 
 Generado generar(const Muro& muro, std::uint32_t menudas, const Sonda& camino) {
@@ -39,25 +45,20 @@ Generado generar_de_su_medida(const Muro& muro, std::uint32_t menudas, const Son
     if (!muro.cerrado || muro.lado) return generar_tramo(muro, menudas, camino, pie);
     const std::vector<Muro> lados = muro.lados();
     if (lados.empty()) return generar_tramo(muro, menudas, camino, pie);
-    std::vector<Generado> partes;
-    partes.reserve(lados.size());
-    std::size_t piezas = 0, relleno[2] = {0, 0}, revoco[2] = {0, 0};
+    // Every side is put up first, so that the whole wall's result can be reserved once and each
+    // side's meshes made straight into it. A deque holds the runs without moving them.
+    std::deque<Tramo> tramos;
+    Cabida cabida;
     for (const Muro& lado : lados) {
-        partes.push_back(generar_tramo(lado, menudas, camino, pie));
-        const Generado& g = partes.back();
-        piezas += g.piezas.size();
-        relleno[0] += g.relleno.vertices.size();
-        relleno[1] += g.relleno.indices.size();
-        revoco[0] += g.revoco.vertices.size();
-        revoco[1] += g.revoco.indices.size();
+        Tramo& t = tramos.emplace_back(lado, menudas, camino, pie);
+        if (t.levantar())
+            cabida += t.cabida();
+        else
+            tramos.pop_back();
     }
     Generado junto;
-    junto.piezas.reserve(piezas);
-    junto.relleno.vertices.reserve(relleno[0]);
-    junto.relleno.indices.reserve(relleno[1]);
-    junto.revoco.vertices.reserve(revoco[0]);
-    junto.revoco.indices.reserve(revoco[1]);
-    for (const Generado& parte : partes) junto.juntar(parte);
+    cabida.reservar(junto);
+    for (Tramo& t : tramos) t.entregar_en(junto);
     return junto;
 }
 

@@ -1,7 +1,8 @@
 // Wall generation: the entries that buildings and the world call, and the generated wall.
 //
 // A closed wall with sharp corners is generated one side at a time and the sides' results are
-// concatenated; every other wall is one run. The work on one run is `generar_tramo` (tramo.hpp).
+// concatenated (made straight into one result); every other wall is one run. The work on one run is
+// `generar_tramo` (tramo.hpp).
 #pragma once
 
 #include "motor/malla.hpp"
@@ -35,6 +36,8 @@ struct Generado {
     // Appends another run's result: stones, meshes, polyline (a first point within 1 mm of the
     // current end is the shared corner and is left out) and openings.
     void juntar(const Generado& otro);
+    // Appends a polyline to `recorrido` as `juntar` does.
+    void juntar_recorrido(const std::vector<glm::vec2>& otro);
 
     bool operator==(const Generado&) const = default;
 };

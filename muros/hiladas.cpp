@@ -11,6 +11,10 @@ using motor::mates::MAX;
 
 bool Tramo::cabe(float s, std::size_t k) const {
     if (cerrado) s = motor::mates::resto(s, largo);
+    return cabe_bajo(s, k, coronacion(s));
+}
+
+bool Tramo::cabe_bajo(float s, std::size_t k, float tope) const {
     const Hilada& c = hiladas[k];
     // Beyond the ends of a side, courses go on only on alternate courses: the stones of two
     // sides meeting at a corner interlock.
@@ -18,7 +22,6 @@ bool Tramo::cabe(float s, std::size_t k) const {
         if (s < inicio_hiladas && k % 2 != 0) return false;
         if (s > fin_hiladas && k % 2 == 0) return false;
     }
-    const float tope = coronacion(s);
     if (con_tope ? !(c.y + c.h <= tope + 0.001f) : !(c.y + c.h / 2.0f <= tope)) return false;
     for (const auto& [desde, hasta] : junto.dentro) {
         if (desde < s && s < hasta) return false;
@@ -30,8 +33,10 @@ bool Tramo::cabe(float s, std::size_t k) const {
 }
 
 std::optional<std::size_t> Tramo::hilada_arriba(float s) const {
+    if (cerrado) s = motor::mates::resto(s, largo);
+    const float tope = coronacion(s);
     for (std::size_t k = hiladas.size(); k-- > 0;) {
-        if (cabe(s, k)) return k;
+        if (cabe_bajo(s, k, tope)) return k;
     }
     return std::nullopt;
 }
@@ -86,21 +91,28 @@ void Tramo::trazar() {
     const auto pasos_max =
         static_cast<std::size_t>(motor::mates::a_i64((fin - inicio) / 0.05f)) + 4;
     tramos.assign(hiladas.size(), {});
+    // Every course is walked from the same start in the same steps: the wall top at each step is
+    // kept rather than worked out again for each course.
+    MemoriaS<float> tope(pasos_max);
     for (std::size_t k = 0; k < hiladas.size(); ++k) {
+        const auto cabe_aqui = [&](float s) {
+            if (cerrado) s = motor::mates::resto(s, largo);
+            return cabe_bajo(s, k, tope(s, [this](float x) { return coronacion(x); }));
+        };
         std::vector<Tira>& lista = tramos[k];
         float s = inicio;
         for (std::size_t vuelta = 0; s < fin - 0.001f && vuelta <= 4 * pasos_max; ++vuelta) {
-            const bool c = cabe(s, k);
+            const bool c = cabe_aqui(s);
             float e = fin;
             float t = s;
             for (std::size_t i = 0; i <= pasos_max; ++i) {
                 t += 0.05f;
                 if (!(t < fin)) break;
-                if (cabe(t, k) != c) {
+                if (cabe_aqui(t) != c) {
                     float lo = std::max(t - 0.05f, s), hi = t;
                     for (int j = 0; j < 6; ++j) {
                         const float m = (lo + hi) / 2.0f;
-                        if (cabe(m, k) != c)
+                        if (cabe_aqui(m) != c)
                             hi = m;
                         else
                             lo = m;

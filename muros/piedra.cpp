@@ -2,6 +2,8 @@
 
 #include "motor/mates.hpp"
 
+#include <array>
+
 namespace muros::piedra {
 
 namespace {
@@ -61,10 +63,35 @@ const Piedra& Piedra::de(std::uint32_t indice) {
     return TABLA[indice == GRANITO ? GRANITO : ARENISCA];
 }
 
+namespace {
+
+// The palettes of both kinds made linear once: every stone picks two colours.
+template <std::size_t N>
+std::array<glm::vec3, N> lineales(const glm::vec3 (&srgb)[N]) {
+    std::array<glm::vec3, N> r;
+    for (std::size_t i = 0; i < N; ++i) r[i] = motor::mates::srgb_a_lineal(srgb[i]);
+    return r;
+}
+
+// The linear palette of `colores`: the table's when it is one of the two kinds', else none.
+std::span<const glm::vec3> lineal_de(std::span<const glm::vec3> colores) {
+    static const auto arenisca = lineales(COLORES_ARENISCA);
+    static const auto granito = lineales(COLORES_GRANITO);
+    if (colores.data() == COLORES_ARENISCA && colores.size() == arenisca.size()) return arenisca;
+    if (colores.data() == COLORES_GRANITO && colores.size() == granito.size()) return granito;
+    return {};
+}
+
+} // namespace
+
 glm::vec3 Piedra::tono(azar::Azar& azar) const {
     const auto n = static_cast<std::uint32_t>(colores.size());
-    const glm::vec3 a = motor::mates::srgb_a_lineal(colores[azar.bajo(n)]);
-    const glm::vec3 b = motor::mates::srgb_a_lineal(colores[azar.bajo(n)]);
+    const std::span<const glm::vec3> lineal = lineal_de(colores);
+    const auto color = [&](std::uint32_t i) {
+        return lineal.empty() ? motor::mates::srgb_a_lineal(colores[i]) : lineal[i];
+    };
+    const glm::vec3 a = color(azar.bajo(n));
+    const glm::vec3 b = color(azar.bajo(n));
     const float k = azar.unidad() * mezcla;
     const float t = azar.entre(brillo[0], brillo[1]);
     return (a * (1.0f - k) + b * k) * t;

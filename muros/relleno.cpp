@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <vector>
 
 namespace muros {
 
@@ -27,10 +28,26 @@ void cuadro(Malla& malla, const std::array<glm::vec3, 4>& esquinas, glm::vec3 de
     }
     const auto v = static_cast<std::uint32_t>(malla.vertices.size());
     for (const glm::vec3& p : orden) malla.vertices.push_back({p, n, color});
-    malla.indices.insert(malla.indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+    for (const std::uint32_t i : {v, v + 1, v + 2, v, v + 2, v + 3}) malla.indices.push_back(i);
+}
+
+std::size_t cuadros_de(std::span<const std::optional<Seccion>> secciones) {
+    std::size_t cuadros = 0, racha = 0;
+    for (std::size_t i = 0; i <= secciones.size(); ++i) {
+        if (i < secciones.size() && secciones[i]) {
+            ++racha;
+            continue;
+        }
+        if (racha >= 2) cuadros += 4 * (racha - 1) + 2;
+        racha = 0;
+    }
+    return cuadros;
 }
 
 void cajas(Malla& malla, std::span<const std::optional<Seccion>> secciones, glm::vec3 color) {
+    const std::size_t cuadros = cuadros_de(secciones);
+    malla.reservar(4 * cuadros, 6 * cuadros);
+
     std::size_t i = 0;
     while (i < secciones.size()) {
         if (!secciones[i]) {
@@ -110,17 +127,21 @@ std::optional<std::pair<float, float>> Tramo::alto_de_relleno(float s) const {
 }
 
 void Tramo::rellenar() {
-    Malla& malla = resultado.relleno;
+    seccionar();
+    cajas(resultado.relleno, secciones, COLOR_RELLENO);
+}
 
+void Tramo::seccionar() {
     // One pass: the range sampled at most 0.1 apart, a section of width `ancho` wherever `alto`
-    // gives a (bottom, top).
-    std::vector<std::optional<Seccion>> secciones;
+    // gives a (bottom, top). The sections of all passes go into one list, each pass after a
+    // missing section that ends the last box of the pass before: boxing the list gives the boxes
+    // of every pass in order.
+    secciones.clear();
     const auto pasada = [&](float s0, float s1, float ancho, auto&& alto) {
         const float partes = std::ceil((s1 - s0) / 0.1f);
         const std::uint32_t n =
             std::max(motor::mates::a_u32(std::min(partes, MUESTRAS_MAXIMAS)), 1u);
-        secciones.clear();
-        secciones.reserve(n + 1);
+        secciones.emplace_back();
         for (std::uint32_t i = 0; i <= n; ++i) {
             const float s = s0 + ((s1 - s0) * static_cast<float>(i)) / static_cast<float>(n);
             const Alto a = alto(s);
@@ -138,7 +159,6 @@ void Tramo::rellenar() {
                 glm::vec3(p.punto.x, (abajo + arriba) / 2.0f, p.punto.y),
             });
         }
-        cajas(malla, secciones, COLOR_RELLENO);
     };
     // A span clipped to a height window, kept while something is left of it.
     const auto recortar = [](Alto a, float bajo, float alto) -> Alto {

@@ -27,8 +27,13 @@ struct Seccion {
     glm::vec3 centro;
 };
 
+// The quads `cajas` makes of these sections: per run of m >= 2 sections, 4 (m - 1) sides and two
+// caps.
+std::size_t cuadros_de(std::span<const std::optional<Seccion>> secciones);
+
 // Each run of two or more consecutive sections (runs end at a missing one) becomes a closed
 // prism: four side quads between each pair of neighbours, then the two end caps, all facing out.
+// Room for all of them is reserved first.
 void cajas(motor::malla::Malla& malla, std::span<const std::optional<Seccion>> secciones,
            glm::vec3 color);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -170,6 +171,19 @@ struct Cobertura {
     std::vector<std::vector<Tira>> tapadas; // per course, the spans its plaster leaves open
     std::vector<Rectangulo> pilares;        // narrow piers between two leaves
 
+    // The terms that depend on s alone: the wall top and the bare base line. A coat asks all its
+    // rows at the same column arc lengths: they are kept by s.
+    struct PorS {
+        float corona = 0.0f, linea = 0.0f;
+    };
+    mutable MemoriaS<PorS> memoria;
+
+    PorS por_s(float s) const {
+        return memoria(s, [this](float x) {
+            return PorS{t.coronacion(x), t.zocalo ? t.zocalo->linea(x) : 0.0f};
+        });
+    }
+
     // How far (s, y) lies outside an opening: its rectangle from just under the sill (a window) or
     // from below the ground (a door) to the lintel, and its arch grown by half the ring.
     static float fuera_de(const RectoEn& r, float s, float y) {
@@ -188,7 +202,7 @@ struct Cobertura {
 
     // Inside the wall face: under the top, between the ends of a side, outside the openings.
     float cara(float s, float y) const {
-        float v = t.coronacion(s) - y;
+        float v = por_s(s).corona - y;
         if (t.con_lado) v = std::min({v, s - t.inicio, t.fin - s});
         for (const RectoEn& r : t.rectos) v = std::min(v, fuera_de(r, s, y));
         return v;
@@ -206,7 +220,7 @@ struct Cobertura {
         if (k < tapadas.size())
             for (const Tira& z : tapadas[k]) v = std::min(v, std::max(z.desde - s, s - z.hasta));
         for (const revoco::Calva& c : t.calvas) v = std::min(v, valor_calva(c, s, y));
-        if (t.zocalo) v = std::min(v, y - t.zocalo->linea(s));
+        if (t.zocalo) v = std::min(v, y - por_s(s).linea);
         const std::size_t desde = k > 0 ? k - 1 : 0;
         for (std::size_t j = desde; j <= std::size_t{k} + 1 && j < por_hilada.size(); ++j)
             for (std::size_t i : por_hilada[j]) v = std::min(v, fuera_de(agujeros[i], s, y));
@@ -220,7 +234,7 @@ struct Cobertura {
             for (const Tira& z : tapadas[k])
                 u = std::max(u, std::min(s - z.desde + 0.05f, z.hasta + 0.05f - s));
         for (const revoco::Calva& c : t.calvas) u = std::max(u, 0.05f - valor_calva(c, s, y));
-        if (t.zocalo) u = std::max(u, t.zocalo->linea(s) + 0.05f - y);
+        if (t.zocalo) u = std::max(u, por_s(s).linea + 0.05f - y);
         return std::min(cara(s, y), u);
     }
 
@@ -236,13 +250,13 @@ struct Cobertura {
             v = std::max(v, std::min({s - r.x0, r.x1 - s, y - r.y0, r.y1 - y}));
         return v;
     }
-
-    // Where a free edge of a coat stays as it is: along the wall top and the ends of a side.
-    bool borde(float s, float y) const {
-        return t.coronacion(s) - y < 0.06f ||
-               (t.con_lado && (s - t.inicio < 0.03f || t.fin - s < 0.03f));
-    }
 };
+
+// Where a free edge of a coat stays as it is: along the wall top and the ends of a side.
+bool borde_quieto(const Tramo& t, float s, float y) {
+    return t.coronacion(s) - y < 0.06f ||
+           (t.con_lado && (s - t.inicio < 0.03f || t.fin - s < 0.03f));
+}
 
 // The rows of `filas` from the last one lower than `bajo` up to the first one higher than `alto`;
 // none when either is missing.
@@ -260,6 +274,25 @@ std::span<const revoco::Fila> filas_entre(std::span<const revoco::Fila> filas, f
 } // namespace
 
 void Tramo::revocar() {
+    revestir();
+    mallar_capas(resultado.revoco);
+}
+
+void Tramo::mallar_capas(motor::malla::Malla& malla) const {
+    std::size_t vertices = 0, indices = 0;
+    for (const revoco::Rejilla& r : capas) {
+        vertices += r.vertices;
+        indices += r.indices;
+    }
+    malla.reservar(vertices, indices);
+    const std::function<bool(float, float)> borde = [this](float s, float y) {
+        return borde_quieto(*this, s, y);
+    };
+    for (const revoco::Rejilla& r : capas) revoco::mallar(r, trazo, borde, malla);
+}
+
+void Tramo::revestir() {
+    capas.clear();
     const float fuera = muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f;
     std::vector<Agujero> agujeros;
     std::vector<std::vector<std::size_t>> por_hilada(hiladas.size());
@@ -297,27 +330,13 @@ void Tramo::revocar() {
 
     const float ini = cerrado ? 0.0f : inicio;
     const float fin_revoco = cerrado ? largo : fin;
-    const std::function<bool(float, float)> borde = [&cob](float s, float y) {
-        return cob.borde(s, y);
-    };
-    std::vector<motor::malla::Malla> capas;
     const auto capa = [&](std::optional<float> canto, std::span<const revoco::Fila> f, float desde,
                           float hasta, float hondo, glm::vec3 color, float brillo,
                           const revoco::Campo& campo) {
-        const revoco::Mano mano{canto, trazo, f,     borde, muro.semilla, desde,
+        // The edge test is the meshing's (`mallar_capas`); sampling does not ask it.
+        const revoco::Mano mano{canto, trazo, f,     {},    muro.semilla, desde,
                                 hasta, fuera, hondo, color, brillo,       0.03f};
-        capas.push_back(revoco::piel(mano, campo));
-    };
-    // The layers in the order made, appended once their sizes are known.
-    const auto juntar_capas = [&] {
-        std::size_t vertices = 0, indices = 0;
-        for (const motor::malla::Malla& m : capas) {
-            vertices += m.vertices.size();
-            indices += m.indices.size();
-        }
-        resultado.revoco.vertices.reserve(vertices);
-        resultado.revoco.indices.reserve(indices);
-        for (const motor::malla::Malla& m : capas) resultado.revoco.juntar(m);
+        capas.push_back(revoco::muestrear(mano, campo));
     };
     const glm::vec3 mortero = tipo->mortero;
     const revoco::Campo cerco = [&cob](float s, float y, std::uint32_t k) {
@@ -336,7 +355,6 @@ void Tramo::revocar() {
             capa(std::nullopt, filas, ini, fin_revoco, medio_grosor - 0.05f, mortero, 1.0f,
                  [&cob](float s, float y, std::uint32_t) { return cob.en_pilar(s, y) + 0.03f; });
         }
-        juntar_capas();
         return;
     }
 
@@ -385,7 +403,6 @@ void Tramo::revocar() {
             if (f.hilada == k) de_banda.push_back(f);
         capa(std::nullopt, de_banda, ini, fin_revoco, hondo, mortero, 0.92f, cerco);
     }
-    juntar_capas();
 }
 
 } // namespace muros

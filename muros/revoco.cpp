@@ -20,12 +20,6 @@ constexpr float COLUMNAS_MAXIMAS = 4194304.0f;
 // Patches and loose stones of one run, at most; only absurd measures reach it.
 constexpr std::uint32_t MAXIMO_PUNTOS = 1u << 20;
 
-// The stroke at an arc length: its point, the outward normal of its segment and the smoothed
-// tangent.
-struct Columna {
-    glm::vec2 punto, normal, tangente;
-};
-
 Columna columna(const Trazo& trazo, float s, float fuera, bool con_tangente) {
     const trazo::Tramo tr = trazo.tramo(s);
     const glm::vec2 a = trazo.puntos[tr.i - 1], b = trazo.puntos[tr.i];
@@ -78,79 +72,143 @@ enum Clase : std::size_t { ESQUINA = 0, HORIZONTAL = 1, VERTICAL = 2 };
 } // namespace
 
 Malla piel(const Mano& mano, const Campo& campo) {
+    Malla m;
+    mallar(muestrear(mano, campo), mano.trazo, mano.borde, m);
+    return m;
+}
+
+Rejilla muestrear(const Mano& mano, const Campo& campo) {
+    Rejilla r;
     const std::size_t filas = mano.filas.size();
     if (filas < 2 || mano.trazo.puntos.size() < 2 || !std::isfinite(mano.inicio) ||
         !std::isfinite(mano.fin))
-        return {};
+        return r;
     const float ancho = mano.fin - mano.inicio;
     const float partes = std::ceil(ancho / 0.16f);
-    if (!(partes <= COLUMNAS_MAXIMAS)) return {};
+    if (!(partes <= COLUMNAS_MAXIMAS)) return r;
     const std::size_t columnas = std::max<std::size_t>(motor::mates::a_u32(partes), 1) + 1;
 
-    const Trazo& trazo = mano.trazo;
-    std::vector<float> ss(columnas);
-    std::vector<Columna> cols(columnas);
+    r.canto = mano.canto;
+    r.fase = static_cast<float>(mano.semilla % 1000u) * 0.37f;
+    r.fuera = mano.fuera;
+    r.hondo = mano.hondo;
+    r.hundido = mano.hundido;
+    r.base = motor::mates::srgb_a_lineal(mano.color) * mano.brillo;
+
+    r.ss.resize(columnas);
+    r.columnas.resize(columnas);
     for (std::size_t c = 0; c < columnas; ++c) {
-        ss[c] = mano.inicio + (ancho * static_cast<float>(c)) / static_cast<float>(columnas - 1);
-        cols[c] = columna(trazo, ss[c], mano.fuera, true);
+        r.ss[c] = mano.inicio + (ancho * static_cast<float>(c)) / static_cast<float>(columnas - 1);
+        r.columnas[c] = columna(mano.trazo, r.ss[c], mano.fuera, true);
     }
+    r.alturas.resize(filas);
+    for (std::size_t f = 0; f < filas; ++f) r.alturas[f] = mano.filas[f].altura;
 
-    std::vector<float> v(filas * columnas);
-    for (std::size_t r = 0; r < filas; ++r)
+    std::vector<float>& v = r.v;
+    v.resize(filas * columnas);
+    for (std::size_t f = 0; f < filas; ++f)
         for (std::size_t c = 0; c < columnas; ++c)
-            v[r * columnas + c] = finito(campo(ss[c], mano.filas[r].altura, mano.filas[r].hilada));
+            v[f * columnas + c] =
+                finito(campo(r.ss[c], mano.filas[f].altura, mano.filas[f].hilada));
 
-    const glm::vec3 base = motor::mates::srgb_a_lineal(mano.color) * mano.brillo;
-    const float fase = static_cast<float>(mano.semilla % 1000u) * 0.37f;
+    // The room the mesh takes. Every covered node is a corner of some cell that is not skipped,
+    // and every grid edge whose ends differ is a side of one: each gets exactly one vertex. A
+    // cell's polygon of k vertices gives k - 2 triangles; a partly covered cell has one free edge
+    // per pair of crossings (two on a saddle), each at most one turned-in quad.
+    const auto cubierto = [&](std::size_t f, std::size_t c) { return v[f * columnas + c] > 0.0f; };
+    std::size_t vertices = 0, indices = 0, cantos = 0;
+    for (std::size_t f = 0; f < filas; ++f)
+        for (std::size_t c = 0; c < columnas; ++c) {
+            vertices += cubierto(f, c);
+            if (c + 1 < columnas) vertices += cubierto(f, c) != cubierto(f, c + 1);
+            if (f + 1 < filas) vertices += cubierto(f, c) != cubierto(f + 1, c);
+        }
+    for (std::size_t g = 0; g + 1 < filas; ++g)
+        for (std::size_t l = 0; l + 1 < columnas; ++l) {
+            const bool e[4] = {cubierto(g, l), cubierto(g, l + 1), cubierto(g + 1, l + 1),
+                               cubierto(g + 1, l)};
+            const std::size_t cuantas = std::size_t{e[0]} + e[1] + e[2] + e[3];
+            if (cuantas == 0) continue;
+            const std::size_t cruces =
+                std::size_t{e[0] != e[1]} + (e[1] != e[2]) + (e[2] != e[3]) + (e[3] != e[0]);
+            if (cuantas + cruces >= 3) indices += 3 * (cuantas + cruces - 2);
+            cantos += cruces / 2;
+        }
+    if (!mano.canto) cantos = 0;
+    r.vertices = vertices + 4 * cantos;
+    r.indices = indices + 6 * cantos;
+    return r;
+}
 
-    Malla m;
-    std::vector<Punto> lugar; // (s, y) of each skin vertex, before `hundido`
+void mallar(const Rejilla& r, const Trazo& trazo, const std::function<bool(float, float)>& borde,
+            Malla& m) {
+    if (r.v.empty()) return;
+    const std::size_t filas = r.alturas.size();
+    const std::size_t columnas = r.ss.size();
+    const std::vector<float>& v = r.v;
+    const std::vector<float>& ss = r.ss;
+    const std::vector<Columna>& cols = r.columnas;
+    const std::vector<float>& alturas = r.alturas;
+    const float fase = r.fase;
+
+    m.reservar(r.vertices, r.indices);
+    // Vertices and triangles of this coat start here.
+    const auto primero = static_cast<std::uint32_t>(m.vertices.size());
+    const std::size_t primer_indice = m.indices.size();
+
+    std::vector<Punto> lugar; // (s, y) of each skin vertex from `primero` on, for the free edges
     std::vector<Canto> cantos;
+    if (r.canto) lugar.reserve(r.vertices);
+
+    // The vertex index table: per node, its corner, the crossing on the edge to the right and the
+    // crossing on the edge upwards. The cells of the band between rows g and g + 1 touch the
+    // entries of those two rows only, so two rows of the table, taken in turn, serve the grid.
     constexpr std::uint32_t NADA = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> tabla(filas * columnas * 3, NADA);
-    // Room for a fully covered grid; holes add crossings, which grow the lists past this.
-    m.vertices.reserve(filas * columnas);
-    lugar.reserve(filas * columnas);
-    m.indices.reserve((filas - 1) * (columnas - 1) * 6);
+    std::vector<std::uint32_t> tabla(2 * columnas * 3, NADA);
+    const auto entrada = [&](std::size_t c, std::size_t f, Clase clase) -> std::uint32_t& {
+        return tabla[((f % 2) * columnas + c) * 3 + clase];
+    };
 
     const auto crear = [&](const Columna& col, float s, float y) {
         const Ola o = ola(fase, s, y);
         const glm::vec2 t = col.tangente;
-        const float d = mano.hondo + o.w;
-        const glm::vec3 n = motor::mates::normal(mano.fuera * glm::vec3(-t.y, 0.0f, t.x) -
+        const float d = r.hondo + o.w;
+        const glm::vec3 n = motor::mates::normal(r.fuera * glm::vec3(-t.y, 0.0f, t.x) -
                                                  o.ws * glm::vec3(t.x, 0.0f, t.y) -
                                                  o.wy * glm::vec3(0.0f, 1.0f, 0.0f));
         m.vertices.push_back(
-            {{col.punto.x + col.normal.x * d, y - mano.hundido, col.punto.y + col.normal.y * d},
+            {{col.punto.x + col.normal.x * d, y - r.hundido, col.punto.y + col.normal.y * d},
              n,
-             color_a(base, y)});
-        lugar.push_back({s, y});
+             color_a(r.base, y)});
+        if (r.canto) lugar.push_back({s, y});
         return static_cast<std::uint32_t>(m.vertices.size() - 1);
     };
-    const auto esquina = [&](std::size_t c, std::size_t r) {
-        std::uint32_t& x = tabla[(r * columnas + c) * 3 + ESQUINA];
-        if (x == NADA) x = crear(cols[c], ss[c], mano.filas[r].altura);
+    const auto esquina = [&](std::size_t c, std::size_t f) {
+        std::uint32_t& x = entrada(c, f, ESQUINA);
+        if (x == NADA) x = crear(cols[c], ss[c], alturas[f]);
         return x;
     };
     // The zero of the linear interpolation from node (ca, ra) to node (cb, rb), stored under the
     // edge's lower-left node.
     const auto cruce = [&](std::size_t ca, std::size_t ra, std::size_t cb, std::size_t rb) {
         const Clase clase = ra == rb ? HORIZONTAL : VERTICAL;
-        std::uint32_t& x = tabla[(std::min(ra, rb) * columnas + std::min(ca, cb)) * 3 + clase];
+        std::uint32_t& x = entrada(std::min(ca, cb), std::min(ra, rb), clase);
         if (x != NADA) return x;
         const float a = v[ra * columnas + ca], b = v[rb * columnas + cb];
         const float f = a / (a - b);
-        const float ya = mano.filas[ra].altura, yb = mano.filas[rb].altura;
+        const float ya = alturas[ra], yb = alturas[rb];
         if (clase == VERTICAL) {
             x = crear(cols[ca], ss[ca], ya + f * (yb - ya));
         } else {
             const float s = ss[ca] + f * (ss[cb] - ss[ca]);
-            x = crear(columna(trazo, s, mano.fuera, true), s, ya);
+            x = crear(columna(trazo, s, r.fuera, true), s, ya);
         }
         return x;
     };
 
     for (std::size_t g = 0; g + 1 < filas; ++g) {
+        // Row g + 1 takes the half of the table that row g - 1 held.
+        std::fill_n(&entrada(0, g + 1, ESQUINA), columnas * 3, NADA);
         for (std::size_t l = 0; l + 1 < columnas; ++l) {
             // The cell's corners walked W → X → Y → Z as (column, row).
             const std::size_t cc[4] = {l, l + 1, l + 1, l};
@@ -178,49 +236,50 @@ Malla piel(const Mano& mano, const Campo& campo) {
                 }
             }
             for (int j = 1; j + 1 < k; ++j)
-                m.indices.insert(m.indices.end(), {poli[0], poli[j], poli[j + 1]});
+                for (const std::uint32_t i : {poli[0], poli[j], poli[j + 1]})
+                    m.indices.push_back(i);
 
-            if (!mano.canto || cuantas == 4) continue;
+            if (!r.canto || cuantas == 4) continue;
             Punto centro{0.0f, 0.0f};
             for (int j = 0; j < k; ++j) {
-                centro.s += lugar[poli[j]].s;
-                centro.y += lugar[poli[j]].y;
+                centro.s += lugar[poli[j] - primero].s;
+                centro.y += lugar[poli[j] - primero].y;
             }
             centro.s /= static_cast<float>(k);
             centro.y /= static_cast<float>(k);
             for (int j = 0; j < k; ++j) {
                 const int o = (j + 1) % k;
                 if (!es_cruce[j] || !es_cruce[o]) continue;
-                const Punto a = lugar[poli[j]], b = lugar[poli[o]];
+                const Punto a = lugar[poli[j] - primero], b = lugar[poli[o] - primero];
                 const float ms = (a.s + b.s) * 0.5f, my = (a.y + b.y) * 0.5f;
-                if (!mano.borde || !mano.borde(ms, my)) cantos.push_back({a, b, centro});
+                if (!borde || !borde(ms, my)) cantos.push_back({a, b, centro});
             }
         }
     }
 
-    if (mano.fuera < 0.0f)
-        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+    if (r.fuera < 0.0f)
+        for (std::size_t i = primer_indice; i + 2 < m.indices.size(); i += 3)
             std::swap(m.indices[i + 1], m.indices[i + 2]);
 
-    if (mano.canto) {
-        const float d = *mano.canto;
+    if (r.canto) {
+        const float d = *r.canto;
         const auto en_pared = [&](const Columna& col, float apartado, float y) {
-            return glm::vec3(col.punto.x + col.normal.x * apartado, y - mano.hundido,
+            return glm::vec3(col.punto.x + col.normal.x * apartado, y - r.hundido,
                              col.punto.y + col.normal.y * apartado);
         };
         for (const Canto& c : cantos) {
-            const Columna ca = columna(trazo, c.a.s, mano.fuera, false);
-            const Columna cb = columna(trazo, c.b.s, mano.fuera, false);
-            const glm::vec3 fuera_a = en_pared(ca, mano.hondo + ola(fase, c.a.s, c.a.y).w, c.a.y);
-            const glm::vec3 fuera_b = en_pared(cb, mano.hondo + ola(fase, c.b.s, c.b.y).w, c.b.y);
+            const Columna ca = columna(trazo, c.a.s, r.fuera, false);
+            const Columna cb = columna(trazo, c.b.s, r.fuera, false);
+            const glm::vec3 fuera_a = en_pared(ca, r.hondo + ola(fase, c.a.s, c.a.y).w, c.a.y);
+            const glm::vec3 fuera_b = en_pared(cb, r.hondo + ola(fase, c.b.s, c.b.y).w, c.b.y);
             const glm::vec3 dentro_a = en_pared(ca, d, c.a.y);
             const glm::vec3 dentro_b = en_pared(cb, d, c.b.y);
             const glm::vec3 n =
                 motor::mates::normal(glm::cross(fuera_b - fuera_a, dentro_b - fuera_a));
-            const glm::vec3 ref = en_pared(columna(trazo, c.centro.s, mano.fuera, false),
-                                           (mano.hondo + d) / 2.0f, c.centro.y);
+            const glm::vec3 ref = en_pared(columna(trazo, c.centro.s, r.fuera, false),
+                                           (r.hondo + d) / 2.0f, c.centro.y);
             const glm::vec3 medio = (fuera_a + fuera_b + dentro_b + dentro_a) / 4.0f;
-            const glm::vec3 color = color_a(base, c.a.y);
+            const glm::vec3 color = color_a(r.base, c.a.y);
             const auto q = static_cast<std::uint32_t>(m.vertices.size());
             // Facing away from the covered side.
             if (glm::dot(n, medio - ref) < 0.0f) {
@@ -230,10 +289,9 @@ Malla piel(const Mano& mano, const Campo& campo) {
                 for (const glm::vec3& p : {fuera_a, fuera_b, dentro_b, dentro_a})
                     m.vertices.push_back({p, n, color});
             }
-            m.indices.insert(m.indices.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
+            for (const std::uint32_t i : {q, q + 1, q + 2, q, q + 2, q + 3}) m.indices.push_back(i);
         }
     }
-    return m;
 }
 
 std::vector<Fila> filas(std::span<const Hilada> hiladas,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
 #include <span>
@@ -61,8 +62,41 @@ using Campo = std::function<float(float s, float y, std::uint32_t hilada)>;
 // The coat's mesh: marching squares over columns at most 0.16 m apart and the given rows, vertices
 // shared between cells, wound to face the coat's side; with `canto`, each free edge that `borde`
 // does not keep is turned in towards the wall by a quad. Fewer than two rows, or nothing covered,
-// give an empty mesh.
+// give an empty mesh. `muestrear` then `mallar` into an empty mesh.
 motor::malla::Malla piel(const Mano& mano, const Campo& campo);
+
+// The stroke at a column's arc length: its point, the outward normal of its segment and the
+// smoothed tangent.
+struct Columna {
+    glm::vec2 punto, normal, tangente;
+};
+
+// A coat with its coverage sampled on its grid, and the room its mesh takes: the first half of
+// `piel`. Several coats can be sampled first and then meshed one after another into one mesh
+// reserved once. It holds values only; the stroke and the edge test are handed to `mallar`.
+struct Rejilla {
+    std::optional<float> canto;
+    float fase = 0.0f;     // of the surface wobble
+    float fuera = 1.0f;    // the coat's side
+    float hondo = 0.0f;    // its distance from the stroke's axis
+    float hundido = 0.0f;  // lowered from every vertex height
+    glm::vec3 base{0.0f};  // linear colour times `brillo`
+    std::vector<float> ss; // column arc lengths
+    std::vector<Columna> columnas;
+    std::vector<float> alturas; // row heights
+    std::vector<float> v;       // coverage, a row after another; empty: no mesh
+    std::size_t vertices = 0;   // the mesh's vertices, at most
+    std::size_t indices = 0;    // and indices, at most
+};
+
+// Samples `campo` once per grid node, rows outer and columns inner, and counts the mesh.
+Rejilla muestrear(const Mano& mano, const Campo& campo);
+
+// Appends the mesh of a coat sampled on `trazo` to `malla`, its indices raised by the vertices
+// already there, as `Malla::juntar` of `piel` would; `borde` as the coat's. Reserves room for it
+// unless already there.
+void mallar(const Rejilla& rejilla, const Trazo& trazo,
+            const std::function<bool(float s, float y)>& borde, motor::malla::Malla& malla);
 
 // Grid rows for the courses, bottom up: each course's base and top pulled in by 1 mm, and courses
 // where `partir`(base, top) holds split into parts no taller than 0.13 m.

@@ -164,6 +164,38 @@ TEST(Piel, VerticesCompartidosYSuperficieOrientada) {
     EXPECT_GT(compartidas, 200);
 }
 
+// Sampling counts the mesh: exactly without turned edges, at most with them; meshing into a mesh
+// that has something already gives what appending the coat's own mesh gives.
+TEST(Piel, MuestrearCuentaYMallarAnade) {
+    std::vector<Fila> filas;
+    for (int r = 0; r <= 12; ++r) filas.push_back({0.2f * static_cast<float>(r), 0});
+    const Campo campo = [](float s, float y, std::uint32_t) {
+        return std::sin(3.0f * s) + std::cos(5.0f * y) - 0.3f;
+    };
+    const Malla previa =
+        piel(mano(filas, 0.0f, 1.0f), [](float, float, std::uint32_t) { return 1.0f; });
+    for (const float fuera : {1.0f, -1.0f})
+        for (const std::optional<float> canto : {std::optional<float>{}, std::optional(0.1f)}) {
+            const Mano m = mano(filas, 0.5f, 4.5f, fuera, canto);
+            const Rejilla r = muestrear(m, campo);
+            const Malla sola = piel(m, campo);
+            ASSERT_FALSE(sola.indices.empty());
+            if (canto) {
+                EXPECT_LE(sola.vertices.size(), r.vertices);
+                EXPECT_LE(sola.indices.size(), r.indices);
+                EXPECT_GT(sola.vertices.size(), r.vertices / 2);
+            } else {
+                EXPECT_EQ(sola.vertices.size(), r.vertices);
+                EXPECT_EQ(sola.indices.size(), r.indices);
+            }
+            Malla juntas = previa;
+            juntas.juntar(sola);
+            Malla en_sitio = previa;
+            mallar(r, m.trazo, m.borde, en_sitio);
+            EXPECT_EQ(en_sitio, juntas);
+        }
+}
+
 TEST(Piel, DevanadoSegunFuera) {
     const auto campo = nodos({{0, 0}, {1, 1}, {2, 0}, {0, 2}, {1, 2}}, 0.16f);
     for (const float fuera : {1.0f, -1.0f}) {

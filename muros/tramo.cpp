@@ -61,6 +61,66 @@ Generado Tramo::generar() {
     return entregar();
 }
 
+bool Tramo::levantar() {
+    if (!preparar()) return false;
+    coser();
+    medir();
+    juntar();
+    abrir_pasos();
+    abrir_vanos();
+    trazar();
+    descubrir();
+    reforzar();
+    aparejar();
+    rematar();
+    seccionar();
+    revestir();
+    return true;
+}
+
+Cabida& Cabida::operator+=(const Cabida& otra) {
+    piezas += otra.piezas;
+    relleno_vertices += otra.relleno_vertices;
+    relleno_indices += otra.relleno_indices;
+    revoco_vertices += otra.revoco_vertices;
+    revoco_indices += otra.revoco_indices;
+    recorrido += otra.recorrido;
+    vanos += otra.vanos;
+    return *this;
+}
+
+void Cabida::reservar(Generado& g) const {
+    g.piezas.reserve(piezas);
+    g.relleno.reservar(relleno_vertices, relleno_indices);
+    g.revoco.reservar(revoco_vertices, revoco_indices);
+    g.recorrido.reserve(recorrido);
+    g.vanos.reserve(vanos);
+}
+
+Cabida Tramo::cabida() const {
+    Cabida c;
+    c.piezas = piezas.size() + refuerzos.size() + sillares.size();
+    const std::size_t cuadros = cuadros_de(secciones);
+    c.relleno_vertices = 4 * cuadros;
+    c.relleno_indices = 6 * cuadros;
+    for (const revoco::Rejilla& r : capas) {
+        c.revoco_vertices += r.vertices;
+        c.revoco_indices += r.indices;
+    }
+    c.recorrido = resultado.recorrido.size();
+    c.vanos = vanos.size();
+    return c;
+}
+
+void Tramo::entregar_en(Generado& junto) {
+    for (const auto* lista : {&piezas, &refuerzos, &sillares})
+        junto.piezas.insert(junto.piezas.end(), lista->begin(), lista->end());
+    cajas(junto.relleno, secciones, COLOR_RELLENO);
+    mallar_capas(junto.revoco);
+    junto.juntar_recorrido(resultado.recorrido);
+    junto.vanos.insert(junto.vanos.end(), vanos.begin(), vanos.end());
+}
+
 Generado generar_tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino,
                        const Sonda& pie) {
     return Tramo(muro, menudas, camino, pie).generar();

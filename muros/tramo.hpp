@@ -22,6 +22,11 @@
 //
 // Every phase reads the values of the phases before it; the main stream is shared by all of
 // them in this order, so the order of their draws is part of the result.
+//
+// `rellenar` and `revocar` each sample first (`seccionar`, `revestir`) and then mesh what they
+// sampled into `resultado`. The sides of a closed wall skip that: `levantar` runs the phases with
+// the sampling only, and once every side is up their meshes are made straight into the whole
+// wall's result, reserved once for all of them (`entregar_en`).
 #pragma once
 
 #include "motor/mates.hpp"
@@ -31,9 +36,11 @@
 #include "muros/huecos.hpp"
 #include "muros/muro.hpp"
 #include "muros/piedra.hpp"
+#include "muros/relleno.hpp"
 #include "muros/revoco.hpp"
 #include "muros/trazo.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -87,6 +94,52 @@ struct Tira {
     float hasta;
 };
 
+// Values of a function of the arc length kept by s: a table indexed by the bits of s whose every
+// slot holds the last s that fell in it, with its value. Walks that ask the same arc lengths again
+// and again (course after course, row after row of a coat) work each out about once; the value
+// is the function's own, so what is kept changes nothing. Room for about `cuantas` arc lengths.
+template <class T>
+class MemoriaS {
+public:
+    MemoriaS() : MemoriaS(128) {}
+    explicit MemoriaS(std::size_t cuantas) {
+        std::size_t n = 256;
+        while (n < 2 * cuantas && n < (std::size_t{1} << 16)) n *= 2;
+        casillas.resize(n);
+        corrimiento = 32 - std::countr_zero(n);
+    }
+
+    template <class F>
+    T operator()(float s, F&& calcular) {
+        const auto bits = std::bit_cast<std::uint32_t>(s);
+        Casilla& c = casillas[(bits * 0x9e3779b1u) >> corrimiento];
+        if (!c.llena || c.bits != bits) c = {bits, true, calcular(s)};
+        return c.valor;
+    }
+
+private:
+    struct Casilla {
+        std::uint32_t bits = 0;
+        bool llena = false;
+        T valor{};
+    };
+    std::vector<Casilla> casillas;
+    int corrimiento = 24;
+};
+
+// The room one run takes in a result: stones, core and plaster vertices and indices, polyline
+// points and openings.
+struct Cabida {
+    std::size_t piezas = 0;
+    std::size_t relleno_vertices = 0, relleno_indices = 0;
+    std::size_t revoco_vertices = 0, revoco_indices = 0;
+    std::size_t recorrido = 0, vanos = 0;
+
+    Cabida& operator+=(const Cabida& otra);
+    // Reserves this room in an empty result.
+    void reservar(Generado& g) const;
+};
+
 // One rubble or dressed stone between arc lengths a and b of the stroke, base y, height `alto`,
 // depth `hondo`, its centre line `desvio` off the stroke (the sign tells the side), with the tilt
 // jitter times `ladeo`. Draws from `azar`: joint gap, lateral shift, three angles, colour (four
@@ -130,9 +183,20 @@ public:
     // Voussoirs in the ring of an arch of inner radius `radio` and thickness `espesor`: odd, at
     // least 7; the keystone is the middle one.
     static std::uint32_t dovelas(float radio, float espesor, float alto_piedra);
-    void rellenar();
-    void revocar();
+    void rellenar();  // seccionar, then the boxes into `resultado.relleno`
+    void seccionar(); // the core sections of every pass, into `secciones`
+    void revocar();   // revestir, then the coats into `resultado.revoco`
+    void revestir();  // loose stones and corner spans; the coats sampled into `capas`
     Generado entregar();
+
+    // Every phase in order, with the core and the coats sampled but not meshed. False: no stroke,
+    // the run gives nothing.
+    bool levantar();
+    // The room `entregar_en` takes, once the run is up.
+    Cabida cabida() const;
+    // Appends the run's result to `junto` as `Generado::juntar` of `generar()` would: the stones,
+    // the core boxes and coats meshed in place, the polyline and the openings.
+    void entregar_en(Generado& junto);
     // The core's (bottom, top) at arc length s: from just below the ground or above the cuts up
     // to just under the wall top; none where a path passes or nothing would be left.
     std::optional<std::pair<float, float>> alto_de_relleno(float s) const;
@@ -142,6 +206,8 @@ public:
     glm::vec2 direccion(float s) const; // d(s)
     float coronacion(float s) const;    // the wall-top line
     bool cabe(float s, std::size_t k) const;
+    // `cabe` at an s already taken round a closed run, with the wall top there given.
+    bool cabe_bajo(float s, std::size_t k, float tope) const;
     std::optional<std::size_t> hilada_arriba(float s) const; // the topmost course that fits
     float inicio_cara(float lado, float hondo) const;
     float fin_cara(float lado, float hondo) const;
@@ -213,6 +279,9 @@ public:
     std::vector<motor::piezas::Pieza> refuerzos;
     std::vector<motor::piezas::Pieza> sillares;
 
+    std::vector<std::optional<Seccion>> secciones; // of all core passes, each after a gap
+    std::vector<revoco::Rejilla> capas;            // plaster coats in the order laid
+
     Generado resultado;
 
 private:
@@ -225,6 +294,7 @@ private:
     void aparejar_cara(float cara);
     float acortar(float a, float e) const; // chord-keeping shortening of [a, e]
     void menguar(motor::piezas::Pieza& p); // the 3 % height reduction of plastered stones
+    void mallar_capas(motor::malla::Malla& malla) const; // the sampled coats, in order
 };
 
 } // namespace muros

@@ -168,6 +168,42 @@ std::optional<Trazo> Trazo::nuevo(std::span<const glm::vec2> puntos, std::span<c
     return con_suavizado(puntos, alturas, suave ? 24u : 0u, cerrado);
 }
 
+namespace {
+
+// The first of the sorted distances beyond s (their count when none is): what std::upper_bound
+// finds, found faster, as generators ask it thousands of times per wall. The samples lie about
+// evenly along the stroke, so the mean spacing points close to the answer and a short walk
+// reaches it; the walk stops where the distances below are at most s and the one at it is
+// beyond, which is only true of the answer. A stroke spaced too unevenly for a short walk is
+// halved instead, without branching on each halving.
+std::size_t primera_mas_alla(const std::vector<float>& distancias, float s) {
+    const std::size_t n = distancias.size();
+    const float* d = distancias.data();
+    const float largo = d[n - 1];
+    if (largo > 0.0f && s >= 0.0f && s <= largo) {
+        std::size_t c = static_cast<std::size_t>(s / largo * static_cast<float>(n - 1));
+        c = std::min(c, n - 1);
+        for (int paso = 0; paso < 8; ++paso) {
+            if (c < n && !(s < d[c]))
+                ++c;
+            else if (c > 0 && s < d[c - 1])
+                --c;
+            else
+                return c;
+        }
+    }
+    std::size_t c = 0;
+    for (std::size_t resto = n; resto > 0;) {
+        const std::size_t mitad = resto / 2;
+        const bool pasa = !(s < d[c + mitad]);
+        c = pasa ? c + mitad + 1 : c;
+        resto = pasa ? resto - mitad - 1 : mitad;
+    }
+    return c;
+}
+
+} // namespace
+
 Tramo Trazo::tramo(float s) const {
     if (!std::isfinite(s)) s = 0.0f;
     if (cerrado) {
@@ -176,8 +212,7 @@ Tramo Trazo::tramo(float s) const {
         if (s < 0.0f) s += std::abs(largo_total);
     }
     const std::size_t n = distancias.size();
-    const std::size_t c = static_cast<std::size_t>(
-        std::upper_bound(distancias.begin(), distancias.end(), s) - distancias.begin());
+    const std::size_t c = primera_mas_alla(distancias, s);
     const std::size_t i = std::clamp<std::size_t>(c, 1, n - 1);
     const float t = (s - distancias[i - 1]) / std::max(distancias[i] - distancias[i - 1], 1e-6f);
     return {i, t};

@@ -1,6 +1,7 @@
 #include "motor/mates.hpp"
 #include "muros/trazo.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -220,6 +221,32 @@ TEST(Trazo, TramoEnLosExtremos) {
     const Posicion mitad = cerrado.en(largo - 1.0f);
     espera_cerca(mitad.punto, {0, 1}, 1e-4f);
     espera_cerca(mitad.direccion, {0, -1});
+}
+
+// The segment of an arc length is the one ending at the first sample beyond it, whatever the
+// spacing of the samples: even, bunched at one end, or with repeated distances.
+TEST(Trazo, TramoComoLaPrimeraMuestraMasAlla) {
+    const auto recta = *Trazo::nuevo(V{{0, 0}, {7.3f, 0}}, {}, false, false);
+    Trazo desigual = recta;
+    for (std::size_t k = 0; k < desigual.distancias.size(); ++k) {
+        const float u = static_cast<float>(k) / static_cast<float>(desigual.distancias.size() - 1);
+        desigual.distancias[k] = 7.3f * u * u * u * u;
+    }
+    Trazo repetido = recta;
+    for (std::size_t k = 1; k + 1 < repetido.distancias.size(); k += 3)
+        repetido.distancias[k] = repetido.distancias[k - 1];
+    for (const Trazo* t : std::initializer_list<const Trazo*>{&recta, &desigual, &repetido}) {
+        const std::vector<float>& d = t->distancias;
+        std::vector<float> ss{-1.0f, 0.0f, 7.3f, 8.0f};
+        for (float x : d)
+            ss.insert(ss.end(), {x, std::nextafter(x, -1.0f), std::nextafter(x, 9.0f)});
+        for (int k = 0; k <= 1000; ++k) ss.push_back(7.3f * static_cast<float>(k) / 1000.0f);
+        for (const float s : ss) {
+            const auto c =
+                static_cast<std::size_t>(std::upper_bound(d.begin(), d.end(), s) - d.begin());
+            EXPECT_EQ(t->tramo(s).i, std::clamp<std::size_t>(c, 1, d.size() - 1)) << s;
+        }
+    }
 }
 
 TEST(Trazo, DireccionSuaveSoloEnCurvasSuaves) {
