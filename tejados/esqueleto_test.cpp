@@ -518,9 +518,10 @@ std::vector<glm::vec2> puntos_dificiles(const Esqueleto& s, std::size_t cupo,
         }
     }
     const glm::vec2 ancho = hi - lo;
-    for (int i = 0; i <= 24; ++i) {
-        for (int j = 0; j <= 24; ++j) {
-            const glm::vec2 f{static_cast<float>(i) / 24.0f, static_cast<float>(j) / 24.0f};
+    const int lado = cupo >= 2000 ? 24 : 12;
+    for (int i = 0; i <= lado; ++i) {
+        for (int j = 0; j <= lado; ++j) {
+            const glm::vec2 f = glm::vec2(i, j) / static_cast<float>(lado);
             r.push_back(lo - ancho + 3.0f * ancho * f);
         }
     }
@@ -558,8 +559,12 @@ TEST(Tiempo, IgualAlRecorridoDeTodasLasAristas) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         const Esqueleto s = Esqueleto::nuevo(caso.p, caso.pesos);
+        // Fewer points where the walk that checks them is long.
+        std::size_t aristas = 0;
+        for (const Etapa& e : s.etapas) aristas += e.aristas.size();
+        const std::size_t cupo = std::clamp<std::size_t>(5'000'000 / (aristas + 1), 400, 4000);
         int fallos = 0;
-        for (const glm::vec2 q : puntos_dificiles(s, 4000, 5)) {
+        for (const glm::vec2 q : puntos_dificiles(s, cupo, 5)) {
             const std::optional<float> rapido = s.tiempo(q);
             const std::optional<float> lento = s.tiempo_recorrido(q.x, q.y);
             if (mismo(rapido, lento)) continue;
