@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -746,13 +747,13 @@ struct Consulta {
     float puntuacion = INF;
 
     // Looks at the front edge from `va` to `vb` on `lado` of a stage that moved over [t0, t1].
-    // True when the point lies on it at a time of about 0 or more, which is the answer (in `r`).
-    bool mirar(const Arista& lado, float t0, float t1, const Vertice& va, const Vertice& vb,
-               float& r) {
-        if (!(lado.peso > 0.0f)) return false;
+    // The point's time when the point lies on it at a time of about 0 or more: the answer.
+    [[gnu::always_inline]] std::optional<float> mirar(const Arista& lado, float t0, float t1,
+                                                      const Vertice& va, const Vertice& vb) {
+        if (!(lado.peso > 0.0f)) return std::nullopt;
         const float tau = glm::dot(p - lado.origen, lado.normal) / std::max(lado.peso, 1e-6f);
         const float et = std::max({t0 - tau, tau - t1, 0.0f});
-        if (et > 0.05f) return false;
+        if (et > 0.05f) return std::nullopt;
         const float tc = motor::mates::acotar(tau, t0, t1);
         const glm::vec2 a = va.en(tc);
         const glm::vec2 b = vb.en(tc);
@@ -762,10 +763,7 @@ struct Consulta {
         if (et <= 1e-4f && es <= 0.001f) {
             // On the edge at its time. A point of the outline itself may come out a rounding
             // error below 0: it still answers at once, before a later stage's nearby edge can.
-            if (tau >= -1e-4f) {
-                r = tau;
-                return true;
-            }
+            if (tau >= -1e-4f) return tau;
             if (!negativo || tau > *negativo) negativo = tau;
         } else {
             const float nota = std::max(et, es);
@@ -774,7 +772,7 @@ struct Consulta {
                 cerca = tc;
             }
         }
-        return false;
+        return std::nullopt;
     }
 
     std::optional<float> respuesta() const {
@@ -819,8 +817,9 @@ struct IndiceTiempo {
     };
 
     std::once_flag hecho;
-    bool listo = false;     // false: every query walks the whole skeleton
-    std::size_t etapas = 0; // the skeleton's sizes when it was built
+    std::atomic<bool> hecha{false}; // set once the grid below is made
+    bool listo = false;             // false: every query walks the whole skeleton
+    std::size_t etapas = 0;         // the skeleton's sizes when it was built
     std::size_t aristas = 0;
     glm::vec2 lo{0.0f, 0.0f}; // the region it answers for; the walk answers outside it
     glm::vec2 hi{0.0f, 0.0f};
@@ -1141,7 +1140,12 @@ void construir(IndiceTiempo& ix, const Esqueleto& s) {
 std::optional<float> Esqueleto::tiempo(float x, float z) const {
     if (!indice_tiempo) return tiempo_recorrido(x, z);
     IndiceTiempo& construible = *indice_tiempo;
-    std::call_once(construible.hecho, [&] { construir(construible, *this); });
+    if (!construible.hecha.load(std::memory_order_acquire)) {
+        std::call_once(construible.hecho, [&] {
+            construir(construible, *this);
+            construible.hecha.store(true, std::memory_order_release);
+        });
+    }
     const IndiceTiempo& ix = construible;
     if (!ix.listo || ix.etapas != etapas.size() || ix.aristas != aristas.size() ||
         !std::isfinite(x) || !std::isfinite(z)) {
@@ -1149,19 +1153,18 @@ std::optional<float> Esqueleto::tiempo(float x, float z) const {
     }
     const glm::vec2 p{x, z};
     Consulta q{p};
-    float r = 0.0f;
     const auto mirar = [&](std::uint32_t g) {
         const std::uint32_t i = ix.etapa[g];
         const Etapa& e = etapas[i];
         const std::size_t k = g - ix.primera[i];
         return q.mirar(aristas[e.aristas[k]], desde_de(e), e.hasta, e.vertices[k],
-                       e.vertices[(k + 1) % e.vertices.size()], r);
+                       e.vertices[(k + 1) % e.vertices.size()]);
     };
     if (!(x >= ix.lo.x && x <= ix.hi.x && z >= ix.lo.y && z <= ix.hi.y)) {
         // Beyond the region only the first stages (reaching back without end) and edges whose
         // band leaves the region can answer.
         for (const std::uint32_t g : ix.fuera) {
-            if (mirar(g)) return r;
+            if (const std::optional<float> r = mirar(g)) return r;
         }
         return q.respuesta();
     }
@@ -1174,20 +1177,21 @@ std::optional<float> Esqueleto::tiempo(float x, float z) const {
     const std::uint32_t* const b_fin = b + ix.siempre.size();
     while (a != a_fin || b != b_fin) {
         const std::uint32_t g = (b == b_fin || (a != a_fin && *a < *b)) ? *a++ : *b++;
-        if (ix.franjas[g].tiene(p) && mirar(g)) return r;
+        if (!ix.franjas[g].tiene(p)) continue;
+        if (const std::optional<float> r = mirar(g)) return r;
     }
     return q.respuesta();
 }
 
 std::optional<float> Esqueleto::tiempo_recorrido(float x, float z) const {
     Consulta q{{x, z}};
-    float r = 0.0f;
     for (const Etapa& etapa : etapas) {
         const std::size_t n = std::min(etapa.vertices.size(), etapa.aristas.size());
         const float t0 = desde_de(etapa);
         for (std::size_t k = 0; k < n; ++k) {
-            if (q.mirar(aristas[etapa.aristas[k]], t0, etapa.hasta, etapa.vertices[k],
-                        etapa.vertices[(k + 1) % etapa.vertices.size()], r)) {
+            if (const std::optional<float> r =
+                    q.mirar(aristas[etapa.aristas[k]], t0, etapa.hasta, etapa.vertices[k],
+                            etapa.vertices[(k + 1) % etapa.vertices.size()])) {
                 return r;
             }
         }
