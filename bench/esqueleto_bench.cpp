@@ -57,4 +57,19 @@ void BM_EsqueletoTiempo(benchmark::State& estado) {
 }
 BENCHMARK(BM_EsqueletoTiempo)->Arg(4)->Arg(120)->Arg(480);
 
+// Making the grid of the time queries, which the first query of a skeleton does.
+void BM_EsqueletoIndice(benchmark::State& estado) {
+    const int lados = static_cast<int>(estado.range(0));
+    const Esqueleto s =
+        Esqueleto::nuevo(lados == 480 ? poligono(480, 8, 0.1f, 99) : poligono(lados, 6, 0.15f, 3));
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        Esqueleto copia = s;
+        copia.indice_tiempo = tejados::esqueleto::indice_tiempo_vacio();
+        estado.ResumeTiming();
+        benchmark::DoNotOptimize(copia.tiempo(0.0f, 0.0f));
+    }
+}
+BENCHMARK(BM_EsqueletoIndice)->Arg(120)->Arg(480)->Unit(benchmark::kMillisecond);
+
 } // namespace

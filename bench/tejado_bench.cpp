@@ -1,3 +1,4 @@
+#include "muros/azar.hpp"
 #include "tejados/generar.hpp"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,20 @@ tejados::Cubierta torre() {
         .con_semilla(7);
 }
 
+// A round outline of `lados` points whose radius wanders by up to ±`ruido` of itself, every point
+// a corner: a skeleton of hundreds of stages.
+tejados::Cubierta ruidosa(int lados, float radio, float ruido, std::uint64_t semilla) {
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < lados; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(lados);
+        const float r = radio * (1.0f + azar.entre(-ruido, ruido));
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return tejados::Cubierta::alzada(p, Banderas(p.size(), 1), {}, 2, 3.0f, 0.5f, 40.0f, 0.0f)
+        .con_semilla(7);
+}
+
 void generar(benchmark::State& estado, const tejados::Cubierta& c) {
     std::size_t piezas = 0;
     for (auto _ : estado) {
@@ -47,5 +62,15 @@ void BM_TejadoDeTorre(benchmark::State& estado) {
     generar(estado, torre());
 }
 BENCHMARK(BM_TejadoDeTorre)->Unit(benchmark::kMillisecond);
+
+void BM_TejadoRuidoso120(benchmark::State& estado) {
+    generar(estado, ruidosa(120, 5, 0.15f, 3));
+}
+BENCHMARK(BM_TejadoRuidoso120)->Unit(benchmark::kMillisecond);
+
+void BM_TejadoRuidoso480(benchmark::State& estado) {
+    generar(estado, ruidosa(480, 8, 0.1f, 99));
+}
+BENCHMARK(BM_TejadoRuidoso480)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "motor/mates.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
+#include <mutex>
 
 namespace tejados::esqueleto {
 namespace {
@@ -734,43 +737,466 @@ void Esqueleto::acabar(std::span<const Vertice> frente,
     for (const auto& [clave, cumbrera] : nuevas) cumbreras.push_back(cumbrera);
 }
 
-std::optional<float> Esqueleto::tiempo(float x, float z) const {
-    const glm::vec2 p{x, z};
+namespace {
+
+// The running answer of a time query, fed the front edges of the stages in order.
+struct Consulta {
+    glm::vec2 p;
     std::optional<float> negativo;
     std::optional<float> cerca;
     float puntuacion = INF;
+
+    // Looks at the front edge from `va` to `vb` on `lado` of a stage that moved over [t0, t1].
+    // The point's time when the point lies on it at a time of about 0 or more: the answer.
+    [[gnu::always_inline]] std::optional<float> mirar(const Arista& lado, float t0, float t1,
+                                                      const Vertice& va, const Vertice& vb) {
+        if (!(lado.peso > 0.0f)) return std::nullopt;
+        const float tau = glm::dot(p - lado.origen, lado.normal) / std::max(lado.peso, 1e-6f);
+        const float et = std::max({t0 - tau, tau - t1, 0.0f});
+        if (et > 0.05f) return std::nullopt;
+        const float tc = motor::mates::acotar(tau, t0, t1);
+        const glm::vec2 a = va.en(tc);
+        const glm::vec2 b = vb.en(tc);
+        const float a_lo_largo = glm::dot(p - a, lado.direccion);
+        const float es =
+            std::max({-a_lo_largo, a_lo_largo - glm::dot(lado.direccion, b - a), 0.0f});
+        if (et <= 1e-4f && es <= 0.001f) {
+            // On the edge at its time. A point of the outline itself may come out a rounding
+            // error below 0: it still answers at once, before a later stage's nearby edge can.
+            if (tau >= -1e-4f) return tau;
+            if (!negativo || tau > *negativo) negativo = tau;
+        } else {
+            const float nota = std::max(et, es);
+            if (nota < puntuacion) {
+                puntuacion = nota;
+                cerca = tc;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<float> respuesta() const {
+        if (cerca && puntuacion < 0.05f) return negativo ? std::max(*cerca, *negativo) : *cerca;
+        return negativo;
+    }
+};
+
+// The span a stage answers for: the first stages reach back without end, over the overhang.
+float desde_de(const Etapa& e) {
+    return e.desde <= 0.0f ? -INF : e.desde;
+}
+
+float mayor_abs(glm::vec2 v) {
+    return std::max(std::fabs(v.x), std::fabs(v.y));
+}
+
+} // namespace
+
+// Which front edges can decide the time over a plan point, by cells of a grid over the skeleton
+// and a margin around it. An edge only counts for a point whose time by its side lies within 0.05
+// of its stage's span, and which lies within 0.05 of the edge's ends along the side at that time
+// (a farther miss scores 0.05 or more, and such a score never answers); every such point lies in
+// a band along the side, and an edge goes into the cells its band crosses. A query looks at the
+// edges of its cell whose band holds it, in stage order, exactly as the walk over all of them
+// would, and so gets the same answer to the bit. Bands are widened for the rounding of the
+// query's arithmetic: a few dozen units in the last place of the largest coordinate involved.
+struct IndiceTiempo {
+    // A rectangle in the frame of a side: u along its direction d, v along its normal (−d.y, d.x).
+    struct Franja {
+        glm::vec2 d{1.0f, 0.0f};
+        float u0 = -INF;
+        float u1 = INF;
+        float v0 = -INF;
+        float v1 = INF;
+
+        bool tiene(glm::vec2 p) const {
+            const float u = p.x * d.x + p.y * d.y;
+            const float v = p.y * d.x - p.x * d.y;
+            return u >= u0 && u <= u1 && v >= v0 && v <= v1;
+        }
+    };
+
+    std::once_flag hecho;
+    std::atomic<bool> hecha{false}; // set once the grid below is made
+    bool listo = false;             // false: every query walks the whole skeleton
+    std::size_t etapas = 0;         // the skeleton's sizes when it was built
+    std::size_t aristas = 0;
+    glm::vec2 lo{0.0f, 0.0f}; // the region it answers for; the walk answers outside it
+    glm::vec2 hi{0.0f, 0.0f};
+    glm::vec2 por_celda{0.0f, 0.0f}; // cells per metre
+    int nx = 0;
+    int nz = 0;
+    std::vector<std::uint32_t> inicio;  // edges of cell c: lista[inicio[c] .. inicio[c+1])
+    std::vector<std::uint32_t> lista;   // edge numbers, ascending within a cell
+    std::vector<std::uint32_t> siempre; // edges in every cell, ascending
+    std::vector<std::uint32_t> fuera;   // edges that can decide points outside the region
+    std::vector<std::uint32_t> etapa;   // per edge number: its stage
+    std::vector<std::uint32_t> primera; // per stage: the number of its edge 0
+    std::vector<Franja> franjas;        // per edge number: the band of points it can decide
+
+    int celda(float x, float l, float f, int n) const {
+        const float i = (x - l) * f;
+        return i >= 0.0f ? static_cast<int>(std::min(i, static_cast<float>(n - 1))) : 0;
+    }
+};
+
+std::shared_ptr<IndiceTiempo> indice_tiempo_vacio() {
+    return std::make_shared<IndiceTiempo>();
+}
+
+namespace {
+
+using Franja = IndiceTiempo::Franja;
+
+// Where the edge (`lado`, from `va` to `vb`) can decide a time query whose clamped time tc lies
+// in [ta, tb]. For one tc, such points lie within 0.05 in time of the side's line at tc and within
+// 0.05 along the side of the edge's ends at tc: a rectangle in the side's frame whose corners move
+// linearly with tc, so that all of them lie in the convex hull of the rectangles at ta and tb.
+// Those eight corners are widened by `margen` for the rounding of the query's arithmetic (a few
+// dozen units in the last place of the largest coordinate involved, `escala` at least).
+struct Zona {
+    std::array<glm::vec2, 8> esquinas; // in the plan
+    Franja franja;                     // the side's frame bounds of them all
+    float margen = 0.0f;
+};
+
+std::optional<Zona> zona_de(const Arista& lado, const Vertice& va, const Vertice& vb, float ta,
+                            float tb, float escala) {
+    const glm::vec2 d = lado.direccion;
+    const glm::vec2 m = lado.normal;
+    const float w = std::max(lado.peso, 1e-6f);
+    const glm::vec2 q[4] = {va.en(ta), vb.en(ta), va.en(tb), vb.en(tb)};
+    float s =
+        std::max({escala, mayor_abs(lado.origen), mayor_abs(va.posicion), mayor_abs(vb.posicion)});
+    for (const glm::vec2 x : q) s = std::max(s, mayor_abs(x));
+    for (const Vertice* v : {&va, &vb}) {
+        s = std::max(s, mayor_abs(v->velocidad) *
+                            (std::fabs(ta - v->desde) + std::fabs(tb - v->desde)));
+    }
+    s = std::max(s, w * (std::fabs(ta) + std::fabs(tb) + 1.0f));
+    if (!(s < 1e30f)) return std::nullopt;
+
+    Zona z;
+    z.margen = 1e-3f + 3e-5f * s;
+    Franja& f = z.franja;
+    f.d = d;
+    f.u0 = INF;
+    f.u1 = -INF;
+    f.v0 = INF;
+    f.v1 = -INF;
+    const float om = glm::dot(lado.origen, m);
+    for (int i = 0; i < 2; ++i) {
+        const float ua = glm::dot(d, q[2 * i]);
+        const float ub = glm::dot(d, q[2 * i + 1]);
+        const float t = i == 0 ? ta : tb;
+        const float u[2] = {std::min(ua, ub) - 0.05f - z.margen,
+                            std::max(ua, ub) + 0.05f + z.margen};
+        const float v[2] = {om + w * (t - 0.05f) - z.margen, om + w * (t + 0.05f) + z.margen};
+        f.u0 = std::min(f.u0, u[0]);
+        f.u1 = std::max(f.u1, u[1]);
+        f.v0 = std::min(f.v0, v[0]);
+        f.v1 = std::max(f.v1, v[1]);
+        for (int j = 0; j < 4; ++j) z.esquinas[4 * i + j] = u[j % 2] * d + v[j / 2] * m;
+    }
+    for (const glm::vec2 x : z.esquinas) {
+        if (!std::isfinite(x.x) || !std::isfinite(x.y)) return std::nullopt;
+    }
+    if (!(std::isfinite(f.u0) && std::isfinite(f.u1) && std::isfinite(f.v0) &&
+          std::isfinite(f.v1))) {
+        return std::nullopt;
+    }
+    return z;
+}
+
+// Below this many front edges a walk over all of them is as quick as the grid.
+constexpr std::size_t CON_INDICE = 16;
+// About this many front edges to a cell.
+constexpr std::size_t ARISTAS_POR_CELDA = 8;
+// An edge that would go into more cells than this is looked at for every point instead.
+constexpr std::size_t CELDAS_MAXIMAS = 4096;
+// Past this many entries in all the cells the grid is not worth its memory: queries walk.
+constexpr std::size_t ENTRADAS_MAXIMAS = 1u << 24;
+
+// A run of cells of one row that an edge goes into.
+struct Tramo {
+    std::uint32_t arista;
+    std::uint16_t z, x0, x1;
+};
+
+// The convex hull of the corners of a zone, counter-clockwise (a point that rounding puts a hair
+// inside a side may be left out; the rasterizer's margin covers that).
+int envolvente(std::array<glm::vec2, 8> p, std::array<glm::vec2, 17>& h) {
+    std::sort(p.begin(), p.end(),
+              [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto giro = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return cruz(a - o, b - o); };
+    int k = 0;
+    for (int i = 0; i < 8; ++i) {
+        while (k >= 2 && giro(h[k - 2], h[k - 1], p[i]) <= 0.0f) --k;
+        h[k++] = p[i];
+    }
+    for (int i = 6, t = k + 1; i >= 0; --i) {
+        while (k >= t && giro(h[k - 2], h[k - 1], p[i]) <= 0.0f) --k;
+        h[k++] = p[i];
+    }
+    return std::max(k - 1, 1);
+}
+
+// The runs of cells, row by row, that the hull of a zone crosses, widened once more by its margin
+// for the rounding of the hull and of the cuts below. False when there are too many.
+bool rasterizar(const IndiceTiempo& ix, std::uint32_t g, const Zona& zona, float escala,
+                std::vector<Tramo>& salida) {
+    glm::vec2 lo = zona.esquinas[0];
+    glm::vec2 hi = zona.esquinas[0];
+    for (const glm::vec2 x : zona.esquinas) {
+        lo = glm::min(lo, x);
+        hi = glm::max(hi, x);
+    }
+    const float holgura = 2.0f * zona.margen;
+    lo -= holgura;
+    hi += holgura;
+    if (hi.x < ix.lo.x || lo.x > ix.hi.x || hi.y < ix.lo.y || lo.y > ix.hi.y) return true;
+    const int z0 = ix.celda(lo.y, ix.lo.y, ix.por_celda.y, ix.nz);
+    const int z1 = ix.celda(hi.y, ix.lo.y, ix.por_celda.y, ix.nz);
+    std::array<glm::vec2, 17> h;
+    // A zone over few rows or columns is close enough to its box.
+    const int c0 = ix.celda(lo.x, ix.lo.x, ix.por_celda.x, ix.nx);
+    const int c1 = ix.celda(hi.x, ix.lo.x, ix.por_celda.x, ix.nx);
+    const int n = z1 - z0 >= 2 && c1 - c0 >= 2 ? envolvente(zona.esquinas, h) : 0;
+    // A point in row r lies, but for rounding, between the row's lines.
+    const float fila = 1.0f / ix.por_celda.y;
+    const float delta = 0.01f * fila + 1e-5f * escala;
+    std::size_t cuantas = 0;
+    const auto poner = [&](int r, int a, int b) {
+        salida.push_back({g, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(a),
+                          static_cast<std::uint16_t>(b)});
+        cuantas += static_cast<std::size_t>(b - a + 1);
+        return cuantas <= CELDAS_MAXIMAS;
+    };
+    for (int r = z0; r <= z1; ++r) {
+        if (n == 0) {
+            if (!poner(r, c0, c1)) return false;
+            continue;
+        }
+        // The hull's extent across the row: its corners within the row and the cuts of its sides
+        // with the row's lines.
+        const float za = ix.lo.y + static_cast<float>(r) * fila - delta - holgura;
+        const float zb = ix.lo.y + static_cast<float>(r + 1) * fila + delta + holgura;
+        float x0 = INF;
+        float x1 = -INF;
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 a = h[i];
+            const glm::vec2 b = h[i + 1 == n ? 0 : i + 1];
+            if (a.y >= za && a.y <= zb) {
+                x0 = std::min(x0, a.x);
+                x1 = std::max(x1, a.x);
+            }
+            for (const float zc : {za, zb}) {
+                if ((a.y < zc) == (b.y < zc)) continue;
+                const float f = (zc - a.y) / (b.y - a.y);
+                const float x = a.x + (b.x - a.x) * std::clamp(f, 0.0f, 1.0f);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        }
+        if (!(x0 <= x1)) continue;
+        x0 -= holgura;
+        x1 += holgura;
+        if (x1 < ix.lo.x || x0 > ix.hi.x) continue;
+        if (!poner(r, ix.celda(x0, ix.lo.x, ix.por_celda.x, ix.nx),
+                   ix.celda(x1, ix.lo.x, ix.por_celda.x, ix.nx))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void construir(IndiceTiempo& ix, const Esqueleto& s) {
+    ix.etapas = s.etapas.size();
+    ix.aristas = s.aristas.size();
+
+    // Edge numbers in stage order, and the region: every place a vertex takes, with a margin
+    // for the overhang.
+    glm::vec2 lo{INF, INF};
+    glm::vec2 hi{-INF, -INF};
+    const auto incluir = [&](glm::vec2 x) {
+        if (!std::isfinite(x.x) || !std::isfinite(x.y)) return;
+        lo = glm::min(lo, x);
+        hi = glm::max(hi, x);
+    };
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < s.etapas.size(); ++i) {
+        const Etapa& e = s.etapas[i];
+        const std::size_t n = std::min(e.vertices.size(), e.aristas.size());
+        ix.primera.push_back(static_cast<std::uint32_t>(total));
+        ix.etapa.insert(ix.etapa.end(), n, static_cast<std::uint32_t>(i));
+        total += n;
+        for (const Vertice& v : e.vertices) {
+            incluir(v.posicion);
+            incluir(v.en(e.hasta));
+        }
+    }
+    if (total < CON_INDICE || total >= 0xFFFFFFFFu || !(lo.x <= hi.x && lo.y <= hi.y)) return;
+    const glm::vec2 ancho0 = hi - lo;
+    const float margen = 2.0f + 0.05f * std::max(ancho0.x, ancho0.y);
+    ix.lo = lo - margen;
+    ix.hi = hi + margen;
+    const glm::vec2 ancho = ix.hi - ix.lo;
+    if (!(std::isfinite(ancho.x) && std::isfinite(ancho.y) && ancho.x > 0.0f && ancho.y > 0.0f))
+        return;
+    const float escala = std::max(mayor_abs(ix.lo), mayor_abs(ix.hi));
+
+    const float celdas =
+        static_cast<float>(std::clamp<std::size_t>(total / ARISTAS_POR_CELDA, 16, 1u << 20));
+    const float paso = std::sqrt(ancho.x * ancho.y / celdas);
+    ix.nx = static_cast<int>(std::clamp(std::ceil(ancho.x / paso), 1.0f, 2048.0f));
+    ix.nz = static_cast<int>(std::clamp(std::ceil(ancho.y / paso), 1.0f, 2048.0f));
+    ix.por_celda = {static_cast<float>(ix.nx) / ancho.x, static_cast<float>(ix.nz) / ancho.y};
+    const std::size_t n_celdas = static_cast<std::size_t>(ix.nx) * static_cast<std::size_t>(ix.nz);
+
+    // The zone of edge g, none for an edge that cannot be sorted into cells.
+    const auto zona_de_arista = [&](std::size_t g) -> std::optional<Zona> {
+        const Etapa& e = s.etapas[ix.etapa[g]];
+        const std::size_t k = g - ix.primera[ix.etapa[g]];
+        const Arista& lado = s.aristas[e.aristas[k]];
+        const glm::vec2 d = lado.direccion;
+        float t0 = desde_de(e);
+        const float t1 = e.hasta;
+        if (!(lado.normal == glm::vec2(-d.y, d.x) && std::fabs(glm::dot(d, d) - 1.0f) <= 1e-5f &&
+              t0 <= t1 && std::isfinite(t1))) {
+            return std::nullopt;
+        }
+        if (!std::isfinite(t0)) {
+            // A span without a start reaches back only as far as the region's farthest corner.
+            const float w = std::max(lado.peso, 1e-6f);
+            float menor = INF;
+            for (const float x : {ix.lo.x, ix.hi.x}) {
+                for (const float z : {ix.lo.y, ix.hi.y}) {
+                    menor =
+                        std::min(menor, glm::dot(glm::vec2(x, z) - lado.origen, lado.normal) / w);
+                }
+            }
+            t0 = menor - (1e-3f + 3e-5f * std::max(escala, mayor_abs(lado.origen))) / w;
+            t0 = std::min(t0, t1);
+            if (!std::isfinite(t0)) return std::nullopt;
+        }
+        return zona_de(lado, e.vertices[k], e.vertices[(k + 1) % e.vertices.size()], t0, t1,
+                       escala);
+    };
+
+    // Two passes over the edges, which is cheaper than keeping every edge's runs of cells: the
+    // first counts the edges of each cell, the second puts them in.
+    std::vector<Tramo> filas;
+    std::vector<std::uint8_t> en_celdas(total, 0);
+    ix.franjas.resize(total);
+    ix.inicio.assign(n_celdas + 1, 0);
+    const auto celda = [&](const Tramo& t, int x) {
+        return static_cast<std::size_t>(t.z) * static_cast<std::size_t>(ix.nx) +
+               static_cast<std::size_t>(x);
+    };
+    for (std::size_t g = 0; g < total; ++g) {
+        const auto g32 = static_cast<std::uint32_t>(g);
+        const Etapa& e = s.etapas[ix.etapa[g]];
+        if (!(s.aristas[e.aristas[g - ix.primera[ix.etapa[g]]]].peso > 0.0f)) {
+            continue; // never answers
+        }
+        const std::optional<Zona> zona = zona_de_arista(g);
+        bool dentro = false; // can only decide points in the region
+        if (zona) {
+            ix.franjas[g] = zona->franja;
+            dentro = std::isfinite(desde_de(e));
+            for (const glm::vec2 x : zona->esquinas) {
+                dentro = dentro && x.x - zona->margen > ix.lo.x && x.x + zona->margen < ix.hi.x &&
+                         x.y - zona->margen > ix.lo.y && x.y + zona->margen < ix.hi.y;
+            }
+        }
+        if (!dentro) ix.fuera.push_back(g32);
+        filas.clear();
+        if (zona && rasterizar(ix, g32, *zona, escala, filas)) {
+            en_celdas[g] = 1;
+            for (const Tramo& t : filas) {
+                for (int x = t.x0; x <= t.x1; ++x) ++ix.inicio[celda(t, x) + 1];
+            }
+        } else {
+            ix.siempre.push_back(g32);
+        }
+    }
+    for (std::size_t c = 0; c < n_celdas; ++c) ix.inicio[c + 1] += ix.inicio[c];
+    if (ix.inicio[n_celdas] > ENTRADAS_MAXIMAS) return;
+    ix.lista.resize(ix.inicio[n_celdas]);
+    std::vector<std::uint32_t> lleno(ix.inicio.begin(), ix.inicio.end() - 1);
+    for (std::size_t g = 0; g < total; ++g) {
+        if (!en_celdas[g]) continue;
+        filas.clear();
+        rasterizar(ix, static_cast<std::uint32_t>(g), *zona_de_arista(g), escala, filas);
+        for (const Tramo& t : filas) {
+            for (int x = t.x0; x <= t.x1; ++x) ix.lista[lleno[celda(t, x)]++] = t.arista;
+        }
+    }
+    ix.listo = true;
+}
+
+} // namespace
+
+std::optional<float> Esqueleto::tiempo(float x, float z) const {
+    if (!indice_tiempo) return tiempo_recorrido(x, z);
+    IndiceTiempo& construible = *indice_tiempo;
+    if (!construible.hecha.load(std::memory_order_acquire)) {
+        std::call_once(construible.hecho, [&] {
+            construir(construible, *this);
+            construible.hecha.store(true, std::memory_order_release);
+        });
+    }
+    const IndiceTiempo& ix = construible;
+    if (!ix.listo || ix.etapas != etapas.size() || ix.aristas != aristas.size() ||
+        !std::isfinite(x) || !std::isfinite(z)) {
+        return tiempo_recorrido(x, z);
+    }
+    const glm::vec2 p{x, z};
+    Consulta q{p};
+    const auto mirar = [&](std::uint32_t g) {
+        const std::uint32_t i = ix.etapa[g];
+        const Etapa& e = etapas[i];
+        const std::size_t k = g - ix.primera[i];
+        return q.mirar(aristas[e.aristas[k]], desde_de(e), e.hasta, e.vertices[k],
+                       e.vertices[(k + 1) % e.vertices.size()]);
+    };
+    if (!(x >= ix.lo.x && x <= ix.hi.x && z >= ix.lo.y && z <= ix.hi.y)) {
+        // Beyond the region only the first stages (reaching back without end) and edges whose
+        // band leaves the region can answer.
+        for (const std::uint32_t g : ix.fuera) {
+            if (const std::optional<float> r = mirar(g)) return r;
+        }
+        return q.respuesta();
+    }
+
+    const auto c = static_cast<std::size_t>(ix.celda(z, ix.lo.y, ix.por_celda.y, ix.nz) * ix.nx +
+                                            ix.celda(x, ix.lo.x, ix.por_celda.x, ix.nx));
+    const std::uint32_t* a = ix.lista.data() + ix.inicio[c];
+    const std::uint32_t* const a_fin = ix.lista.data() + ix.inicio[c + 1];
+    const std::uint32_t* b = ix.siempre.data();
+    const std::uint32_t* const b_fin = b + ix.siempre.size();
+    while (a != a_fin || b != b_fin) {
+        const std::uint32_t g = (b == b_fin || (a != a_fin && *a < *b)) ? *a++ : *b++;
+        if (!ix.franjas[g].tiene(p)) continue;
+        if (const std::optional<float> r = mirar(g)) return r;
+    }
+    return q.respuesta();
+}
+
+std::optional<float> Esqueleto::tiempo_recorrido(float x, float z) const {
+    Consulta q{{x, z}};
     for (const Etapa& etapa : etapas) {
         const std::size_t n = std::min(etapa.vertices.size(), etapa.aristas.size());
-        const float t0 = etapa.desde <= 0.0f ? -INF : etapa.desde;
-        const float t1 = etapa.hasta;
+        const float t0 = desde_de(etapa);
         for (std::size_t k = 0; k < n; ++k) {
-            const Arista& lado = aristas[etapa.aristas[k]];
-            if (!(lado.peso > 0.0f)) continue;
-            const float tau = glm::dot(p - lado.origen, lado.normal) / std::max(lado.peso, 1e-6f);
-            const float et = std::max({t0 - tau, tau - t1, 0.0f});
-            if (et > 0.05f) continue;
-            const float tc = motor::mates::acotar(tau, t0, t1);
-            const glm::vec2 a = etapa.vertices[k].en(tc);
-            const glm::vec2 b = etapa.vertices[(k + 1) % etapa.vertices.size()].en(tc);
-            const float a_lo_largo = glm::dot(p - a, lado.direccion);
-            const float es =
-                std::max({-a_lo_largo, a_lo_largo - glm::dot(lado.direccion, b - a), 0.0f});
-            if (et <= 1e-4f && es <= 0.001f) {
-                // On the edge at its time. A point of the outline itself may come out a rounding
-                // error below 0: it still answers at once, before a later stage's nearby edge can.
-                if (tau >= -1e-4f) return tau;
-                if (!negativo || tau > *negativo) negativo = tau;
-            } else {
-                const float nota = std::max(et, es);
-                if (nota < puntuacion) {
-                    puntuacion = nota;
-                    cerca = tc;
-                }
+            if (const std::optional<float> r =
+                    q.mirar(aristas[etapa.aristas[k]], t0, etapa.hasta, etapa.vertices[k],
+                            etapa.vertices[(k + 1) % etapa.vertices.size()])) {
+                return r;
             }
         }
     }
-    if (cerca && puntuacion < 0.05f) return negativo ? std::max(*cerca, *negativo) : *cerca;
-    return negativo;
+    return q.respuesta();
 }
 
 bool Esqueleto::cubre(std::span<const glm::vec2> poligono) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -81,6 +82,10 @@ struct Evento {
 // first, then splits; on equal times the first found wins, so a collapse beats a split.
 std::optional<Evento> proximo(float t, std::span<const Arista> aristas, const Etapa& etapa);
 
+// The grid of cells of the plan that tells a time query which front edges can decide it.
+struct IndiceTiempo;
+std::shared_ptr<IndiceTiempo> indice_tiempo_vacio();
+
 struct Esqueleto {
     std::vector<Arista> aristas; // the n input sides in order, then the sides inserted on the way
     std::vector<Etapa> etapas;   // every wavefront polygon, in the order it was closed
@@ -102,12 +107,20 @@ struct Esqueleto {
                 float t);
 
     // The wavefront time over a plan point; negative outside the footprint (the first stage
-    // extends backwards in time); none where no stage answers.
+    // extends backwards in time); none where no stage answers. Looks only at the front edges
+    // that can decide it, found in a grid of cells the first query makes.
     std::optional<float> tiempo(float x, float z) const;
     std::optional<float> tiempo(glm::vec2 p) const { return tiempo(p.x, p.y); }
+    // The same answer found by looking at every front edge of every stage in order, which is what
+    // `tiempo` does only for the few edges near the point.
+    std::optional<float> tiempo_recorrido(float x, float z) const;
 
     // Whether the stages sweep the polygon's area (within 0.5% + 0.02 m²).
     bool cubre(std::span<const glm::vec2> poligono) const;
+
+    // Built from `aristas` and `etapas` by the first time query (from any thread), which is why
+    // those must not change once the skeleton is made; copies share it.
+    std::shared_ptr<IndiceTiempo> indice_tiempo = indice_tiempo_vacio();
 };
 
 } // namespace tejados::esqueleto

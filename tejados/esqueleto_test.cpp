@@ -3,6 +3,7 @@
 #include "tejados/plantas_test.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace tejados::esqueleto {
@@ -465,6 +467,136 @@ TEST(Esqueleto, Determinista) {
         }
         EXPECT_EQ(a.colapsos, b.colapsos);
         EXPECT_EQ(a.tiempo_final, b.tiempo_final);
+    }
+}
+
+// Points where the time query is hard to get right: on and around front edges at the start,
+// middle and end of their stages, at the query's tolerances a hair either side; their ends; a
+// grid over and around the skeleton; far away; and not a number. About `cupo` of them.
+std::vector<glm::vec2> puntos_dificiles(const Esqueleto& s, std::size_t cupo,
+                                        std::uint64_t semilla) {
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
+    std::vector<glm::vec2> r;
+    glm::vec2 lo{1e30f, 1e30f};
+    glm::vec2 hi{-1e30f, -1e30f};
+    std::size_t total = 0;
+    for (const Etapa& e : s.etapas) {
+        total += e.vertices.size();
+        for (const Vertice& v : e.vertices) {
+            lo = glm::min(lo, v.posicion);
+            hi = glm::max(hi, v.posicion);
+        }
+    }
+    if (total == 0) return r;
+    const std::size_t salto = std::max<std::size_t>(1, total * 100 / cupo);
+    std::size_t g = 0;
+    for (const Etapa& e : s.etapas) {
+        const std::size_t n = e.vertices.size();
+        const float t0 = e.desde <= 0.0f ? -1.5f : e.desde;
+        const float tiempos[] = {t0, e.desde, 0.5f * (e.desde + e.hasta), e.hasta};
+        for (std::size_t k = 0; k < n; ++k, ++g) {
+            if ((g + semilla) % salto != 0) continue;
+            const Arista& lado = s.aristas[e.aristas[k]];
+            const glm::vec2 d = lado.direccion;
+            const glm::vec2 m = lado.normal;
+            for (const float t : tiempos) {
+                const glm::vec2 a = e.vertices[k].en(t);
+                const float largo = glm::dot(e.vertices[(k + 1) % n].en(t) - a, d);
+                const float pelo = 4e-6f * (1.0f + std::max(std::fabs(a.x), std::fabs(a.y)));
+                r.push_back(a);
+                for (const float fuera : {0.0f, 1e-4f, -1e-4f, 0.05f, -0.05f, 0.3f}) {
+                    for (const float lejos : {-0.05f, -0.001f, 0.0f, 0.5f, 1.0f}) {
+                        const float u = lejos * largo + (lejos < 0.0f ? lejos : 0.0f);
+                        const float v = fuera * std::max(lado.peso, 1e-6f);
+                        r.push_back(a + d * (u + azar.entre(-pelo, pelo)) +
+                                    m * (v + azar.entre(-pelo, pelo)));
+                    }
+                    r.push_back(a + d * (largo + 0.05f + azar.entre(-pelo, pelo)) + m * fuera);
+                    r.push_back(a + d * (largo + 0.001f + azar.entre(-pelo, pelo)) + m * fuera);
+                }
+            }
+        }
+    }
+    const glm::vec2 ancho = hi - lo;
+    const int lado = cupo >= 2000 ? 24 : 12;
+    for (int i = 0; i <= lado; ++i) {
+        for (int j = 0; j <= lado; ++j) {
+            const glm::vec2 f = glm::vec2(i, j) / static_cast<float>(lado);
+            r.push_back(lo - ancho + 3.0f * ancho * f);
+        }
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const glm::vec2 q : {glm::vec2(nan, 0), glm::vec2(0, nan), glm::vec2(inf, 1),
+                              glm::vec2(-inf, -inf), glm::vec2(1e30f, -1e30f), lo - 1e4f}) {
+        r.push_back(q);
+    }
+    return r;
+}
+
+bool mismo(std::optional<float> a, std::optional<float> b) {
+    return a.has_value() == b.has_value() &&
+           (!a || std::bit_cast<std::uint32_t>(*a) == std::bit_cast<std::uint32_t>(*b));
+}
+
+// The grid of the time query changes only how many edges a query looks at, never its answer.
+TEST(Tiempo, IgualAlRecorridoDeTodasLasAristas) {
+    // Besides the usual outlines, some with sides of many speeds: still, all but still, slow, fast.
+    std::vector<Caso> casos = casos_robustez();
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(3);
+    for (const Caso& k : casos_robustez()) {
+        if (k.nombre != "peine" && k.nombre != "cruz" && k.nombre != "ruidoso 120 #1" &&
+            k.nombre != "14 celdas #3 con temblor") {
+            continue;
+        }
+        Caso c{k.nombre + " con pesos", k.p, {}};
+        for (std::size_t i = 0; i < k.p.size(); ++i) {
+            const float pesos[] = {0.0f, 1e-7f, 0.2f, 1.0f, 3.0f};
+            c.pesos.push_back(i % 3 == 0 ? 1.0f : pesos[azar.bajo(5)]);
+        }
+        casos.push_back(c);
+    }
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Esqueleto s = Esqueleto::nuevo(caso.p, caso.pesos);
+        // Fewer points where the walk that checks them is long.
+        std::size_t aristas = 0;
+        for (const Etapa& e : s.etapas) aristas += e.aristas.size();
+        const std::size_t cupo = std::clamp<std::size_t>(5'000'000 / (aristas + 1), 400, 4000);
+        int fallos = 0;
+        for (const glm::vec2 q : puntos_dificiles(s, cupo, 5)) {
+            const std::optional<float> rapido = s.tiempo(q);
+            const std::optional<float> lento = s.tiempo_recorrido(q.x, q.y);
+            if (mismo(rapido, lento)) continue;
+            ADD_FAILURE() << "at (" << q.x << ", " << q.y << "): " << rapido.value_or(-999)
+                          << " instead of " << lento.value_or(-999);
+            if (++fallos == 5) break;
+        }
+    }
+}
+
+// Copies share the grid, which the first query makes however many threads ask at once.
+TEST(Tiempo, CopiasEHilos) {
+    const Esqueleto s = Esqueleto::nuevo(ruidoso(120, 5, 0.15f, 4));
+    const std::vector<glm::vec2> q = puntos_dificiles(s, 2000, 9);
+    std::vector<std::optional<float>> esperado;
+    for (const glm::vec2 p : q) esperado.push_back(s.tiempo_recorrido(p.x, p.y));
+
+    const Esqueleto copia = s;
+    std::vector<std::vector<std::optional<float>>> visto(4);
+    std::vector<std::thread> hilos;
+    for (std::size_t h = 0; h < visto.size(); ++h) {
+        hilos.emplace_back([&, h] {
+            const Esqueleto& e = h % 2 == 0 ? s : copia;
+            for (const glm::vec2 p : q) visto[h].push_back(e.tiempo(p));
+        });
+    }
+    for (std::thread& h : hilos) h.join();
+    const Esqueleto despues = s;
+    EXPECT_EQ(despues.indice_tiempo, s.indice_tiempo);
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        for (const auto& v : visto) ASSERT_TRUE(mismo(v[i], esperado[i])) << i;
+        ASSERT_TRUE(mismo(despues.tiempo(q[i]), esperado[i])) << i;
     }
 }
 

@@ -431,14 +431,8 @@ TEST(Filas, GirosUnitariosYSalidaRepetible) {
 }
 
 TEST(Filas, PlantasDificilesDanPizarrasFinitas) {
-    int ruidosas = 0;
     for (const plantas::Caso& k : plantas::casos_robustez()) {
         const Cubierta c = tejado(k.p);
-        // Each slate asks the skeleton for a time, which costs one look at every stage's edges:
-        // hundreds of stages take seconds, so one noisy outline of a hundred stages stands for
-        // all of them.
-        const std::size_t etapas = c.esqueleto.etapas.size();
-        if (etapas > 200 || (etapas > 100 && ++ruidosas > 1)) continue;
         const std::vector<motor::piezas::Pieza> p = pizarras(c);
         for (const motor::piezas::Pieza& x : p) {
             for (int i = 0; i < 3; ++i) {
