@@ -17,21 +17,6 @@ const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
 const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
 constexpr float CUARTO = 1.57079637f;
 
-// Runs the phases of `t` up to the wall top, ready for the core.
-void hasta_el_remate(Tramo& t) {
-    ASSERT_TRUE(t.preparar());
-    t.coser();
-    t.medir();
-    t.juntar();
-    t.abrir_pasos();
-    t.abrir_vanos();
-    t.trazar();
-    t.descubrir();
-    t.reforzar();
-    t.aparejar();
-    t.rematar();
-}
-
 Muro lado_de_casa(float largo, float alto) {
     Muro m;
     m.puntos = {{0, 0}, {largo, 0}};
@@ -127,7 +112,7 @@ TEST(Rellenar, UnMuroLibreDe5mEsUnaCajaCerrada) {
 TEST(Rellenar, UnPasoParteLaCajaYUnArcoLaLevanta) {
     const Muro muro = Muro::por({{0, 0}, {5, 0}}, 3, 3.0f);
     Tramo t(muro, 16, sin_camino, sin_edificios);
-    hasta_el_remate(t);
+    ASSERT_TRUE(t.hasta_el_remate());
 
     // A path from 2.0 to 3.0: no section at the samples inside (1.88, 3.12); 18 on each side.
     t.huecos = {hueco_paso(2.0f, 3.0f, std::nullopt)};
@@ -178,7 +163,7 @@ TEST(Rellenar, CajaBajoElAlfeizarDeUnaVentanaNoDeUnaPuerta) {
         Muro muro = Muro::por({{0, 0}, {5, 0}}, 3, 2.6f);
         muro.vanos = {vano({2.5f, 0.0f}, 0.8f, alfeizar, 1.0f)};
         Tramo t(muro, 16, sin_camino, sin_edificios);
-        hasta_el_remate(t);
+        ASSERT_TRUE(t.hasta_el_remate());
         ASSERT_EQ(t.rectos.size(), 1u);
         const float v = t.rectos[0].recto.alfeizar;
         t.rellenar();
@@ -208,7 +193,7 @@ TEST(Rellenar, LosMurosRevocadosSoloDetrasDeLoQueSeVe) {
     // patches; nowhere higher than what may show.
     muro.sin_revoco = false;
     Tramo t(muro, 16, sin_camino, sin_edificios);
-    hasta_el_remate(t);
+    ASSERT_TRUE(t.hasta_el_remate());
     ASSERT_TRUE(t.zocalo);
     float techo = t.zocalo->alto + 0.38f;
     for (const revoco::Calva& c : t.calvas)

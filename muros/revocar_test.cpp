@@ -20,17 +20,7 @@ constexpr float CUARTO = 1.57079637f;
 
 // Runs every phase of `t` before the plaster.
 void hasta_el_revoco(Tramo& t) {
-    ASSERT_TRUE(t.preparar());
-    t.coser();
-    t.medir();
-    t.juntar();
-    t.abrir_pasos();
-    t.abrir_vanos();
-    t.trazar();
-    t.descubrir();
-    t.reforzar();
-    t.aparejar();
-    t.rematar();
+    ASSERT_TRUE(t.hasta_el_remate());
     t.rellenar();
 }
 

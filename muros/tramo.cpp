@@ -44,24 +44,7 @@ Tramo::Tramo(const Muro& muro_, std::uint32_t menudas_, const Sonda& camino_, co
     : muro(muro_), menudas(menudas_), camino(camino_), pie(pie_), grosor(medida(muro_.grosor)),
       tamano_piedra(medida(muro_.tamano_piedra)), alto_piedra(medida(muro_.alto_piedra)) {}
 
-Generado Tramo::generar() {
-    if (!preparar()) return {};
-    coser();
-    medir();
-    juntar();
-    abrir_pasos();
-    abrir_vanos();
-    trazar();
-    descubrir();
-    reforzar();
-    aparejar();
-    rematar();
-    rellenar();
-    revocar();
-    return entregar();
-}
-
-bool Tramo::levantar() {
+bool Tramo::hasta_el_remate() {
     if (!preparar()) return false;
     coser();
     medir();
@@ -73,6 +56,18 @@ bool Tramo::levantar() {
     reforzar();
     aparejar();
     rematar();
+    return true;
+}
+
+Generado Tramo::generar() {
+    if (!hasta_el_remate()) return {};
+    rellenar();
+    revocar();
+    return entregar();
+}
+
+bool Tramo::levantar() {
+    if (!hasta_el_remate()) return false;
     seccionar();
     revestir();
     return true;

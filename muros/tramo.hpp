@@ -158,6 +158,9 @@ public:
 
     // Every phase in order; the finished result.
     Generado generar();
+    // The phases from `preparar` to `rematar`: every stone but the loose ones in the plaster.
+    // False: no stroke, the run gives nothing.
+    bool hasta_el_remate();
 
     // --- phases, in order ---------------------------------------------------------------------
     bool preparar();    // false: no stroke, the result stays empty
