@@ -155,8 +155,7 @@ TEST(Cubierta, Estrechez) {
     EXPECT_FLOAT_EQ(estrechez(invertido(rectangulo(10, 4))), 4.0f);
     EXPECT_EQ(estrechez(Poligono{{0, 0}, {1, 0}}), 0.0f);
     // The H's 2 m bridge, not its 4 m legs.
-    const Poligono h{{0, 0},  {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0},
-                     {10, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}};
+    const Poligono h = plantas::hache();
     EXPECT_FLOAT_EQ(estrechez(h), 2.0f);
 }
 

@@ -215,8 +215,7 @@ TEST(Proximo, ColapsoAntesQueCorteYVerticeAlcanzado) {
 
     // In the H the reflex corner (4,2) meets the reflex corner (4,4) at (3,3), t = 1: a hit on the
     // very end of the edge (6,4)→(4,4), which splits the front at that vertex.
-    const Poligono h{{0, 0},  {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0},
-                     {10, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}};
+    const Poligono h = plantas::hache();
     const Esqueleto e = Esqueleto::nuevo(h);
     const std::optional<Evento> b = proximo(0.0f, e.aristas, e.etapas[0]);
     ASSERT_TRUE(b);
@@ -237,8 +236,7 @@ TEST(Proximo, ColapsoAntesQueCorteYVerticeAlcanzado) {
 // A reflex vertex that runs into another vertex splits the front there: the H's two reflex
 // corners on each side meet in the middle of the bridge at t = 1.
 TEST(Esqueleto, VerticeReflejoQueAlcanzaOtroVerticeParteElFrente) {
-    const Poligono h{{0, 0},  {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0},
-                     {10, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}};
+    const Poligono h = plantas::hache();
     const Esqueleto s = Esqueleto::nuevo(h);
     EXPECT_FLOAT_EQ(area_poligono(h), 52.0f);
     EXPECT_TRUE(s.cubre(h));
@@ -351,34 +349,7 @@ TEST(Esqueleto, TiempoEsLaDistanciaAlLadoMasCercanoEnPoligonosConvexos) {
 // outline shrunk by a square of half-size t, so the time over an inside point is its L∞ distance
 // to the outside. Checked over a grid of points, which catches every kind of misplaced event.
 TEST(Esqueleto, TiempoEsLaDistanciaLinfEnPlantasOrtogonales) {
-    std::vector<Poligono> plantas = {
-        {{0, 0},
-         {4, 0},
-         {4, 2},
-         {6, 2},
-         {6, 0},
-         {10, 0},
-         {10, 6},
-         {6, 6},
-         {6, 4},
-         {4, 4},
-         {4, 6},
-         {0, 6}},
-        {{3, 0},
-         {6, 0},
-         {6, 3},
-         {9, 3},
-         {9, 6},
-         {6, 6},
-         {6, 9},
-         {3, 9},
-         {3, 6},
-         {0, 6},
-         {0, 3},
-         {3, 3}},
-        {{0, 0}, {9, 0}, {9, 6}, {6, 6}, {6, 3}, {3, 3}, {3, 6}, {0, 6}},
-        {{0, 0}, {10, 0}, {10, 3}, {4, 3}, {4, 8}, {0, 8}},
-    };
+    std::vector<Poligono> plantas = {hache(), cruz(), u(), ele_desigual()};
     for (std::uint64_t semilla = 1; semilla <= 10; ++semilla) {
         plantas.push_back(union_de_celdas(9, semilla, 0.0f));
         plantas.push_back(union_de_celdas(14, semilla, 0.0f));

@@ -118,6 +118,22 @@ inline Poligono union_de_celdas(int celdas, std::uint64_t semilla, float temblor
     }
 }
 
+// Plans of orthogonal buildings on a 3 m or so grid, counter-clockwise.
+inline Poligono ele_desigual() {
+    return {{0, 0}, {10, 0}, {10, 3}, {4, 3}, {4, 8}, {0, 8}};
+}
+inline Poligono u() {
+    return {{0, 0}, {9, 0}, {9, 6}, {6, 6}, {6, 3}, {3, 3}, {3, 6}, {0, 6}};
+}
+inline Poligono cruz() {
+    return {{3, 0}, {6, 0}, {6, 3}, {9, 3}, {9, 6}, {6, 6},
+            {6, 9}, {3, 9}, {3, 6}, {0, 6}, {0, 3}, {3, 3}};
+}
+inline Poligono hache() {
+    return {{0, 0},  {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0},
+            {10, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}};
+}
+
 struct Caso {
     std::string nombre;
     Poligono p;
@@ -138,23 +154,11 @@ inline std::vector<Caso> casos_robustez() {
     c.push_back({"octogono", {{2, 0}, {6, 0}, {8, 2}, {8, 6}, {6, 8}, {2, 8}, {0, 6}, {0, 2}}});
     c.push_back({"triangulo", {{0, 0}, {9, 1}, {3, 7}}});
     c.push_back({"L igual", {{0, 0}, {6, 0}, {6, 3}, {3, 3}, {3, 6}, {0, 6}}});
-    c.push_back({"L desigual", {{0, 0}, {10, 0}, {10, 3}, {4, 3}, {4, 8}, {0, 8}}});
+    c.push_back({"L desigual", ele_desigual()});
     c.push_back({"T", {{3, 0}, {6, 0}, {6, 6}, {9, 6}, {9, 9}, {0, 9}, {0, 6}, {3, 6}}});
-    c.push_back({"cruz",
-                 {{3, 0},
-                  {6, 0},
-                  {6, 3},
-                  {9, 3},
-                  {9, 6},
-                  {6, 6},
-                  {6, 9},
-                  {3, 9},
-                  {3, 6},
-                  {0, 6},
-                  {0, 3},
-                  {3, 3}}});
+    c.push_back({"cruz", cruz()});
     c.push_back({"Z", {{0, 0}, {6, 0}, {6, 3}, {9, 3}, {9, 6}, {3, 6}, {3, 3}, {0, 3}}});
-    c.push_back({"U", {{0, 0}, {9, 0}, {9, 6}, {6, 6}, {6, 3}, {3, 3}, {3, 6}, {0, 6}}});
+    c.push_back({"U", u()});
     c.push_back({"peine",
                  {{0, 0},
                   {12, 0},
@@ -172,19 +176,7 @@ inline std::vector<Caso> casos_robustez() {
                   {1.5f, 2},
                   {1.5f, 6},
                   {0, 6}}});
-    c.push_back({"H",
-                 {{0, 0},
-                  {4, 0},
-                  {4, 2},
-                  {6, 2},
-                  {6, 0},
-                  {10, 0},
-                  {10, 6},
-                  {6, 6},
-                  {6, 4},
-                  {4, 4},
-                  {4, 6},
-                  {0, 6}}});
+    c.push_back({"H", hache()});
     c.push_back({"pesas",
                  {{0, 0},
                   {4, 0},
@@ -215,23 +207,8 @@ inline std::vector<Caso> casos_robustez() {
     c.push_back({"lado nulo en L", {{0, 0}, {6, 0}, {6, 3}, {3, 3}, {3, 3}, {3, 6}, {0, 6}}});
     c.push_back({"punto medio colineal", {{0, 0}, {5, 0}, {10, 0}, {10, 4}, {0, 4}}});
     c.push_back({"hastiales", rectangulo(0, 0, 10, 4), {1, 0, 1, 0}});
-    c.push_back({"L con hastiales",
-                 {{0, 0}, {10, 0}, {10, 3}, {4, 3}, {4, 8}, {0, 8}},
-                 {1, 0, 1, 1, 0, 1}});
-    c.push_back({"cruz con hastiales",
-                 {{3, 0},
-                  {6, 0},
-                  {6, 3},
-                  {9, 3},
-                  {9, 6},
-                  {6, 6},
-                  {6, 9},
-                  {3, 9},
-                  {3, 6},
-                  {0, 6},
-                  {0, 3},
-                  {3, 3}},
-                 {0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1}});
+    c.push_back({"L con hastiales", ele_desigual(), {1, 0, 1, 1, 0, 1}});
+    c.push_back({"cruz con hastiales", cruz(), {0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1}});
 
     // Where coverage cannot be asked for: the whole outline standing still, collinear sides of
     // different speeds and a zero-width spike (the first stage is never cleaned), and a clockwise
