@@ -70,20 +70,23 @@ void BM_DeformarPiedras(benchmark::State& estado) {
 }
 BENCHMARK(BM_DeformarPiedras)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The plaster mesh of the plastered house deformed in place (no side).
+// The plaster mesh of the plastered house deformed in place: no side given (chunks on threads),
+// or every vertex given side 0 (the calling thread alone; side 0's polyline answers for all).
 void BM_DeformarRevoco(benchmark::State& estado) {
     const casas::perfil::Deformacion d = casa(false).deformacion();
     const motor::malla::Malla& revoco = muros_de(false).revoco;
+    const std::optional<std::uint32_t> lado =
+        estado.range(0) == 0 ? std::nullopt : std::optional<std::uint32_t>(0);
     for (auto _ : estado) {
         estado.PauseTiming();
         motor::malla::Malla copia = revoco;
         estado.ResumeTiming();
-        d.malla(std::nullopt, copia);
+        d.malla(lado, copia);
         benchmark::DoNotOptimize(copia.vertices.data());
     }
     estado.counters["vertices"] = static_cast<double>(revoco.vertices.size());
 }
-BENCHMARK(BM_DeformarRevoco)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeformarRevoco)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Stains over the plaster mesh, with a window and the wall top at 6 m.
 void BM_Manchar(benchmark::State& estado) {
