@@ -107,4 +107,23 @@ void BM_Manchar(benchmark::State& estado) {
 }
 BENCHMARK(BM_Manchar)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same stains vertex by vertex on the calling thread: the per-vertex cost without threads.
+void BM_ManchaPorVertice(benchmark::State& estado) {
+    const motor::malla::Malla& revoco = muros_de(false).revoco;
+    casas::manchas::Entorno e;
+    e.semilla = 21;
+    e.alto = 6.0f;
+    e.ventanas.push_back({{3.0f, 0.25f}, {1.0f, 0.0f}, {0.0f, -1.0f}, 0.7f, 3.5f});
+    e.ventanas.push_back({{7.0f, 0.25f}, {1.0f, 0.0f}, {0.0f, -1.0f}, 0.7f, 3.5f});
+    for (auto _ : estado) {
+        glm::vec3 suma(0.0f);
+        for (const motor::malla::Vertice& v : revoco.vertices)
+            suma += casas::manchas::mancha(v.posicion, v.color, e);
+        benchmark::DoNotOptimize(suma);
+    }
+    estado.SetItemsProcessed(estado.iterations() *
+                             static_cast<std::int64_t>(revoco.vertices.size()));
+}
+BENCHMARK(BM_ManchaPorVertice)->Unit(benchmark::kMicrosecond);
+
 } // namespace
