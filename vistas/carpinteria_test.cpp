@@ -38,27 +38,44 @@ glm::vec3 medida(std::uint32_t k) {
     return {0.026f, 0.026f, 0.012f};
 }
 
-// Every variant in kit order along x, each in its true proportions with its longest side 0.8 m,
-// its face towards +z, white so that the grain and corrosion colours show as built.
-TEST_F(PruebaCarpinteria, LasVeintitresVariantesEnFila) {
-    std::vector<motor::piezas::Pieza> fila;
+// Every variant in kit order along x, 8 cm apart, each in its true proportions with its longest
+// side 0.8 m and its face towards +z; the sections stood upright like the planks. White, so that
+// the grain and corrosion colours show as built. Returns the middle of each variant.
+std::vector<float> fila_del_kit(std::vector<motor::piezas::Pieza>& fila) {
+    std::vector<float> medios;
+    float x = 0.0f;
+    const glm::quat derecho = glm::angleAxis(1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f));
     for (std::uint32_t k = 0; k < carpinteria::kit::VARIANTES; ++k) {
         const glm::vec3 m = medida(k);
         const glm::vec3 escala = m * (0.8f / std::max({m.x, m.y, m.z}));
+        const bool girada = k >= carpinteria::kit::LISTON && k < carpinteria::kit::FLEJE;
+        const float ancho = girada ? escala.y : escala.x;
+        const float alto = girada ? escala.x : escala.y;
+        x += ancho / 2.0f;
         fila.push_back({k,
-                        {static_cast<float>(k) - 11.0f, escala.y / 2.0f + 0.02f, 0.0f},
+                        {x, alto / 2.0f + 0.02f, 0.0f},
                         escala,
-                        glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                        girada ? derecho : glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
                         glm::vec3(1.0f)});
+        medios.push_back(x);
+        x += ancho / 2.0f + 0.08f;
     }
+    return medios;
+}
+
+TEST_F(PruebaCarpinteria, LasVeintitresVariantesEnFila) {
+    std::vector<motor::piezas::Pieza> fila;
+    const std::vector<float> x = fila_del_kit(fila);
     Escena e;
     e.poner("madera", fila);
-    retratar(e, {{"vista_madera.png", {{0.0f, 0.45f, 0.0f}, 19.0f, 0.0f, 10.0f, 60.0f}},
-                 {"vista_madera_tablas.png", {{-7.5f, 0.45f, 0.0f}, 4.5f, 15.0f, 12.0f, 50.0f}},
-                 {"vista_madera_recortes.png", {{-2.0f, 0.5f, 0.0f}, 2.2f, 10.0f, 8.0f, 50.0f}},
-                 {"vista_madera_secciones.png", {{4.0f, 0.3f, 0.0f}, 4.5f, 340.0f, 20.0f, 50.0f}},
-                 {"vista_madera_herrajes.png", {{10.0f, 0.3f, 0.0f}, 2.6f, 20.0f, 25.0f, 50.0f}},
-                 {"vista_madera_detras.png", {{-2.0f, 0.5f, 0.0f}, 3.0f, 190.0f, 15.0f, 50.0f}}});
+    const float medio = (x.front() + x.back()) / 2.0f;
+    retratar(e,
+             {{"vista_madera.png", {{medio, 0.42f, 0.0f}, 6.6f, 0.0f, 6.0f, 50.0f}},
+              {"vista_madera_tablas.png", {{x[3] + 0.05f, 0.42f, 0.0f}, 1.6f, 15.0f, 10.0f, 50.0f}},
+              {"vista_madera_recortes.png", {{x[9], 0.5f, 0.0f}, 0.75f, 10.0f, 8.0f, 50.0f}},
+              {"vista_madera_secciones.png", {{x[15], 0.42f, 0.0f}, 1.5f, 340.0f, 15.0f, 50.0f}},
+              {"vista_madera_herrajes.png", {{x[21], 0.3f, 0.0f}, 1.9f, 20.0f, 25.0f, 50.0f}},
+              {"vista_madera_detras.png", {{x[9], 0.45f, 0.0f}, 1.2f, 190.0f, 15.0f, 50.0f}}});
 }
 
 } // namespace
