@@ -263,6 +263,12 @@ Malla mover(const Malla& malla, glm::vec3 desplazamiento, glm::vec3 escala) {
 Malla tabla(Azar& azar, const Tablon& t) {
     const float w = t.ancho, L = t.largo, g = t.grueso;
     const std::uint32_t ns = azar.sacar();
+    // A plank needs a size: without one (or with a non-finite measure) there is nothing to build.
+    auto medida = [](float x) { return x > 0.0f && x <= 100.0f; };
+    auto finita = [](float x) { return x >= 0.0f && x <= 100.0f; };
+    if (!medida(w) || !medida(L) || !medida(g) || !finita(t.radio) || !finita(t.combado) ||
+        !finita(t.oscuro))
+        return {};
     const float r = std::min({t.radio, 0.45f * w, 0.45f * g});
     const std::vector<PuntoSeccion> sec = seccion(w, g, r);
     const auto P = static_cast<std::uint32_t>(sec.size());

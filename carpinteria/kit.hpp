@@ -77,6 +77,7 @@ motor::piezas::Kit madera(std::uint64_t semilla);
 // One plank in the unit box (x/ancho, y/largo − 0.5, z/grueso): a rounded section swept along the
 // length, its ends rounded off, bowed and twisted slightly, its surface and grain from value noise,
 // with knots and a darkened foot. Takes 1 + (one per knot attempt, four more per knot) + 5 draws.
+// Measures that are not positive and finite (up to 100 m) give an empty mesh after the first draw.
 motor::malla::Malla tabla(muros::azar::Azar& azar, const Tablon& t);
 
 // A short board (0.11 × 0.8 × 0.03) with a shape cut through it 0.136 m above its middle, both

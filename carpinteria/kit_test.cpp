@@ -2,6 +2,7 @@
 #include "carpinteria/kit.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace carpinteria::kit {
 namespace {
@@ -66,6 +67,18 @@ TEST(Madera, SacasPorTabla) {
     const Azar b0 = b;
     tabla(b, TABLON_VIGA);
     EXPECT_EQ(sacadas(b0, b), 1 + 2 + 5);
+
+    // No size, no plank.
+    for (const float x : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f}) {
+        Tablon t = TABLON_CORTO;
+        t.largo = x;
+        Azar d = Azar::nuevo(1);
+        EXPECT_TRUE(tabla(d, t).vacia()) << x;
+        t = TABLON_CORTO;
+        t.radio = x < 0.0f ? x : t.radio;
+        t.ancho = x < 0.0f ? t.ancho : x;
+        EXPECT_TRUE(tabla(d, t).vacia()) << x;
+    }
 
     Azar c = Azar::nuevo(5);
     const Azar c0 = c;
