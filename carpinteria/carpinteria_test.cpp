@@ -212,6 +212,42 @@ TEST(Puerta, BisagrasYAldaba) {
     }
 }
 
+// The draws are counted as the rules give them: seven per board, three for the hinge side and
+// ledge heights, three for the brace, eight per ledge; for gates three heights, four per ledge
+// and strap, five per nail; six per beam of the lintel and sill. The knocker's jitter, drawn after
+// all of these, shows the count.
+TEST(Puerta, SacasEnSuOrden) {
+    auto aldaba = [](muros::azar::Azar a, int saltos) {
+        for (int i = 0; i < saltos; ++i) a.sacar();
+        const float x = 0.1f * a.unidad() - 0.05f;
+        const float y = 0.1f * a.unidad() - 0.05f;
+        const float z = 0.1f * a.unidad() - 0.05f;
+        return motor::mates::sacudida(x, y, z);
+    };
+    const glm::quat F = motor::mates::de_marco({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    for (std::uint64_t semilla : {1u, 2u, 3u}) {
+        const Carpinteria p =
+            puerta(vano_recto(0.0f, 1.0f, 0.0f, 2.0f), semilla, 0, Tamano::Pequena, FUERA);
+        const muros::azar::Azar a = muros::azar::Azar::nuevo(semilla);
+        const glm::quat q = F * aldaba(a, 6 * 7 + 3 + 3 + 2 * 8);
+        EXPECT_NEAR(glm::dot(p.piezas[11].rotacion, q), 1.0f, 1e-6f) << semilla;
+
+        // Gate: leaf 0 of 1.02 m has 6 boards and 8 nails per row.
+        const Carpinteria g = porton(vano_recto(0.0f, 2.0f, 0.0f, 2.2f), semilla, 0, FUERA);
+        std::size_t k = 0;
+        while (g.piezas[k].variante != kit::ALDABA) ++k;
+        // Leaf 0 runs from the middle towards −x: its frame turns +Z to (0, 1) as the door's.
+        const glm::quat qg = F * aldaba(a, 6 * 7 + 3 + 3 * (4 + 4 + 2 * 8 * 5));
+        EXPECT_NEAR(std::abs(glm::dot(g.piezas[k].rotacion, qg)), 1.0f, 1e-6f) << semilla;
+    }
+    // Lintel and sill: six draws each.
+    muros::azar::Azar a = muros::azar::Azar::nuevo(4), b = a;
+    const std::vector<Pieza> dos = dintel_y_alfeizar(vano_recto(0.0f, 1.0f, 1.0f, 1.0f), a, FUERA);
+    ASSERT_EQ(dos.size(), 2u);
+    for (int i = 0; i < 12; ++i) b.sacar();
+    EXPECT_EQ(a.estado, b.estado);
+}
+
 // Under the round arch the boards rise to fill it: tallest at the middle, plain past R.
 TEST(Puerta, TablasBajoElArco) {
     muros::VanoPuesto v = vano_recto(0.0f, 2.0f, 0.0f, 2.0f);
