@@ -56,9 +56,11 @@ TEST(Arbol, LoQueCadaArbolCumple) {
     }
 }
 
-// Palette bytes 2 and up read as 0; palette 1 changes the colours and nothing else.
+// The same record gives the same tree; palette bytes 2 and up read as 0; palette 1 changes the
+// colours and nothing else.
 TEST(Arbol, Paletas) {
     const Generado cero = arbol(42, 5.0f, 0).generar();
+    EXPECT_EQ(arbol(42, 5.0f, 0).generar(), cero);
     for (const std::uint8_t p : {2, 7, 255}) EXPECT_EQ(arbol(42, 5.0f, p).generar(), cero);
     const Generado uno = arbol(42, 5.0f, 1).generar();
     ASSERT_EQ(uno.hojas.size(), cero.hojas.size());

@@ -132,6 +132,25 @@ TEST(Nucleo, CuadriculaPorLobulo) {
     }
 }
 
+TEST(Paleta, OklchYOklab) {
+    EXPECT_STREQ(paleta::PALETAS[0].nombre, "verde");
+    EXPECT_STREQ(paleta::PALETAS[1].nombre, "rosa crema");
+    EXPECT_EQ(&paleta::de(2), &paleta::PALETAS[0]);
+    EXPECT_EQ(&paleta::de(255), &paleta::PALETAS[0]);
+    EXPECT_EQ(&paleta::de(1), &paleta::PALETAS[1]);
+    // White and black are fixed points of the published matrices.
+    const glm::vec3 blanco = paleta::oklab_a_lineal({1.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(blanco[i], 1.0f, 1e-4f);
+    EXPECT_EQ(paleta::oklab_a_lineal({0.0f, 0.0f, 0.0f}), glm::vec3(0.0f));
+    const glm::vec3 lab = paleta::a_oklab({0.7f, 0.1f, 90.0f});
+    EXPECT_NEAR(lab.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(lab.z, 0.1f, 1e-6f);
+    const glm::vec3 girado = paleta::girar_tono(lab, 90.0f);
+    EXPECT_NEAR(girado.y, -0.1f, 1e-6f);
+    EXPECT_NEAR(girado.z, 0.0f, 1e-6f);
+    EXPECT_EQ(girado.x, 0.7f);
+}
+
 TEST(ColorEn, MezclaEnOklab) {
     const glm::vec3 hondo =
         glm::clamp(paleta::oklab_a_lineal(paleta::a_oklab(VERDE.colores[3])), 0.0f, 1.0f);
