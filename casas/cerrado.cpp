@@ -51,4 +51,9 @@ Corona Corona::de(float h) {
     return c;
 }
 
+Generado generar(const Encargo& encargo) {
+    (void)encargo;
+    return {};
+}
+
 } // namespace casas::cerrado

@@ -7,11 +7,20 @@
 // thick and the crown ring runs along its middle, so the wall's outer face is 0.25 outside it.
 #pragma once
 
+#include "carpinteria/carpinteria.hpp"
+#include "casas/manchas.hpp"
 #include "casas/medidas.hpp"
+#include "casas/remate.hpp"
+#include "motor/malla.hpp"
+#include "motor/piezas.hpp"
+#include "muros/piedra.hpp"
+#include "tejados/cubierta.hpp"
+#include "tejados/generar.hpp"
 
 #include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -79,5 +88,41 @@ float largo_a(const Anillo& lazo, float a, float b, float d) {
     }
     return suma;
 }
+
+// --- the storey itself
+// ----------------------------------------------------------------------------
+
+// What a building hands to its enclosed storey.
+struct Encargo {
+    std::optional<glm::vec3> revoco;       // sRGB plaster colour; absent on a bare-stone building
+    std::vector<glm::vec2> puntos;         // the outline at the wall top, moved by the deformation
+    std::vector<bool> es_esquina;          // per outline point
+    std::vector<remate::Ventana> ventanas; // windows whose head is within 1 m of the wall top
+    const tejados::Cubierta* cubierta = nullptr; // the building's roof, standing on the storey
+    muros::piedra::Piedra piedra = muros::piedra::Piedra::de(0);
+    std::uint32_t color_tejado = 0; // the building's roof colour
+    std::uint32_t madera = 0;       // wood colour of the building's last opening
+    std::uint64_t semilla = 0;
+    float alto = 0.0f;                   // wall height: the storey starts here
+    float grosor = 0.5f;                 // wall thickness
+    std::uint32_t variantes = 16;        // rubble variants at the head of the stone kit
+    std::uint32_t variantes_pizarra = 8; // slate variants handed to the roofs
+};
+
+// A generated storey: everything empty and no dormer when nothing is built.
+struct Generado {
+    std::vector<motor::piezas::Pieza> piedras; // the storey's and its dormers' stones
+    motor::malla::Malla malla;                 // bands and dormer walls
+    carpinteria::Carpinteria carpinteria;      // storey and dormer windows, dormer fanlights
+    tejados::Generado tejado;                  // the dormer roofs
+    std::vector<manchas::Ventana> ventanas;    // one per storey window, for the stains
+    std::uint64_t buhardillas = 0;             // dormers built
+};
+
+// The enclosed storey of a building whose crown is `Cerrado`.
+//
+// Not built yet: this seam answers the empty result, so a building with an enclosed storey has
+// its walls, openings and raised roof but no storey between them.
+Generado generar(const Encargo& encargo);
 
 } // namespace casas::cerrado
