@@ -28,8 +28,8 @@ using Lado = std::optional<std::uint32_t>;
 // plaster alone would run to gigabytes. A village's largest building is a small fraction of it.
 constexpr float SUPERFICIE_MAXIMA = 1.0e5f;
 
-// Whether the record can be built at all: finite heights, a footprint of finite points within the
-// ground's bounds, a wall face of bounded size.
+// Whether the record can be built at all: finite heights, a footprint of at least three finite
+// points within the ground's bounds, a wall face of bounded size.
 bool se_puede(const Edificio& e) {
     if (!std::isfinite(e.alto) || !std::isfinite(e.hundido)) return false;
     if (std::fabs(e.hundido) > muros::trazo::LIMITE) return false;
@@ -37,6 +37,7 @@ bool se_puede(const Edificio& e) {
     if (!(alto > 0.0f) || alto > perfil::ALTO_MAXIMO) return false;
     float largo = 0.0f;
     const std::size_t n = e.planta.size();
+    if (n < 3) return false;
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec2 p = e.planta[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > muros::trazo::LIMITE ||
