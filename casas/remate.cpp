@@ -186,6 +186,15 @@ Generado generar(const Encargo& encargo) {
         piedra(0.24f * s, h + 1.5f * md.alto_mensula + 0.02f, 0.3f * s, 0.6f * s);
     }
 
+    // Room for the bands at once: about four samples a metre of ring and per ring point in each of
+    // the two ring-long bands, the sills and the merlon bands; one reallocation instead of a
+    // dozen.
+    {
+        const std::size_t muestras = static_cast<std::size_t>(2.0f * lazo.largo) + 2 * lazo.n() + 4;
+        const std::size_t quads = (revoco ? 4 * 4 + 1 : 2 * 4) * muestras;
+        g.malla.reservar(4 * quads, 6 * quads);
+    }
+
     // The wall top up to the walkway.
     if (!revoco) {
         hiladas(lazo, a, b, -e, e, h, hb, largo, LADEO_ALMENAS, azar, hacer);
