@@ -82,12 +82,13 @@ TEST(Lazo, SinRingOSinMedida) {
     const std::vector<std::vector<glm::vec2>> malos{
         {},
         {{0, 0}, {5, 0}},
-        {{0, 0}, {0.3f, 0}, {0.3f, 0.2f}},            // perimeter 1 m
-        {{0, 0}, {0, 0}, {0, 0}, {0, 0}},             // a point
-        {{0, 0}, {4, 0}, {nan, 2}},                   // not finite
-        {{0, 0}, {1e30f, 0}, {1e30f, 1e30f}},         // overflows
-        {{0, 0}, {INF, 0}, {0, 3}},                   //
-        {{0, 0}, {2e4f, 0}, {2e4f, 2e4f}, {0, 2e4f}}, // beyond the longest ring
+        {{0, 0}, {0.3f, 0}, {0.3f, 0.2f}},                // perimeter under 1 m
+        {{0, 0}, {0.25f, 0}, {0.25f, 0.25f}, {0, 0.25f}}, // exactly 1 m
+        {{0, 0}, {0, 0}, {0, 0}, {0, 0}},                 // a point
+        {{0, 0}, {4, 0}, {nan, 2}},                       // not finite
+        {{0, 0}, {1e30f, 0}, {1e30f, 1e30f}},             // overflows
+        {{0, 0}, {INF, 0}, {0, 3}},                       //
+        {{0, 0}, {2e4f, 0}, {2e4f, 2e4f}, {0, 2e4f}},     // beyond the longest ring
     };
     for (const auto& p : malos) EXPECT_FALSE(Lazo::nuevo(p, f).has_value()) << p.size();
     // A short or long flag list: the missing points are no corners, the extra flags are ignored.
