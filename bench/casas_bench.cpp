@@ -70,20 +70,23 @@ void BM_DeformarPiedras(benchmark::State& estado) {
 }
 BENCHMARK(BM_DeformarPiedras)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The plaster mesh of the plastered house deformed in place (no side).
+// The plaster mesh of the plastered house deformed in place: no side given (chunks on threads),
+// or every vertex given side 0 (the calling thread alone; side 0's polyline answers for all).
 void BM_DeformarRevoco(benchmark::State& estado) {
     const casas::perfil::Deformacion d = casa(false).deformacion();
     const motor::malla::Malla& revoco = muros_de(false).revoco;
+    const std::optional<std::uint32_t> lado =
+        estado.range(0) == 0 ? std::nullopt : std::optional<std::uint32_t>(0);
     for (auto _ : estado) {
         estado.PauseTiming();
         motor::malla::Malla copia = revoco;
         estado.ResumeTiming();
-        d.malla(std::nullopt, copia);
+        d.malla(lado, copia);
         benchmark::DoNotOptimize(copia.vertices.data());
     }
     estado.counters["vertices"] = static_cast<double>(revoco.vertices.size());
 }
-BENCHMARK(BM_DeformarRevoco)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeformarRevoco)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Stains over the plaster mesh, with a window and the wall top at 6 m.
 void BM_Manchar(benchmark::State& estado) {
@@ -103,5 +106,24 @@ void BM_Manchar(benchmark::State& estado) {
     estado.counters["vertices"] = static_cast<double>(revoco.vertices.size());
 }
 BENCHMARK(BM_Manchar)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same stains vertex by vertex on the calling thread: the per-vertex cost without threads.
+void BM_ManchaPorVertice(benchmark::State& estado) {
+    const motor::malla::Malla& revoco = muros_de(false).revoco;
+    casas::manchas::Entorno e;
+    e.semilla = 21;
+    e.alto = 6.0f;
+    e.ventanas.push_back({{3.0f, 0.25f}, {1.0f, 0.0f}, {0.0f, -1.0f}, 0.7f, 3.5f});
+    e.ventanas.push_back({{7.0f, 0.25f}, {1.0f, 0.0f}, {0.0f, -1.0f}, 0.7f, 3.5f});
+    for (auto _ : estado) {
+        glm::vec3 suma(0.0f);
+        for (const motor::malla::Vertice& v : revoco.vertices)
+            suma += casas::manchas::mancha(v.posicion, v.color, e);
+        benchmark::DoNotOptimize(suma);
+    }
+    estado.SetItemsProcessed(estado.iterations() *
+                             static_cast<std::int64_t>(revoco.vertices.size()));
+}
+BENCHMARK(BM_ManchaPorVertice)->Unit(benchmark::kMicrosecond);
 
 } // namespace

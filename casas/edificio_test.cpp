@@ -108,6 +108,11 @@ TEST(Edificio, ContornoDeUnRectangulo) {
     EXPECT_EQ(c.es_esquina, std::vector<bool>(4, true));
     EXPECT_EQ(c.lados, (std::vector<std::uint32_t>{0, 1, 2, 3}));
     EXPECT_EQ(e.rectos(), std::vector<bool>(4, true));
+    // The deformation is made from this outline: one polyline per side, the ring closed.
+    const perfil::Deformacion d = e.deformacion();
+    EXPECT_EQ(d.lados.size(), 4u);
+    EXPECT_EQ(d.tramo.puntos.size(), 5u);
+    EXPECT_EQ(d.perfil, perfil::Perfil::nuevo(e.semilla, e.alto));
     const std::vector<Extremos> x = e.extremos_de_lados();
     ASSERT_EQ(x.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -354,6 +359,15 @@ TEST(Edificio, Cubiertas) {
     EXPECT_FLOAT_EQ(s.mitad, 0.5f * std::max(n.vuelo + 0.1f, 0.35f));
     const float j = n.vuelo_total + 0.25f - s.mitad;
     EXPECT_NEAR(s.esqueleto.tiempo_final, 2.75f + j, 1e-3f);
+    // A tall house's roof sits on the deformed wall top: moved by the lean at the top (the
+    // mitred flare of a rectangle's corners averages out).
+    Edificio alta = casa_10x6(20.0f);
+    const perfil::Perfil p = perfil::Perfil::nuevo(alta.semilla, 20.0f);
+    ASSERT_GT(glm::length(p.inclinacion), 1e-5f);
+    const tejados::Cubierta t = alta.cubierta_con(2, 40.0f);
+    EXPECT_NEAR(t.centro.x, 5.0f + 20.0f * p.inclinacion.x, 1e-4f);
+    EXPECT_NEAR(t.centro.y, 3.0f + 20.0f * p.inclinacion.y, 1e-4f);
+
     // A flat request on a storey rises at the default pitch.
     EXPECT_NEAR(e.cubierta_con(1, 0.0f).pendiente(), 40.0f, 0.01f);
 
