@@ -92,3 +92,55 @@ inline std::string hacia_fuera_de_viga(const motor::malla::Malla& m, int eje) {
 }
 
 } // namespace vallas::prueba
+
+#include "vallas/generar.hpp"
+
+namespace vallas::prueba {
+
+// No path anywhere.
+inline const muros::Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+
+// Path wherever x lies in [x0, x1].
+inline muros::Sonda franja(float x0, float x1) {
+    return [x0, x1](glm::vec2 p) { return p.x >= x0 && p.x <= x1 ? 1.0f : 0.0f; };
+}
+
+// A straight fence along +x from (0, 0) to (largo, 0).
+inline Valla recta(float largo, std::uint64_t semilla = 7, float alto = 1.1f) {
+    return Valla::por({{0.0f, 0.0f}, {largo, 0.0f}}, semilla, alto);
+}
+
+// A closed round fence of `radio` about the origin, its first point at (radio, 0).
+inline Valla redonda(float radio, std::uint64_t semilla = 7) {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < 24; ++i) {
+        const float a = 2.0f * PI * static_cast<float>(i) / 24.0f;
+        p.push_back({radio * std::cos(a), radio * std::sin(a)});
+    }
+    Valla v = Valla::por(std::move(p), semilla, 1.1f);
+    v.cerrada = true;
+    return v;
+}
+
+// Pieces of one family, and the parts of gate leaves by their thickness.
+inline std::size_t cuantas(const Generado& g, Familia f) {
+    return static_cast<std::size_t>(std::count_if(g.piezas.begin(), g.piezas.end(),
+                                                  [f](const auto& p) { return familia(p) == f; }));
+}
+inline std::size_t tablas(const Generado& g) {
+    return static_cast<std::size_t>(
+        std::count_if(g.piezas.begin(), g.piezas.end(), [](const auto& p) {
+            return familia(p) == Familia::Tabla && p.escala.z == 0.025f;
+        }));
+}
+// Two ledges per leaf.
+inline std::size_t hojas(const Generado& g) {
+    return static_cast<std::size_t>(std::count_if(g.piezas.begin(), g.piezas.end(),
+                                                  [](const auto& p) {
+                                                      return familia(p) == Familia::Tabla &&
+                                                             p.escala.z == 0.032f;
+                                                  })) /
+           2;
+}
+
+} // namespace vallas::prueba
