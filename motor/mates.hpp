@@ -122,6 +122,9 @@ float srgb_a_lineal(float c);
 glm::vec3 srgb_a_lineal(glm::vec3 c);
 glm::vec3 srgb_a_lineal(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// The inverse of the standard curve: linear to sRGB-encoded (IEC 61966-2-1), for c in [0, 1].
+float lineal_a_srgb(float c);
+
 // Only the power segment of the sRGB curve, ((c + 0.055)/1.055)^2.4, with no linear toe.
 float srgb_potencia(float c);
 glm::vec3 srgb_potencia(glm::vec3 c);
