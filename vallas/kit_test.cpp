@@ -63,8 +63,11 @@ TEST(Kit, DieciochoVariantesEnSuOrden) {
                 ASSERT_LE(v.color[a], 1.0f);
             }
     }
-    // Posts span y from −0.5 at the foot to at most 0.5 at the head.
+    // Posts span y from −0.5 at the foot to at most 0.5 at the head. They are star-shaped about
+    // their centre, so the shared check holds for them as it stands; sagging rails and knotted
+    // boards are judged only against their centre line, above.
     for (std::uint32_t i = 0; i < TRAVESANO; ++i) {
+        EXPECT_EQ(motor::comprobar::hacia_fuera(k[i]), "") << i;
         const auto c = caja(k[i]);
         EXPECT_EQ(c.lo.y, -0.5f) << i;
         EXPECT_LE(c.hi.y, 0.5f) << i;
