@@ -292,7 +292,7 @@ void poner_cancela(Azar& azar, const Trazo& tr, const Hueco& hueco, std::vector<
 Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
     const auto en_camino = [&](glm::vec2 p) { return camino_en && camino_en(p) >= 0.5f; };
 
-    // 1–2. The curve, and for a loop its seam moved away from the paths.
+    // The curve, and for a loop its seam moved away from the paths.
     muros::trazo::Curva curva = valla.curva();
     float largo_curva = 0.0f;
     for (std::size_t i = 1; i < curva.puntos.size(); ++i)
@@ -301,7 +301,7 @@ Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
     if (valla.cerrada && curva.puntos.size() >= 3)
         lejos_de_caminos(curva.puntos, curva.alturas, en_camino);
 
-    // 3. The stroke.
+    // The stroke.
     const std::optional<Trazo> trazo =
         Trazo::nuevo(curva.puntos, curva.alturas, true, valla.cerrada);
     if (!trazo || !(trazo->largo() <= LARGO_MAXIMO)) return {};
@@ -309,7 +309,7 @@ Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
     const float L = tr.largo();
     Azar azar = Azar::nuevo(valla.semilla);
 
-    // 4. Stretches of path along the stroke; crossings less than 0.6 m apart merge.
+    // Stretches of path along the stroke; crossings less than 0.6 m apart merge.
     std::vector<Hueco> franjas;
     for (float s = 0.0f; s <= L; s += 0.05f) {
         if (!en_camino(tr.en(s).punto)) continue;
@@ -319,7 +319,7 @@ Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
             franjas.back().fin = s;
     }
 
-    // 5. Runs and gate openings. An opening touching either end of the fence gets no gate.
+    // Runs and gate openings. An opening touching either end of the fence gets no gate.
     std::vector<Tramo> tramos;
     std::vector<Hueco> huecos;
     float prev = 0.0f;
@@ -347,11 +347,11 @@ Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
     }
     if (!parado && L - prev > 0.4f) tramos.push_back({prev, L, cancela_antes, false});
 
-    // 6. A loop with no opening at its seam wraps through it: the last run ends on the first post.
+    // A loop with no opening at its seam wraps through it: the last run ends on the first post.
     const bool envuelve = tr.cerrado && !tramos.empty() && tramos.front().inicio <= 0.001f &&
                           tramos.back().fin >= L - 0.001f;
 
-    // 7–11. Each run: posts, planting, post pieces, rails.
+    // Each run: posts, planting, post pieces, rails.
     Generado g;
     std::optional<Plantado> primero;
     for (std::size_t t = 0; t < tramos.size(); ++t) {
@@ -371,7 +371,7 @@ Generado generar(const Valla& valla, const muros::Sonda& camino_en) {
         poner_travesanos(azar, tr, tramos[t], postes, plantados, g.piezas);
     }
 
-    // 12. Gates, after every run.
+    // Gates, after every run.
     for (const Hueco& h : huecos) poner_cancela(azar, tr, h, g.piezas);
     return g;
 }

@@ -63,7 +63,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
           madero.lados <= 1024 && madero.nudos <= 1024 && madero.doblez && madero.tinte))
         return {};
 
-    // 1–3. Noise seed, section angles, and the crack's three angles in place of those near it.
+    // Noise seed, section angles, and the crack's three angles in place of those near it.
     const std::uint32_t sigma = azar.sacar();
     std::vector<float> angulos;
     for (std::uint32_t j = 0; j < madero.lados; ++j)
@@ -84,7 +84,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
         std::sort(angulos.begin(), angulos.end());
     }
 
-    // 4. Knots on the section's skin.
+    // Knots on the section's skin.
     std::vector<Nudo> nudos;
     for (std::uint32_t k = 0; k < madero.nudos; ++k) {
         const float r0 = azar.unidad(), r1 = azar.unidad(), r2 = azar.unidad(), r3 = azar.unidad();
@@ -97,7 +97,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
                          0.016f + 0.012f * r3});
     }
 
-    // 5. Grain lobes of 2, 3 and 4 waves round the section, twisting along the beam.
+    // Grain lobes of 2, 3 and 4 waves round the section, twisting along the beam.
     Surco surcos[3];
     for (int k = 2; k <= 4; ++k) {
         const float r0 = azar.unidad(), r1 = azar.unidad(), r2 = azar.unidad();
@@ -105,7 +105,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
                          DOS_PI * r1, 3.0f * r2 - 1.5f};
     }
 
-    // 6. Rings: height and section scale.
+    // Rings: height and section scale.
     struct Anillo {
         float y, escala;
     };
@@ -132,7 +132,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
         }
     }
 
-    // 7. Vertices, ring by ring, angle by angle.
+    // Vertices, ring by ring, angle by angle.
     const std::size_t n = angulos.size();
     Malla malla;
     malla.vertices.reserve(anillos.size() * n + 2 * (n + 1));
@@ -191,7 +191,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
         }
     }
 
-    // 8. Sides between consecutive rings.
+    // Sides between consecutive rings.
     const auto u = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
     malla.indices.reserve((anillos.size() - 1) * n * 6 + 2 * n * 3);
     for (std::size_t r = 0; r + 1 < anillos.size(); ++r)
@@ -202,7 +202,7 @@ Malla hacer(Azar& azar, const Madero& madero) {
                                   u((r + 1) * n + j), u((r + 1) * n + k)});
         }
 
-    // 9. End caps of darker end grain: the foot fan faces down, the top fan up.
+    // End caps of darker end grain: the foot fan faces down, the top fan up.
     for (const bool arriba : {false, true}) {
         const std::size_t anillo = arriba ? anillos.size() - 1 : 0;
         const std::size_t base = malla.vertices.size();
