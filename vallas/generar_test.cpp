@@ -78,6 +78,26 @@ TEST(Generar, VallaAbiertaSinCaminos) {
     }
 }
 
+// A run never ends on a bay much shorter than the one before it: the second to last post moves
+// to the middle of its neighbours instead.
+TEST(Generar, SinVanoCortoAlFinal) {
+    int movidos = 0;
+    for (std::uint64_t semilla = 1; semilla <= 40; ++semilla) {
+        const float largo = 5.0f + 0.37f * static_cast<float>(semilla);
+        const Generado g = generar(recta(largo, semilla), sin_camino);
+        const std::size_t n = g.postes.size();
+        ASSERT_GE(n, 3u) << semilla;
+        const float ultimo = g.postes[n - 1].x - g.postes[n - 2].x;
+        const float antes = g.postes[n - 2].x - g.postes[n - 3].x;
+        if (std::abs(ultimo - antes) < 1e-3f)
+            ++movidos;
+        else
+            EXPECT_GE(ultimo, 0.7f * antes - 1e-3f) << semilla;
+        EXPECT_GT(ultimo, 0.54f) << semilla;
+    }
+    EXPECT_GT(movidos, 0);
+}
+
 // Rails per bay: three when the mean fence height of the bay's posts is above 1.2.
 TEST(Generar, DosOTresTravesanosPorVano) {
     for (const auto& [alto, por_vano] :
