@@ -785,22 +785,22 @@ TEST_F(PruebaGpu, BloquesDevuelvenSuEspacioYLoGrandeVaAparteConDestruccionDiferi
             {"chica", {64, 64, 1}, 1, 1, Formato::Rgba8Unorm, UsoTextura::Muestreo}));
     EXPECT_EQ(d.contadores().asignaciones - c2.asignaciones, 1u);
 
-    // A large buffer has memory of its own, which outlives its handle while a copy still reads it.
+    // A large buffer has memory of its own, which outlives its handle while recorded commands
+    // still use it, and goes once the GPU has done them.
     const Contadores c3 = d.contadores();
     const Bufer destino = d.crear_bufer({"destino", 16, uso});
+    Codificador c = d.crear_codificador("grande");
     {
         const std::vector<std::uint32_t> v{7, 8, 9, 10};
         const Bufer grande = d.crear_bufer({"grande", 40u << 20, uso});
         EXPECT_EQ(d.contadores().asignaciones - c3.asignaciones, 1u);
         gpu().cola.escribir_bufer(grande, (40u << 20) - 16, bytes_de(v));
-        Codificador c = d.crear_codificador("grande");
         c.copiar_bufer(grande, (40u << 20) - 16, destino, 0, 16);
-        gpu().cola.enviar(c.terminar());
     }
-    const std::uint64_t vivas = d.contadores().memorias;
-    EXPECT_EQ(vivas - c3.memorias, 1u); // still in use
+    EXPECT_EQ(d.contadores().memorias - c3.memorias, 1u);
+    gpu().cola.enviar(c.terminar());
     EXPECT_EQ(como_u32(leer_bufer(gpu(), destino)), (std::vector<std::uint32_t>{7, 8, 9, 10}));
-    EXPECT_EQ(d.contadores().memorias, vivas - 1); // freed once the copy was done
+    EXPECT_EQ(d.contadores().memorias, c3.memorias); // freed once the copy was done
 }
 
 TEST_F(PruebaGpu, AnilloDePuentesReutilizadoCreceYDejaPasarLoGrande) {
