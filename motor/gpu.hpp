@@ -12,6 +12,11 @@
 //   order with the work already submitted, so frames in flight never see them early.
 // - Texture-to-buffer and buffer-to-texture copies take rows padded to 256 bytes.
 //
+// Under the handles, buffers and textures take ranges of shared device memory blocks (large ones
+// get memory of their own), queue writes pass through one reused staging ring, and bind groups
+// take descriptor sets from pools kept per bind group layout, so hundreds of small objects cost
+// the driver little; Dispositivo::contadores tells what the device has asked of the driver.
+//
 // Shaders are GLSL 4.50 texts compiled at run time, one entry point per module: the layer puts
 // "#version 450" and the extension GL_EXT_samplerless_texture_functions in front of the text and
 // defines ENTRADA_<entrada>, so one text with several entries (each `void main()` under its own

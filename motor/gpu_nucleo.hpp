@@ -167,6 +167,7 @@ public:
     std::uint64_t bytes = 0;        // their bytes
 
 private:
+    // One vkAllocateMemory; host-visible coherent memory is mapped into *mapa when it is given.
     VkDeviceMemory asignar(std::uint64_t tamano, std::uint32_t tipo,
                            const VkMemoryDedicatedAllocateInfo* dedicada, std::uint8_t** mapa);
     void liberar(VkDeviceMemory m, std::uint64_t tamano);

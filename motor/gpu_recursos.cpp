@@ -98,8 +98,7 @@ VkDeviceMemory Asignador::asignar(std::uint64_t tamano, std::uint32_t tipo,
     ++asignaciones;
     ++vivas;
     bytes += tamano;
-    *mapa = nullptr;
-    if (mapa_posible(tipo)) {
+    if (mapa && mapa_posible(tipo)) {
         void* p = nullptr;
         comprobar(vkMapMemory(vk_, m, 0, VK_WHOLE_SIZE, 0, &p), "vkMapMemory");
         *mapa = static_cast<std::uint8_t*>(p);
@@ -125,8 +124,7 @@ Asignacion Asignador::tomar(const VkMemoryRequirements& req, std::uint32_t tipo,
     const VkMemoryHeap& monton = propiedades_.memoryHeaps[propiedades_.memoryTypes[tipo].heapIndex];
     const std::uint64_t bloque = std::min(BLOQUE, std::max<std::uint64_t>(monton.size / 8, 1));
     if (propia || req.size > std::min(PROPIA, bloque / 4)) {
-        a.memoria = asignar(req.size, tipo, dedicada, &a.mapa);
-        if (imagen) a.mapa = nullptr;
+        a.memoria = asignar(req.size, tipo, dedicada, imagen ? nullptr : &a.mapa);
         return a;
     }
     const std::uint32_t indice = tipo * 2 + (imagen ? 1 : 0);
@@ -143,8 +141,7 @@ Asignacion Asignador::tomar(const VkMemoryRequirements& req, std::uint32_t tipo,
     if (!b) {
         auto nuevo = std::make_unique<Bloque>();
         nuevo->tamano = bloque;
-        nuevo->memoria = asignar(bloque, tipo, nullptr, &nuevo->mapa);
-        if (imagen) nuevo->mapa = nullptr;
+        nuevo->memoria = asignar(bloque, tipo, nullptr, imagen ? nullptr : &nuevo->mapa);
         nuevo->libres[0] = bloque;
         nuevo->reserva = indice;
         desde = cortar(*nuevo, req.size, req.alignment);
