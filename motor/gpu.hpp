@@ -706,6 +706,7 @@ struct Contadores {
     std::uint64_t memorias = 0;        // device memory objects alive
     std::uint64_t bytes = 0;           // their bytes
     std::uint64_t reservas_grupos = 0; // descriptor pools made for bind groups
+    std::uint64_t conjuntos = 0;       // descriptor sets taken from them (reused ones not again)
     std::uint64_t anillo = 0;          // bytes of the staging ring queue writes go through
     std::uint64_t puentes_sueltos =
         0; // staging buffers made for one write (too large for the ring)

@@ -589,6 +589,7 @@ Contadores Dispositivo::contadores() const {
     c.memorias = d.asignador.vivas;
     c.bytes = d.asignador.bytes;
     c.reservas_grupos = d.reservas_grupos;
+    c.conjuntos = d.conjuntos;
     c.anillo = d.anillo.capacidad();
     c.puentes_sueltos = d.puentes_sueltos;
     return c;

@@ -231,6 +231,7 @@ struct Dispositivo : std::enable_shared_from_this<Dispositivo> {
     Anillo anillo;
     std::uint64_t puentes_sueltos = 0;
     std::uint64_t reservas_grupos = 0;
+    std::uint64_t conjuntos = 0;
 
     struct EnVuelo {
         std::uint64_t serie;

@@ -733,6 +733,7 @@ TEST_F(PruebaGpu, DosMilBuferesYQuinientosGruposEnPocosBloques) {
                 static_cast<unsigned long long>(asignaciones));
     EXPECT_LE(asignaciones, 4u);
     EXPECT_LE(despues.reservas_grupos - antes.reservas_grupos, 6u);
+    EXPECT_EQ(despues.conjuntos - antes.conjuntos, N);
     EXPECT_EQ(despues.puentes_sueltos, antes.puentes_sueltos);
 
     // Groups dropped once the GPU is done give their sets back; new groups over other buffers
@@ -742,6 +743,7 @@ TEST_F(PruebaGpu, DosMilBuferesYQuinientosGruposEnPocosBloques) {
     const std::vector<Grupo> segundos = grupos([](std::uint32_t i) { return N - 1 - i; });
     comprobar(dibujar(segundos), [](std::uint32_t i) { return N - 1 - i; });
     EXPECT_EQ(d.contadores().reservas_grupos, despues.reservas_grupos);
+    EXPECT_EQ(d.contadores().conjuntos, despues.conjuntos);
     EXPECT_EQ(d.contadores().asignaciones, despues.asignaciones);
 
     // A layout with no entries still gives groups.

@@ -194,6 +194,7 @@ VkDescriptorSet FormaGrupo::tomar_conjunto() {
     ai.pSetLayouts = &vk;
     comprobar(vkAllocateDescriptorSets(d->vk, &ai, &s), "vkAllocateDescriptorSets");
     --quedan;
+    ++d->conjuntos;
     return s;
 }
 
