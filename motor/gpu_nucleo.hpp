@@ -200,6 +200,7 @@ struct Anillo {
     static constexpr std::uint64_t ALINEACION = 16; // every texel size divides it
 
     std::shared_ptr<Bufer> bufer;
+    std::uint64_t tamano = 0; // the buffer's bytes
     std::uint64_t cabeza = 0, cola = 0;
     struct Uso {
         std::uint64_t serie; // the submission that copies the bytes
@@ -207,7 +208,7 @@ struct Anillo {
     };
     std::deque<Uso> usos;
 
-    std::uint64_t capacidad() const;
+    std::uint64_t capacidad() const { return tamano; }
     // The offset of `tamano` free bytes for submission `serie`, if they fit.
     std::optional<std::uint64_t> tomar(std::uint64_t tamano, std::uint64_t serie);
     // Gives back the ranges of the submissions up to `hecho`.

@@ -197,10 +197,6 @@ void Asignador::cerrar() {
 
 // --- the staging ring ----------------------------------------------------------------------------
 
-std::uint64_t Anillo::capacidad() const {
-    return bufer ? bufer->tamano : 0;
-}
-
 std::optional<std::uint64_t> Anillo::tomar(std::uint64_t tamano, std::uint64_t serie) {
     const std::uint64_t cap = capacidad();
     tamano = alinear(std::max<std::uint64_t>(tamano, 1), ALINEACION);
@@ -247,6 +243,7 @@ Puente Dispositivo::puente(std::uint64_t tamano) {
             anillo = {};
             anillo.bufer = bufer_interno(shared_from_this(), std::min(cap, Anillo::MAXIMO),
                                          VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false);
+            anillo.tamano = anillo.bufer->tamano;
             nombrar(VK_OBJECT_TYPE_BUFFER, anillo.bufer->vk, "anillo");
             en = anillo.tomar(tamano, serie);
         }

@@ -3,6 +3,7 @@
 // device to closing it.
 #include "motor/camara.hpp"
 #include "motor/gpu.hpp"
+#include "motor/gpu_nucleo.hpp"
 #include "motor/malla.hpp"
 #include "motor/mates.hpp"
 #include "motor/piezas.hpp"
@@ -803,6 +804,32 @@ TEST_F(PruebaGpu, BloquesDevuelvenSuEspacioYLoGrandeVaAparteConDestruccionDiferi
     gpu().cola.enviar(c.terminar());
     EXPECT_EQ(como_u32(leer_bufer(gpu(), destino)), (std::vector<std::uint32_t>{7, 8, 9, 10}));
     EXPECT_EQ(d.contadores().memorias, c3.memorias); // freed once the copy was done
+}
+
+// The ring's bookkeeping alone (a 64-byte ring, no buffer): ranges come back in submission order,
+// a range that does not fit before the end starts again at the front, and a full ring says so.
+TEST(Anillo, TomaEnOrdenDaLaVueltaYSabeCuandoEstaLleno) {
+    nucleo::Anillo a;
+    a.tamano = 64;
+    using O = std::optional<std::uint64_t>;
+    EXPECT_EQ(a.tomar(1, 1), O(0)); // rounded up to 16 bytes
+    EXPECT_EQ(a.tomar(32, 2), O(16));
+    EXPECT_EQ(a.tomar(16, 3), O(48));
+    EXPECT_EQ(a.tomar(16, 3), std::nullopt);
+    a.retirar(1);                            // bytes 0 … 16 free again
+    EXPECT_EQ(a.tomar(32, 4), std::nullopt); // neither after 64 nor before 16
+    EXPECT_EQ(a.tomar(16, 4), O(0));         // wraps to the front
+    EXPECT_EQ(a.tomar(16, 4), std::nullopt); // full
+    a.retirar(2);                            // 16 … 48 free
+    EXPECT_EQ(a.tomar(32, 5), O(16));
+    EXPECT_EQ(a.tomar(16, 5), std::nullopt);
+    a.retirar(4); // submissions 3 and 4 done: 48 … 64 and 0 … 16 free
+    EXPECT_EQ(a.tomar(16, 6), O(48));
+    EXPECT_EQ(a.tomar(16, 6), O(0));
+    EXPECT_EQ(a.tomar(16, 6), std::nullopt);
+    a.retirar(6); // everything back: the ring starts over
+    EXPECT_EQ(a.tomar(64, 7), O(0));
+    EXPECT_EQ(a.tomar(64, 8), std::nullopt);
 }
 
 TEST_F(PruebaGpu, AnilloDePuentesReutilizadoCreceYDejaPasarLoGrande) {
