@@ -182,7 +182,7 @@ TEST(Edificio, MedidasDeLosHuecos) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::Message() << c.ventana << " " << c.clase);
-        const Hueco h{{3, 4}, 2, 1.2f, Tamano{static_cast<std::uint8_t>(c.clase)}, c.ventana};
+        const Hueco h{{3, 4}, 2, 1.2f, Tamano::de_indice(c.clase), c.ventana};
         const muros::Vano v = h.vano(6);
         EXPECT_EQ(v.indice, 6u);
         EXPECT_EQ(v.sitio, glm::vec2(3, 4));
