@@ -33,7 +33,7 @@ float Zocalo::linea(float s) const {
     if (vuelta == 0.0f) {
         q = {0.55f * s, z, 0.5f};
     } else {
-        constexpr float DOS_PI = 6.28318548f;
+        using motor::mates::DOS_PI;
         const float rho = 0.55f * vuelta / DOS_PI;
         const float phi = (s + desfase) * DOS_PI / vuelta;
         q = {rho * std::cos(phi), rho * std::sin(phi), z};
