@@ -36,9 +36,7 @@ TEST(Preparar, PasadasDeSuavizado) {
 }
 
 TEST(Coser, LaCosturaVaAlMedioDelTramoLlanoMasLargo) {
-    const std::vector<glm::vec2> p = circulo(24, 3.0f);
-    Banco b{Muro::por(p, 2, 1.5f)};
-    b.muro.cerrado = true;
+    Banco b{redondo(24, 3.0f, 2, 1.5f)};
     Tramo& llano = b.hasta(Fase::coser);
     // Nothing to avoid: the stroke keeps its start, restarted all the same.
     EXPECT_EQ(llano.desfase, 0.0f);
@@ -153,9 +151,7 @@ TEST(Trazar, TraslapeEnLasEsquinasDeUnLado) {
 }
 
 TEST(Trazar, EnUnTramoCerradoLasTirasCruzanLaCostura) {
-    const std::vector<glm::vec2> p = circulo(24, 3.0f);
-    Banco b{Muro::por(p, 2, 2.5f)};
-    b.muro.cerrado = true;
+    Banco b{redondo(24, 3.0f, 2, 2.5f)};
     b.muro.vanos = {vano({3.0f, 0.0f}, 1.0f, 0.0f, 1.2f)};
     const Tramo& t = b.hasta(Fase::trazar);
     ASSERT_TRUE(t.vanos[0].puesto);
@@ -308,11 +304,9 @@ TEST(Aparejar, SillaresDeAmbasCarasEnUnMuroLibre) {
 TEST(Aparejar, EnUnAnilloLasJuntasNoSaltanUnaVuelta) {
     // Ring courses run past the seam (to L + u); a joint of the course below near the seam must be
     // met on the stone's own lap, or the stone would jump a lap back and span the whole ring.
-    const std::vector<glm::vec2> p = circulo(24, 2.0f);
     for (std::uint64_t semilla = 1; semilla <= 12; ++semilla) {
         SCOPED_TRACE(semilla);
-        Banco b{Muro::por(p, semilla, 2.5f)};
-        b.muro.cerrado = true;
+        Banco b{redondo(24, 2.0f, semilla, 2.5f)};
         const Tramo& t = b.hasta(Fase::aparejar);
         const float mas_largo = t.tamano_piedra * (t.tipo->largo_piedra[1] + 0.28f + 0.35f);
         for (const motor::piezas::Pieza& s : t.sillares) ASSERT_LE(s.escala.x, mas_largo);
