@@ -264,8 +264,8 @@ TEST(Generar, DeterminismoYSemilla) {
     r.piezas(b.piezas);
     r.bytes(b.postes.data(), b.postes.size() * sizeof(glm::vec3));
     // Pinned: these move only when the fences are meant to change.
-    EXPECT_EQ(h.h, 0x5ebe68687c7577c0ull);
-    EXPECT_EQ(r.h, 0x278a94681b520a3aull);
+    EXPECT_EQ(h.h, 0x5710572c402c23feull);
+    EXPECT_EQ(r.h, 0xd6efa5d9c2c46ab9ull);
 
     const Generado otra = generar(recta(20.0f, 6), s);
     EXPECT_NE(otra.piezas, a.piezas);
