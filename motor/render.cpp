@@ -178,6 +178,85 @@ constexpr FilaTubo TUBOS[] = {
      Fundir::No, Comparacion::Menor, true, &Tubos::sombra_piezas},
 };
 
+// The full-screen pipelines: the layouts they take, in group order.
+enum class Grupos : std::uint8_t {
+    Oclusion,
+    OclusionBorrar,
+    Bloom,
+    Desenfoque,
+    DesenfoquePreparado,
+    Tonemap
+};
+
+struct FilaPantalla {
+    const char* etiqueta;
+    const char* modulo;
+    const char* fs;
+    std::initializer_list<Grupos> grupos;
+    Formato formato; // Indefinido: the output format
+    bool sumar;
+    TuboRender Tubos::*campo;
+};
+
+const FilaPantalla PANTALLAS[] = {
+    {"oclusion",
+     "oclusion",
+     "fs_oclusion",
+     {Grupos::Oclusion},
+     Formato::Rg16Float,
+     false,
+     &Tubos::oclusion},
+    {"oclusion_borrar",
+     "oclusion",
+     "fs_borrar",
+     {Grupos::Oclusion, Grupos::OclusionBorrar},
+     Formato::Rg16Float,
+     false,
+     &Tubos::oclusion_borrar},
+    {"bloom_bajar",
+     "bloom.glsl",
+     "fs_bajar",
+     {Grupos::Bloom},
+     Formato::Rgba16Float,
+     false,
+     &Tubos::bloom_bajar},
+    {"bloom_subir",
+     "bloom.glsl",
+     "fs_subir",
+     {Grupos::Bloom},
+     Formato::Rgba16Float,
+     true,
+     &Tubos::bloom_subir},
+    {"desenfoque_preparar",
+     "desenfoque",
+     "fs_preparar",
+     {Grupos::Desenfoque},
+     Formato::Rgba16Float,
+     false,
+     &Tubos::desenfoque_preparar},
+    {"desenfoque",
+     "desenfoque",
+     "fs_desenfoque",
+     {Grupos::Desenfoque, Grupos::DesenfoquePreparado},
+     Formato::Rgba16Float,
+     false,
+     &Tubos::desenfoque},
+    {"sonda",
+     "desenfoque",
+     "fs_sonda",
+     {Grupos::Desenfoque},
+     Formato::R32Float,
+     false,
+     &Tubos::sonda},
+    {"tonemap",
+     "tonemap.glsl",
+     "fs",
+     {Grupos::Tonemap},
+     Formato::Indefinido,
+     false,
+     &Tubos::tonemap},
+};
+
 DisposicionVertices disposicion_vertice() {
     return {36,
             PasoVertices::Vertice,
@@ -405,11 +484,19 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
                                       textos::PIEZAS_DETALLE))},
         {"mallas_detalle", codigo_escena(codigo_detalle(textos::MALLAS, TESELA_PIEDRA,
                                                         TESELA_REVOCO, TESELA_CORTEZA, ""))},
+        {"oclusion", std::string(textos::MARCO) + "\n" + std::string(textos::OCLUSION)},
+        {"bloom.glsl", std::string(textos::BLOOM)},
+        {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
+        {"tonemap.glsl", std::string(textos::TONEMAP)},
     };
     std::vector<Entrada> entradas;
     for (const FilaTubo& f : TUBOS) {
         entradas.push_back({f.modulo, f.vs, Etapa::Vertice});
         if (f.fs) entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
+    }
+    for (const FilaPantalla& f : PANTALLAS) {
+        entradas.push_back({f.modulo, "vs", Etapa::Vertice});
+        entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
     }
     std::sort(entradas.begin(), entradas.end());
     entradas.erase(
@@ -451,8 +538,69 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
         }
         if (f.fs) t.fragmento = modulos.at({f.modulo, f.fs, Etapa::Fragmento});
     }
-    en_paralelo(FILAS, [&](std::size_t k) {
-        r.tubos.*(TUBOS[k].campo) = d.crear_tubo_render(descripciones[k]);
+
+    // 8 and 11. The full-screen passes' layouts, the "ajustes" block and their pipelines.
+    const auto textura = [](std::uint32_t enlace, Muestra m) {
+        return EntradaForma{enlace, Etapa::Fragmento, Recurso::Textura, m};
+    };
+    const auto uniforme = [](std::uint32_t enlace) {
+        return EntradaForma{enlace, Etapa::Fragmento, Recurso::Uniforme};
+    };
+    const EntradaForma muestreador{0, Etapa::Fragmento, Recurso::Muestreador};
+    const auto con = [](EntradaForma e, std::uint32_t enlace) {
+        e.enlace = enlace;
+        return e;
+    };
+    FormasPantalla& fp = r.formas;
+    fp.oclusion = d.crear_forma_grupo(
+        {"oclusion",
+         {uniforme(0), textura(1, Muestra::Profundidad), textura(2, Muestra::FlotanteSinFiltro)}});
+    fp.oclusion_borrar =
+        d.crear_forma_grupo({"oclusion_borrar", {textura(0, Muestra::FlotanteSinFiltro)}});
+    fp.bloom = d.crear_forma_grupo({"bloom", {textura(0, Muestra::Flotante), con(muestreador, 1)}});
+    fp.desenfoque = d.crear_forma_grupo({"desenfoque",
+                                         {uniforme(0), textura(1, Muestra::Profundidad),
+                                          textura(2, Muestra::Flotante), con(muestreador, 3)}});
+    fp.desenfoque_preparado =
+        d.crear_forma_grupo({"desenfoque_preparado", {textura(0, Muestra::FlotanteSinFiltro)}});
+    fp.tonemap = d.crear_forma_grupo(
+        {"tonemap",
+         {textura(0, Muestra::FlotanteSinFiltro), uniforme(1), textura(2, Muestra::Flotante),
+          con(muestreador, 3), textura(4, Muestra::Flotante)}});
+    r.ajustes =
+        d.crear_bufer({"ajustes", sizeof(Ajustes), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
+    const auto forma_de = [&](Grupos g) {
+        switch (g) {
+        case Grupos::Oclusion:
+            return fp.oclusion;
+        case Grupos::OclusionBorrar:
+            return fp.oclusion_borrar;
+        case Grupos::Bloom:
+            return fp.bloom;
+        case Grupos::Desenfoque:
+            return fp.desenfoque;
+        case Grupos::DesenfoquePreparado:
+            return fp.desenfoque_preparado;
+        case Grupos::Tonemap:
+            break;
+        }
+        return fp.tonemap;
+    };
+
+    // Every pipeline at once.
+    constexpr std::size_t PANTALLA = std::size(PANTALLAS);
+    en_paralelo(FILAS + PANTALLA, [&](std::size_t k) {
+        if (k < FILAS) {
+            r.tubos.*(TUBOS[k].campo) = d.crear_tubo_render(descripciones[k]);
+            return;
+        }
+        const FilaPantalla& f = PANTALLAS[k - FILAS];
+        std::vector<FormaGrupo> formas;
+        for (Grupos g : f.grupos) formas.push_back(forma_de(g));
+        r.tubos.*(f.campo) =
+            tubo_pantalla(d, f.etiqueta, formas, modulos.at({f.modulo, "vs", Etapa::Vertice}),
+                          modulos.at({f.modulo, f.fs, Etapa::Fragmento}),
+                          f.formato == Formato::Indefinido ? salida : f.formato, f.sumar);
     });
 
     // 12. The trees (empty); 13. light, switches, empty maps and slots.

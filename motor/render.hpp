@@ -241,6 +241,14 @@ inline constexpr std::uint32_t LADO_SOMBRA = 4096;
 struct Tubos {
     gpu::TuboRender mallas, suelo, piezas, ayudas_tapadas, ayudas, fantasmas, manchas, cielo,
         piezas_detalle, mallas_detalle, previo_mallas, previo_piezas, sombra_mallas, sombra_piezas;
+    // Full-screen passes.
+    gpu::TuboRender oclusion, oclusion_borrar, bloom_bajar, bloom_subir, desenfoque_preparar,
+        desenfoque, sonda, tonemap;
+};
+
+// The bind group layouts of the full-screen passes, by label.
+struct FormasPantalla {
+    gpu::FormaGrupo oclusion, oclusion_borrar, bloom, desenfoque, desenfoque_preparado, tonemap;
 };
 
 // --- the renderer --------------------------------------------------------------------------------
@@ -315,7 +323,9 @@ public:
     gpu::FormaTubo forma_sombra, forma_escena, forma_detalle_tubo;
     gpu::FormaGrupo forma_detalle; // "detalle"
     gpu::FormaGrupo forma_hojas;   // "hojas", the leaf atlas
+    FormasPantalla formas;
     Tubos tubos;
+    gpu::Bufer ajustes; // "ajustes", 16 bytes
     gpu::Formato salida = gpu::Formato::Rgba8UnormSrgb;
     Luz luz;
     Efectos efectos;

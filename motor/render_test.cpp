@@ -49,16 +49,34 @@ TEST_F(PruebaRender, NuevoConstruyeTodo) {
     std::printf("Renderizador::nuevo: %.3f s\n", segundos_);
     Renderizador& x = r();
     EXPECT_EQ(x.marco.tamano(), 752u);
+    EXPECT_EQ(x.ajustes.tamano(), 16u);
     EXPECT_EQ(x.sombra.ancho(), 4096u);
     EXPECT_EQ(x.sombra.descripcion().tamano.capas, 5u);
     EXPECT_EQ(x.sombra.formato(), Formato::Depth16Unorm);
     for (const Vista& v : x.sombra_capas) EXPECT_TRUE(v);
     for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 752u);
-    for (const TuboRender* t :
-         {&x.tubos.mallas, &x.tubos.suelo, &x.tubos.piezas, &x.tubos.ayudas_tapadas,
-          &x.tubos.ayudas, &x.tubos.fantasmas, &x.tubos.manchas, &x.tubos.cielo,
-          &x.tubos.piezas_detalle, &x.tubos.mallas_detalle, &x.tubos.previo_mallas,
-          &x.tubos.previo_piezas, &x.tubos.sombra_mallas, &x.tubos.sombra_piezas})
+    for (const TuboRender* t : {&x.tubos.mallas,
+                                &x.tubos.suelo,
+                                &x.tubos.piezas,
+                                &x.tubos.ayudas_tapadas,
+                                &x.tubos.ayudas,
+                                &x.tubos.fantasmas,
+                                &x.tubos.manchas,
+                                &x.tubos.cielo,
+                                &x.tubos.piezas_detalle,
+                                &x.tubos.mallas_detalle,
+                                &x.tubos.previo_mallas,
+                                &x.tubos.previo_piezas,
+                                &x.tubos.sombra_mallas,
+                                &x.tubos.sombra_piezas,
+                                &x.tubos.oclusion,
+                                &x.tubos.oclusion_borrar,
+                                &x.tubos.bloom_bajar,
+                                &x.tubos.bloom_subir,
+                                &x.tubos.desenfoque_preparar,
+                                &x.tubos.desenfoque,
+                                &x.tubos.sonda,
+                                &x.tubos.tonemap})
         EXPECT_NE(t->nucleo(), nullptr);
     EXPECT_TRUE(x.efectos.gradacion && x.efectos.cielo && x.efectos.oclusion && x.efectos.rebote &&
                 x.efectos.bruma && x.efectos.bloom && x.efectos.desenfoque);
