@@ -2,6 +2,7 @@
 // the pipelines (built from one table, their shader entries compiled in parallel).
 #include "motor/render.hpp"
 
+#include "motor/render_tabla.hpp"
 #include "motor/textos_glsl.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace motor::render {
 namespace {
 
 using namespace gpu;
+using namespace tabla;
 
 // --- the frame block's GLSL declaration, read at compile time ------------------------------------
 
@@ -70,17 +72,6 @@ constexpr std::array<CampoMarco, 18> campos_std140(std::string_view texto) {
 static_assert(campos_std140(textos::MARCO) == CAMPOS_MARCO,
               "Marco and sombreadores/marco.glsl disagree");
 
-// --- shader entries ------------------------------------------------------------------------------
-
-struct Entrada {
-    std::string modulo;
-    std::string entrada;
-    Etapa etapa;
-    bool operator<(const Entrada& o) const {
-        return std::tie(modulo, entrada, etapa) < std::tie(o.modulo, o.entrada, o.etapa);
-    }
-};
-
 // Runs hacer(0 … n − 1) on at most one thread per core (at most 8); each index once, results by
 // index, so nothing depends on scheduling. The first failure is rethrown after every thread ends.
 template <typename F>
@@ -107,155 +98,26 @@ void en_paralelo(std::size_t n, F&& hacer) {
     if (fallo) std::rethrow_exception(fallo);
 }
 
-// Compiles every entry of the assembled texts (the layer compiles one entry per module).
+// Creates every entry's module from its build-time SPIR-V (compiling the text of any entry the
+// build did not compile).
 std::map<Entrada, Modulo> compilar(const Dispositivo& d,
                                    const std::map<std::string, std::string>& textos,
                                    const std::vector<Entrada>& entradas) {
     std::vector<Modulo> hechos(entradas.size());
     en_paralelo(entradas.size(), [&](std::size_t k) {
         const Entrada& e = entradas[k];
-        const char* etapa = e.etapa == Etapa::Fragmento ? "#define ETAPA_FRAGMENTO 1\n"
-                            : e.etapa == Etapa::Calculo ? "#define ETAPA_CALCULO 1\n"
-                                                        : "#define ETAPA_VERTICE 1\n";
-        hechos[k] = d.crear_modulo(
-            {e.modulo, e.etapa, std::string(etapa) + textos.at(e.modulo), e.entrada});
+        DescripcionModulo dm{e.modulo, e.etapa, {}, e.entrada, {}};
+        for (const Compilado& c : compilados()) {
+            if (c.modulo == e.modulo && c.entrada == e.entrada && c.etapa == e.etapa)
+                dm.spirv = c.palabras;
+        }
+        if (dm.spirv.empty()) dm.codigo = codigo_para(textos.at(e.modulo), e.etapa);
+        hechos[k] = d.crear_modulo(dm);
     });
     std::map<Entrada, Modulo> salida;
     for (std::size_t k = 0; k < entradas.size(); ++k) salida.emplace(entradas[k], hechos[k]);
     return salida;
 }
-
-// --- the scene pipelines -------------------------------------------------------------------------
-
-enum class Buferes : std::uint8_t { Ninguno, V, VI };
-enum class Destino : std::uint8_t { Escena, Previo, Sombra };
-enum class Forma : std::uint8_t { Escena, Detalle, Sombra };
-enum class Fundir : std::uint8_t { No, Premultiplicada };
-
-struct FilaTubo {
-    const char* etiqueta;
-    const char* modulo;
-    const char* vs;
-    const char* fs; // nullptr: depth only
-    Buferes buferes;
-    Destino destino;
-    Forma forma;
-    Fundir fundir;
-    Comparacion comparar;
-    bool escribir;
-    TuboRender Tubos::*campo;
-};
-
-// Scene rows cull back faces; shadow rows cull nothing.
-constexpr FilaTubo TUBOS[] = {
-    {"mallas", "mallas", "vs", "fs", Buferes::V, Destino::Escena, Forma::Escena, Fundir::No,
-     Comparacion::Mayor, true, &Tubos::mallas},
-    {"suelo", "suelo", "vs", "fs_suelo", Buferes::V, Destino::Escena, Forma::Escena, Fundir::No,
-     Comparacion::Mayor, true, &Tubos::suelo},
-    {"piezas", "piezas", "vs", "fs", Buferes::VI, Destino::Escena, Forma::Escena, Fundir::No,
-     Comparacion::Mayor, true, &Tubos::piezas},
-    {"ayudas_tapadas", "piezas", "vs", "fs_tenue", Buferes::VI, Destino::Escena, Forma::Escena,
-     Fundir::Premultiplicada, Comparacion::Siempre, false, &Tubos::ayudas_tapadas},
-    {"ayudas", "piezas", "vs_ayuda", "fs", Buferes::VI, Destino::Escena, Forma::Escena, Fundir::No,
-     Comparacion::Mayor, true, &Tubos::ayudas},
-    {"fantasmas", "piezas", "vs", "fs_fantasma", Buferes::VI, Destino::Escena, Forma::Escena,
-     Fundir::Premultiplicada, Comparacion::Siempre, false, &Tubos::fantasmas},
-    {"manchas", "piezas", "vs_mancha", "fs_mancha", Buferes::VI, Destino::Escena, Forma::Escena,
-     Fundir::Premultiplicada, Comparacion::Mayor, false, &Tubos::manchas},
-    {"cielo", "cielo", "vs", "fs_cielo", Buferes::Ninguno, Destino::Escena, Forma::Escena,
-     Fundir::No, Comparacion::Igual, false, &Tubos::cielo},
-    {"piezas_detalle", "piezas_detalle", "vs_detalle", "fs_piedra", Buferes::VI, Destino::Escena,
-     Forma::Detalle, Fundir::No, Comparacion::Mayor, true, &Tubos::piezas_detalle},
-    {"mallas_detalle", "mallas_detalle", "vs", "fs_revoco", Buferes::V, Destino::Escena,
-     Forma::Detalle, Fundir::No, Comparacion::Mayor, true, &Tubos::mallas_detalle},
-    {"previo_mallas", "mallas", "vs", "fs_normal", Buferes::V, Destino::Previo, Forma::Escena,
-     Fundir::No, Comparacion::Mayor, true, &Tubos::previo_mallas},
-    {"previo_piezas", "piezas", "vs", "fs_normal", Buferes::VI, Destino::Previo, Forma::Escena,
-     Fundir::No, Comparacion::Mayor, true, &Tubos::previo_piezas},
-    {"sombra_mallas", "mallas", "vs", nullptr, Buferes::V, Destino::Sombra, Forma::Sombra,
-     Fundir::No, Comparacion::Menor, true, &Tubos::sombra_mallas},
-    {"sombra_piezas", "piezas", "vs", nullptr, Buferes::VI, Destino::Sombra, Forma::Sombra,
-     Fundir::No, Comparacion::Menor, true, &Tubos::sombra_piezas},
-};
-
-// The full-screen pipelines: the layouts they take, in group order.
-enum class Grupos : std::uint8_t {
-    Oclusion,
-    OclusionBorrar,
-    Bloom,
-    Desenfoque,
-    DesenfoquePreparado,
-    Tonemap
-};
-
-struct FilaPantalla {
-    const char* etiqueta;
-    const char* modulo;
-    const char* fs;
-    std::initializer_list<Grupos> grupos;
-    Formato formato; // Indefinido: the output format
-    bool sumar;
-    TuboRender Tubos::*campo;
-};
-
-const FilaPantalla PANTALLAS[] = {
-    {"oclusion",
-     "oclusion",
-     "fs_oclusion",
-     {Grupos::Oclusion},
-     Formato::Rg16Float,
-     false,
-     &Tubos::oclusion},
-    {"oclusion_borrar",
-     "oclusion",
-     "fs_borrar",
-     {Grupos::Oclusion, Grupos::OclusionBorrar},
-     Formato::Rg16Float,
-     false,
-     &Tubos::oclusion_borrar},
-    {"bloom_bajar",
-     "bloom.glsl",
-     "fs_bajar",
-     {Grupos::Bloom},
-     Formato::Rgba16Float,
-     false,
-     &Tubos::bloom_bajar},
-    {"bloom_subir",
-     "bloom.glsl",
-     "fs_subir",
-     {Grupos::Bloom},
-     Formato::Rgba16Float,
-     true,
-     &Tubos::bloom_subir},
-    {"desenfoque_preparar",
-     "desenfoque",
-     "fs_preparar",
-     {Grupos::Desenfoque},
-     Formato::Rgba16Float,
-     false,
-     &Tubos::desenfoque_preparar},
-    {"desenfoque",
-     "desenfoque",
-     "fs_desenfoque",
-     {Grupos::Desenfoque, Grupos::DesenfoquePreparado},
-     Formato::Rgba16Float,
-     false,
-     &Tubos::desenfoque},
-    {"sonda",
-     "desenfoque",
-     "fs_sonda",
-     {Grupos::Desenfoque},
-     Formato::R32Float,
-     false,
-     &Tubos::sonda},
-    {"tonemap",
-     "tonemap.glsl",
-     "fs",
-     {Grupos::Tonemap},
-     Formato::Indefinido,
-     false,
-     &Tubos::tonemap},
-};
 
 DisposicionVertices disposicion_vertice() {
     return {36,
@@ -272,15 +134,6 @@ DisposicionVertices disposicion_instancia() {
              {4, FormatoVertice::Float32x3, 12},
              {5, FormatoVertice::Float32x4, 24},
              {6, FormatoVertice::Float32x3, 40}}};
-}
-
-std::string decimal_corto(float v) {
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    std::string s(b, r.ptr);
-    // GLSL reads "1" as an int; "1e-05" is fine.
-    if (s.find_first_of(".en") == std::string::npos) s += ".0";
-    return s;
 }
 
 } // namespace
@@ -333,31 +186,6 @@ std::uint32_t Efectos::bits() const {
     std::uint32_t b = 0;
     for (std::size_t i = 0; i < 7; ++i) b |= campos[i] ? 1u << i : 0u;
     return b;
-}
-
-// --- shader texts --------------------------------------------------------------------------------
-
-std::string codigo_escena(std::string_view texto) {
-    std::string s;
-    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 2);
-    s += textos::MARCO;
-    s += '\n';
-    s += textos::COMUN;
-    s += '\n';
-    s += texto;
-    return s;
-}
-
-std::string codigo_detalle(std::string_view texto, float piedra, float revoco, float corteza,
-                           std::string_view extra) {
-    std::string s(texto);
-    s += "\nconst float TESELA_PIEDRA = " + decimal_corto(piedra) + ";\n";
-    s += "const float TESELA_REVOCO = " + decimal_corto(revoco) + ";\n";
-    s += "const float TESELA_CORTEZA = " + decimal_corto(corteza) + ";\n";
-    s += textos::DETALLE;
-    s += '\n';
-    s += extra;
-    return s;
 }
 
 // --- helpers -------------------------------------------------------------------------------------
@@ -473,36 +301,9 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
         {"hojas",
          {{0, Etapa::Fragmento, Recurso::Textura}, {1, Etapa::Fragmento, Recurso::Muestreador}}});
 
-    // 7. Scene modules, every entry the table names compiled at once.
-    const std::map<std::string, std::string> textos{
-        {"mallas", codigo_escena(textos::MALLAS)},
-        {"piezas", codigo_escena(textos::PIEZAS)},
-        {"suelo", codigo_escena(textos::SUELO)},
-        {"cielo", codigo_escena(textos::CIELO)},
-        {"piezas_detalle",
-         codigo_escena(codigo_detalle(textos::PIEZAS, TESELA_PIEDRA, TESELA_REVOCO, TESELA_CORTEZA,
-                                      textos::PIEZAS_DETALLE))},
-        {"mallas_detalle", codigo_escena(codigo_detalle(textos::MALLAS, TESELA_PIEDRA,
-                                                        TESELA_REVOCO, TESELA_CORTEZA, ""))},
-        {"oclusion", std::string(textos::MARCO) + "\n" + std::string(textos::OCLUSION)},
-        {"bloom.glsl", std::string(textos::BLOOM)},
-        {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
-        {"tonemap.glsl", std::string(textos::TONEMAP)},
-    };
-    std::vector<Entrada> entradas;
-    for (const FilaTubo& f : TUBOS) {
-        entradas.push_back({f.modulo, f.vs, Etapa::Vertice});
-        if (f.fs) entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
-    }
-    for (const FilaPantalla& f : PANTALLAS) {
-        entradas.push_back({f.modulo, "vs", Etapa::Vertice});
-        entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
-    }
-    std::sort(entradas.begin(), entradas.end());
-    entradas.erase(
-        std::unique(entradas.begin(), entradas.end(),
-                    [](const Entrada& a, const Entrada& b) { return !(a < b) && !(b < a); }),
-        entradas.end());
+    // 7. Scene and full-screen modules: every entry the tables name, compiled at build time.
+    const std::map<std::string, std::string> textos = textos_de_modulos();
+    const std::vector<Entrada> entradas = entradas_de_modulos();
     const std::map<Entrada, Modulo> modulos = compilar(d, textos, entradas);
 
     constexpr std::size_t FILAS = std::size(TUBOS);
