@@ -228,7 +228,7 @@ TuboRender tubo_pantalla(const Dispositivo& d, const std::string& etiqueta,
 Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
     const Dispositivo& d = gpu.dispositivo;
     Renderizador r;
-    r.salida = salida;
+    r.formato_salida = salida;
 
     // 1. The frame block.
     r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});

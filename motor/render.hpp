@@ -251,6 +251,29 @@ struct FormasPantalla {
     gpu::FormaGrupo oclusion, oclusion_borrar, bloom, desenfoque, desenfoque_preparado, tonemap;
 };
 
+// The size-dependent targets of the frame and the bind groups over them. "Half" is
+// ⌈ancho / 2⌉ × ⌈alto / 2⌉; bloom level i (1 … 6) is max(ancho >> i, 1) × max(alto >> i, 1).
+struct Objetivos {
+    std::uint32_t ancho = 0, alto = 0;
+    gpu::Textura profundidad_previa;   // half, Depth32Float
+    gpu::Textura normales;             // half, Rgba8Unorm
+    gpu::Textura oclusion_cruda;       // half, Rg16Float
+    gpu::Textura oclusion;             // half, Rg16Float
+    gpu::Textura hdr_msaa;             // full, Rgba16Float, 4 samples
+    gpu::Textura hdr;                  // full, Rgba16Float
+    gpu::Textura profundidad;          // full, Depth32Float, 4 samples
+    std::array<gpu::Textura, 6> bloom; // levels 1 … 6
+    gpu::Textura desenfoque_preparado; // half, Rgba16Float
+    gpu::Textura desenfocado;          // half, Rgba16Float
+    gpu::Grupo grupo_oclusion, grupo_oclusion_borrar;
+    std::array<gpu::Grupo, 6> bloom_bajar; // source of level k + 1: hdr, then levels 1 … 5
+    std::array<gpu::Grupo, 5> bloom_subir; // source of level k + 1: levels 2 … 6
+    gpu::Grupo grupo_desenfoque, grupo_desenfoque_preparado, grupo_tonemap;
+
+    static Objetivos nuevos(const gpu::Gpu& gpu, const class Renderizador& r, std::uint32_t ancho,
+                            std::uint32_t alto);
+};
+
 // --- the renderer --------------------------------------------------------------------------------
 
 class Renderizador {
@@ -295,6 +318,17 @@ public:
     // Grass statistics of the last frame; all zero without grass.
     hierba::Recuento hierba_dibujada(const gpu::Gpu& gpu) const;
 
+    // --- the frame ---
+    // Draws and submits one frame into `salida` (the output format the renderer was built for),
+    // ancho × alto pixels (each at least 1).
+    void dibujar(const gpu::Gpu& gpu, const camara::Camara& camara, const gpu::Vista& salida,
+                 std::uint32_t ancho, std::uint32_t alto);
+    // The frame block for a camera, a light and an output size (cascades as last fitted).
+    Marco marco_para(const camara::Camara& camara, const Luz& l, std::uint32_t ancho,
+                     std::uint32_t alto) const;
+    // The light of a frame: configured or fixed by the `cielo` switch, ground bounce by `rebote`.
+    Luz luz_del_marco() const;
+
     // --- drawing, shared by the frame's passes ---
     // Every loose mesh in key order; groups with a detail mark use `con_detalle` and group 1 when
     // both it and the detail textures exist.
@@ -326,7 +360,7 @@ public:
     FormasPantalla formas;
     Tubos tubos;
     gpu::Bufer ajustes; // "ajustes", 16 bytes
-    gpu::Formato salida = gpu::Formato::Rgba8UnormSrgb;
+    gpu::Formato formato_salida = gpu::Formato::Rgba8UnormSrgb;
     Luz luz;
     Efectos efectos;
     float tiempo = 0.0f;
@@ -343,6 +377,7 @@ public:
     sombras::Sombras sombras;
     // Per cascade: empty, or the key of the last redraw of its shadow-map layer.
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
+    std::optional<Objetivos> objetivos;
 
 private:
     void invalidar_sombras() { sombras_hechas = {}; }

@@ -2,6 +2,7 @@
 #include "motor/camara.hpp"
 #include "motor/escena.hpp"
 #include "motor/mates.hpp"
+#include "motor/png.hpp"
 #include "motor/render.hpp"
 
 #include <chrono>
@@ -505,6 +506,103 @@ TEST_F(PruebaRender, CambiarUnGrupoMientrasUnMarcoLoUsa) {
     EXPECT_GT(izquierda.g, izquierda.b);
     const glm::vec4 derecha = texel_media(b, ANCHO, ANCHO / 2 + 17, ALTO / 2 + 3);
     EXPECT_GE(derecha.b, derecha.r) << "sky or ground, no stone";
+}
+
+// --- the frame -----------------------------------------------------------------------------------
+
+// Draws one frame into a fresh sRGB texture and reads it back; also saved as a PNG in the build
+// folder for a person to look at.
+png::Imagen fotografiar(const Gpu& gpu, Renderizador& r, const camara::Camara& c,
+                        std::uint32_t ancho, std::uint32_t alto, const std::string& nombre) {
+    const Textura t = gpu.dispositivo.crear_textura({"captura",
+                                                     {ancho, alto, 1},
+                                                     1,
+                                                     1,
+                                                     Formato::Rgba8UnormSrgb,
+                                                     UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                                                     {}});
+    r.dibujar(gpu, c, t.crear_vista(), ancho, alto);
+    png::Imagen im{ancho, alto, leer_textura(gpu, t)};
+    if (!nombre.empty()) png::guardar("render_" + nombre + ".png", im);
+    return im;
+}
+
+glm::vec3 color_en(const png::Imagen& im, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * im.ancho + x) * 4;
+    return {im.rgba[i] / 255.0f, im.rgba[i + 1] / 255.0f, im.rgba[i + 2] / 255.0f};
+}
+
+// The colour where a world point lands on the image.
+glm::vec3 color_de(const png::Imagen& im, const camara::Camara& c, glm::vec3 punto) {
+    const auto p = c.a_pantalla(punto, float(im.ancho) / float(im.alto));
+    EXPECT_TRUE(p);
+    const float x = (p->x + 1.0f) * 0.5f * float(im.ancho);
+    const float y = (1.0f - p->y) * 0.5f * float(im.alto);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < float(im.ancho) && y < float(im.alto));
+    return color_en(im, std::uint32_t(x), std::uint32_t(y));
+}
+
+float brillo(glm::vec3 c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+void poner_prado(const Gpu& gpu, Renderizador& r) {
+    r.poner_suelo(gpu, escena::prado(2000.0f), 1280, -80.0f, -80.0f, 160.0f);
+}
+
+TEST_F(PruebaRender, CieloArribaYPradoAbajoDesdeUnaCamaraBaja) {
+    poner_prado(gpu(), r());
+    const camara::Camara c{{0.0f, 1.5f, 0.0f}, 12.0f, 0.0f, 4.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "cielo_y_prado");
+    const glm::vec3 cielo = color_en(im, 120, 3);
+    const glm::vec3 prado = color_en(im, 120, 146);
+    EXPECT_GT(cielo.b, cielo.r);
+    EXPECT_GT(cielo.b, cielo.g);
+    EXPECT_GT(prado.g, prado.r);
+    EXPECT_GT(prado.g, prado.b);
+}
+
+TEST_F(PruebaRender, LaCaraAlSolBrillaMasQueLaCaraEnSombra) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "casa",
+                    malla::Malla::caja({0, 1.5f, 0}, {2, 3, 2}, {0.6f, 0.55f, 0.5f}));
+    // The sun comes from −x, +z: the +z face is lit, the +x face turned away.
+    const camara::Camara c{{0.0f, 1.5f, 0.0f}, 12.0f, 45.0f, 20.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "caras");
+    const float al_sol = brillo(color_de(im, c, {0.0f, 1.5f, 1.0f}));
+    const float a_la_sombra = brillo(color_de(im, c, {1.0f, 1.5f, 0.0f}));
+    EXPECT_GT(al_sol, 1.5f * a_la_sombra) << al_sol << " vs " << a_la_sombra;
+}
+
+TEST_F(PruebaRender, UnaSombraEnElSueloAlOtroLadoDelSol) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "poste",
+                    malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    // Seen across the shadow's direction (0.719, −0.695), so that both points show.
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 16.0f, 44.0f, 45.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "sombra");
+    const float en_sombra = brillo(color_de(im, c, {1.8f, 0.0f, -1.74f}));
+    const float al_sol = brillo(color_de(im, c, {-1.8f, 0.0f, 1.74f}));
+    EXPECT_GT(al_sol, 1.3f * en_sombra) << al_sol << " vs " << en_sombra;
+    // A steady camera and no uploads: the layers are cached (every slot holds its key).
+    for (const auto& s : r().sombras_hechas) EXPECT_TRUE(s);
+}
+
+TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "casa",
+                    malla::Malla::caja({0, 1.5f, 0}, {3, 3, 3}, {0.6f, 0.55f, 0.5f}));
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 14.0f, 30.0f, 12.0f, 50.0f};
+    const png::Imagen todos = fotografiar(gpu(), r(), c, 480, 300, "efectos");
+    for (std::size_t i = 0; i < Efectos::NOMBRES.size(); ++i) {
+        r().efectos = Efectos{};
+        ASSERT_FALSE(r().efectos.apagar(Efectos::NOMBRES[i]));
+        const png::Imagen sin =
+            fotografiar(gpu(), r(), c, 480, 300, "sin_" + std::string(Efectos::NOMBRES[i]));
+        std::size_t distintos = 0;
+        for (std::size_t k = 0; k < sin.rgba.size(); ++k) distintos += sin.rgba[k] != todos.rgba[k];
+        EXPECT_GT(distintos, 0u) << Efectos::NOMBRES[i];
+    }
 }
 
 } // namespace
