@@ -406,6 +406,7 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
 
     // 12. The trees (empty); 13. light, switches, empty maps and slots.
     r.arboles = arboles::ArbolesGpu::nuevo(gpu);
+    r.sonda = foco::Sonda::nueva(gpu);
     r.luz = Luz::configurada();
     return r;
 }

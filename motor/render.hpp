@@ -13,6 +13,7 @@
 #include "motor/arboles.hpp"
 #include "motor/camara.hpp"
 #include "motor/detalle.hpp"
+#include "motor/foco.hpp"
 #include "motor/gpu.hpp"
 #include "motor/hierba.hpp"
 #include "motor/malla.hpp"
@@ -315,6 +316,9 @@ public:
     std::optional<std::string>
     poner_texturas_detalle(const gpu::Gpu& gpu,
                            std::span<const std::vector<std::vector<std::uint8_t>>> capas);
+    // What the camera sees at the screen centre (the focus probe's last read-back, collected
+    // here); NADA at once when neither `oclusion` nor `desenfoque` is on.
+    foco::Mirada mirado(const gpu::Gpu& gpu, const camara::Camara& camara);
     // Grass statistics of the last frame; all zero without grass.
     hierba::Recuento hierba_dibujada(const gpu::Gpu& gpu) const;
 
@@ -378,6 +382,7 @@ public:
     // Per cascade: empty, or the key of the last redraw of its shadow-map layer.
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
     std::optional<Objetivos> objetivos;
+    foco::Sonda sonda;
 
 private:
     void invalidar_sombras() { sombras_hechas = {}; }

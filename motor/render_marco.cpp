@@ -144,9 +144,7 @@ Marco Renderizador::marco_para(const camara::Camara& camara, const Luz& l, std::
     m.cielo_horizonte = glm::vec4(l.cielo_horizonte, 0.0f);
     m.efectos = {efectos.bits(), 0u, 0u, 0u};
     const float c = 0.0035f * float(alto);
-    float foco = 2.0f * std::max(ojo.y, 0.0f) / std::sin(camara.elevacion * RADIANES);
-    foco = std::isnan(foco) ? 40.0f : std::max(foco, 40.0f);
-    m.enfoque = {foco, c / 0.6f, c, 0.0f};
+    m.enfoque = {foco::distancia(camara), c / 0.6f, c, 0.0f};
     return m;
 }
 
@@ -163,6 +161,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         rehacer_grupo_marco(gpu);
     }
     const Objetivos& o = *objetivos;
+
+    // 2. The probe's finished read-back, if any.
+    sonda.recoger(gpu);
 
     // 3. Light; 4. cascades.
     const Luz l = luz_del_marco();
@@ -221,6 +222,15 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
         dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA);
+    }
+
+    // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
+    bool sonda_escrita = false;
+    if ((efectos.oclusion || efectos.desenfoque) && !sonda.ocupada()) {
+        const Textura& t = sonda.textura;
+        pantalla(c, "sonda", t, Carga::Limpiar, {0, 0, 0, 1}, tubos.sonda, {&o.grupo_desenfoque});
+        sonda.copiar(c, camara);
+        sonda_escrita = true;
     }
 
     if (efectos.oclusion) {
@@ -288,6 +298,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     }
 
     gpu.cola.enviar(c.terminar());
+    if (sonda_escrita) sonda.pedir();
 }
 
 } // namespace motor::render

@@ -147,6 +147,12 @@ std::optional<std::string> Renderizador::poner_texturas_detalle(
     return std::nullopt;
 }
 
+foco::Mirada Renderizador::mirado(const Gpu& gpu, const camara::Camara& camara) {
+    if (!efectos.oclusion && !efectos.desenfoque) return {foco::NADA, 0.0f};
+    sonda.recoger(gpu);
+    return sonda.mirado(camara);
+}
+
 hierba::Recuento Renderizador::hierba_dibujada(const Gpu&) const {
     return {};
 }

@@ -605,5 +605,100 @@ TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
     }
 }
 
+// --- the focus probe -----------------------------------------------------------------------------
+
+TEST_F(PruebaRender, LaSondaMideLaDistanciaAlCentro) {
+    poner_prado(gpu(), r());
+    // A wall across the view, its face 10 m in front of the eye.
+    r().poner_malla(gpu(), "pared",
+                    malla::Malla::caja({0, 2.0f, -0.5f}, {20, 8, 1}, {0.5f, 0.5f, 0.5f}));
+    const camara::Camara c{{0.0f, 2.0f, 0.0f}, 10.0f, 0.0f, 2.0f, 50.0f};
+    EXPECT_EQ(r().mirado(gpu(), c).tipo, foco::SIN_DATO);
+    fotografiar(gpu(), r(), c, 96, 64, "");
+    EXPECT_TRUE(r().sonda.escrita);
+    disp().sondear(true); // the read-back completes
+    const foco::Mirada m = r().mirado(gpu(), c);
+    ASSERT_EQ(m.tipo, foco::VISTO);
+    // The median over the central 16 × 16 half-resolution pixels: a little past the centre's 10 m.
+    EXPECT_GE(m.distancia, 9.99f);
+    EXPECT_LT(m.distancia, 10.3f);
+    // A camera that moved gets no answer; the next frame measures again.
+    camara::Camara movida = c;
+    movida.objetivo.x += 0.05f;
+    EXPECT_EQ(r().mirado(gpu(), movida).tipo, foco::SIN_DATO);
+    // Open sky: nothing seen.
+    const camara::Camara arriba{{0.0f, 20.0f, 0.0f}, 1.0f, 0.0f, -60.0f, 50.0f};
+    fotografiar(gpu(), r(), arriba, 96, 64, "");
+    disp().sondear(true);
+    EXPECT_EQ(r().mirado(gpu(), arriba).tipo, foco::NADA);
+    // With neither occlusion nor depth of field there is no probe: nothing is seen.
+    r().efectos.oclusion = r().efectos.desenfoque = false;
+    EXPECT_EQ(r().mirado(gpu(), c).tipo, foco::NADA);
+}
+
+TEST(Foco, MedianaDeLasDistanciasValidas) {
+    std::vector<float> d(256, 0.0f);
+    EXPECT_EQ(foco::medir(d).tipo, foco::NADA);
+    for (std::size_t i = 0; i < 128; ++i) d[i] = float(i + 1); // exactly half on geometry
+    const foco::Mirada mitad = foco::medir(d);
+    EXPECT_EQ(mitad.tipo, foco::VISTO);
+    EXPECT_EQ(mitad.distancia, 65.0f); // upper middle of 1 … 128
+    for (std::size_t i = 0; i < 200; ++i) d[i] = float(200 - i);
+    d[200] = NAN;
+    d[201] = INFINITY;
+    d[202] = -3.0f;
+    EXPECT_EQ(foco::medir(d).distancia, 101.0f); // the 101st smallest of 200
+    d.assign(256, 0.0f);
+    for (std::size_t i = 0; i < 127; ++i) d[i] = 5.0f;
+    EXPECT_EQ(foco::medir(d).tipo, foco::NADA);
+}
+
+TEST(Foco, DistanciaNitida) {
+    EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 40.0f);
+    EXPECT_NEAR(foco::distancia({{0, 10, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 78.6f, 0.1f);
+    EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 0.0f, 50.0f}), 40.0f); // 0 / 0
+}
+
+TEST(Foco, LaRespuestaValeMientrasLaCamaraNoSeMueve) {
+    foco::Sonda s;
+    const camara::Camara c{{0, 0, 0}, 18.0f, 30.0f, 20.0f, 50.0f};
+    EXPECT_EQ(s.mirado(c).tipo, foco::SIN_DATO);
+    s.respuesta = foco::VISTO;
+    s.medida = 12.5f;
+    s.ojo_medido = c.ojo();
+    s.mirada_medida = glm::normalize(c.objetivo - c.ojo());
+    EXPECT_EQ(s.mirado(c).distancia, 12.5f);
+    camara::Camara otra = c;
+    otra.objetivo.x += 0.05f; // limit 0.018 m
+    EXPECT_EQ(s.mirado(otra).tipo, foco::SIN_DATO);
+    // Turning about the eye by 0.2° keeps the answer, by 0.3° loses it.
+    for (const auto [grados, vale] : {std::pair{0.2f, true}, std::pair{0.3f, false}}) {
+        camara::Camara girada = c;
+        girada.rumbo += grados;
+        girada.objetivo += c.ojo() - girada.ojo(); // the same eye
+        EXPECT_EQ(s.mirado(girada).tipo == foco::VISTO, vale) << grados;
+    }
+}
+
+TEST(Efectos, ApagarPorNombreExacto) {
+    Efectos e;
+    EXPECT_FALSE(e.apagar("bloom"));
+    EXPECT_FALSE(e.bloom);
+    EXPECT_EQ(e.bits(), 127u - 32u);
+    EXPECT_EQ(e.apagar("Bloom"), "no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, "
+                                 "rebote, bruma, bloom, desenfoque)");
+}
+
+TEST(Codigo, DetalleConTextoExtraVacioYDecimalesCortos) {
+    const std::string d = codigo_detalle("// piezas", 0.6f, 1.6f, 1.0f, "");
+    EXPECT_NE(d.find("// piezas\nconst float TESELA_PIEDRA = 0.6;\n"), std::string::npos);
+    EXPECT_NE(d.find("const float TESELA_REVOCO = 1.6;\n"), std::string::npos);
+    EXPECT_NE(d.find("const float TESELA_CORTEZA = 1.0;\n"), std::string::npos);
+    EXPECT_NE(d.find("vec4 detalle(int capa"), std::string::npos);
+    const std::string e = codigo_escena("// propio");
+    EXPECT_EQ(e.find("layout(set = 0, binding = 0, std140) uniform BloqueMarco"), e.find("layout"));
+    EXPECT_LT(e.find("vec3 iluminar("), e.find("// propio"));
+}
+
 } // namespace
 } // namespace motor::render
