@@ -605,6 +605,46 @@ TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
     }
 }
 
+// Handles show faintly through the wall in front of them, ghosts and stains blend over the scene;
+// tiny sizes give 1 × 1 half-resolution and bloom targets.
+TEST_F(PruebaRender, AyudasFantasmasYManchas) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_malla(gpu(), "pared",
+                  malla::Malla::caja({0, 1.5f, 0}, {6, 3, 0.4f}, {0.5f, 0.5f, 0.5f}));
+    x.poner_kit(gpu(), "tiradores", piezas::Kit{{malla::Malla::esfera({1, 1, 1})}});
+    x.poner_kit(gpu(), "manchas", piezas::Kit{{malla::Malla::mancha({1, 1, 1})}});
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 12.0f, 0.0f, 15.0f, 50.0f};
+    const png::Imagen sin = fotografiar(gpu(), x, c, 160, 100, "");
+
+    piezas::Pieza tirador = pieza(0, {0.0f, 1.5f, -1.5f}, {1.0f, 0.1f, 0.1f}); // behind the wall
+    tirador.escala = {0.8f, 0.8f, 0.8f};
+    piezas::Pieza fantasma = pieza(0, {2.0f, 1.5f, 1.0f}, {0.1f, 0.1f, 1.0f});
+    piezas::Pieza mancha = pieza(0, {-2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f});
+    mancha.escala = {2.0f, 1.0f, 2.0f};
+    ASSERT_FALSE(
+        x.poner_piezas(gpu(), "tiradores", "tiradores", std::span(&tirador, 1), MODO_AYUDAS));
+    ASSERT_FALSE(
+        x.poner_piezas(gpu(), "fantasma", "tiradores", std::span(&fantasma, 1), MODO_FANTASMAS));
+    ASSERT_FALSE(x.poner_piezas(gpu(), "manchas", "manchas", std::span(&mancha, 1), MODO_MANCHAS));
+    const png::Imagen con = fotografiar(gpu(), x, c, 160, 100, "ayudas");
+
+    const glm::vec3 tras = color_de(con, c, tirador.posicion);
+    const glm::vec3 pared = color_de(sin, c, tirador.posicion);
+    EXPECT_GT(tras.r - tras.g, pared.r - pared.g + 0.02f);
+    const glm::vec3 f = color_de(con, c, fantasma.posicion);
+    EXPECT_GT(f.b - f.g,
+              color_de(sin, c, fantasma.posicion).b - color_de(sin, c, fantasma.posicion).g);
+    const glm::vec3 m = color_de(con, c, mancha.posicion);
+    EXPECT_GT(m.r - m.g, color_de(sin, c, mancha.posicion).r - color_de(sin, c, mancha.posicion).g);
+
+    for (const auto [ancho, alto] : {std::pair{1u, 1u}, std::pair{3u, 1u}}) {
+        fotografiar(gpu(), x, c, ancho, alto, "");
+        EXPECT_EQ(x.objetivos->normales.ancho(), (ancho + 1) / 2);
+        EXPECT_EQ(x.objetivos->bloom[5].ancho(), 1u);
+    }
+}
+
 // --- the focus probe -----------------------------------------------------------------------------
 
 TEST_F(PruebaRender, LaSondaMideLaDistanciaAlCentro) {
