@@ -383,6 +383,8 @@ public:
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
     std::optional<Objetivos> objetivos;
     foco::Sonda sonda;
+    // Shadow-map layers the last frame redrew.
+    std::uint32_t capas_redibujadas = 0;
 
 private:
     void invalidar_sombras() { sombras_hechas = {}; }

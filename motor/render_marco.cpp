@@ -188,6 +188,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
 
     // Shadows: a layer is redrawn when its slot is empty or its key changed; with trees the key
     // follows the time, cascade i 20 / 2^i times a second, staggered by a fifth of a period.
+    capas_redibujadas = 0;
     for (std::uint32_t i = 0; i < 5; ++i) {
         const double veces = 20.0 / double(1u << i);
         const std::uint64_t clave =
@@ -196,6 +197,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                 : 0;
         if (sombras_hechas[i] == clave) continue;
         sombras_hechas[i] = clave;
+        ++capas_redibujadas;
         DescripcionPaseRender p;
         p.etiqueta = "sombra";
         p.profundidad = AdjuntoProfundidad{sombra_capas[i], Carga::Limpiar, Guarda::Guardar, 1.0f};

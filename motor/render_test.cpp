@@ -584,8 +584,38 @@ TEST_F(PruebaRender, UnaSombraEnElSueloAlOtroLadoDelSol) {
     const float en_sombra = brillo(color_de(im, c, {1.8f, 0.0f, -1.74f}));
     const float al_sol = brillo(color_de(im, c, {-1.8f, 0.0f, 1.74f}));
     EXPECT_GT(al_sol, 1.3f * en_sombra) << al_sol << " vs " << en_sombra;
-    // A steady camera and no uploads: the layers are cached (every slot holds its key).
-    for (const auto& s : r().sombras_hechas) EXPECT_TRUE(s);
+    EXPECT_EQ(r().capas_redibujadas, 5u);
+}
+
+// Shadow layers are redrawn only where needed: after an upload, a refit, or on the trees' clock.
+TEST_F(PruebaRender, LasCapasDeSombraSeRedibujanSoloCuandoHaceFalta) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_malla(gpu(), "poste", malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 16.0f, 44.0f, 45.0f, 50.0f};
+    const auto marco = [&] {
+        fotografiar(gpu(), x, c, 32, 20, "");
+        return x.capas_redibujadas;
+    };
+    EXPECT_EQ(marco(), 5u);
+    EXPECT_EQ(marco(), 0u); // steady camera, no uploads
+    x.poner_malla(gpu(), "poste", malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(marco(), 5u);  // any geometry upload
+    x.efectos.cielo = false; // another sun: every cascade refits
+    EXPECT_EQ(marco(), 5u);
+    EXPECT_EQ(marco(), 0u);
+    // With trees, cascade i follows a clock of 20 / 2^i per second, offset by a fifth of a period.
+    arboles::Arboles a;
+    a.corteza.resize(3);
+    a.corteza_indices = {0, 1, 2};
+    x.poner_arboles(gpu(), a);
+    EXPECT_EQ(marco(), 5u);
+    x.tiempo = 0.049f;
+    EXPECT_EQ(marco(), 0u);
+    x.tiempo = 0.05f; // cascade 0's key turns 1
+    EXPECT_EQ(marco(), 1u);
+    x.tiempo = 0.1f; // cascade 0: 2, cascade 1: ⌊1 + 0.2⌋ = 1
+    EXPECT_EQ(marco(), 2u);
 }
 
 TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
