@@ -165,29 +165,6 @@ Luz Luz::fija() {
             c.viento_fuerza};
 }
 
-std::optional<std::string> Efectos::apagar(std::string_view nombre) {
-    bool* const campos[] = {&gradacion, &cielo, &oclusion, &rebote, &bruma, &bloom, &desenfoque};
-    for (std::size_t i = 0; i < NOMBRES.size(); ++i) {
-        if (NOMBRES[i] == nombre) {
-            *campos[i] = false;
-            return std::nullopt;
-        }
-    }
-    std::string hay;
-    for (std::size_t i = 0; i < NOMBRES.size(); ++i) {
-        if (i > 0) hay += ", ";
-        hay += NOMBRES[i];
-    }
-    return "no hay ningún efecto «" + std::string(nombre) + "» (hay " + hay + ")";
-}
-
-std::uint32_t Efectos::bits() const {
-    const bool campos[] = {gradacion, cielo, oclusion, rebote, bruma, bloom, desenfoque};
-    std::uint32_t b = 0;
-    for (std::size_t i = 0; i < 7; ++i) b |= campos[i] ? 1u << i : 0u;
-    return b;
-}
-
 // --- helpers -------------------------------------------------------------------------------------
 
 Vista textura_de(const Gpu& gpu, std::string etiqueta, std::uint32_t ancho, std::uint32_t alto,

@@ -13,6 +13,7 @@
 #include "motor/arboles.hpp"
 #include "motor/camara.hpp"
 #include "motor/detalle.hpp"
+#include "motor/efectos.hpp"
 #include "motor/foco.hpp"
 #include "motor/gpu.hpp"
 #include "motor/hierba.hpp"
@@ -124,25 +125,6 @@ struct Luz {
     static Luz configurada();
     // The fixed light used while `cielo` is off (wind as the configured light's).
     static Luz fija();
-};
-
-// Seven switchable effects, all on by default; bits 1, 2, 4 … 64 in this order.
-struct Efectos {
-    bool gradacion = true;
-    bool cielo = true;
-    bool oclusion = true;
-    bool rebote = true;
-    bool bruma = true;
-    bool bloom = true;
-    bool desenfoque = true;
-
-    static constexpr std::array<std::string_view, 7> NOMBRES{
-        "gradacion", "cielo", "oclusion", "rebote", "bruma", "bloom", "desenfoque"};
-
-    // Switches the named effect off (exact, case-sensitive name); else the error
-    // "no hay ningún efecto «{}» (hay {})" with the seven names joined by ", ".
-    std::optional<std::string> apagar(std::string_view nombre);
-    std::uint32_t bits() const;
 };
 
 // --- GPU copies of the scene ---------------------------------------------------------------------
