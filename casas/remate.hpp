@@ -146,6 +146,11 @@ struct Lazo {
     // by start: per side as many as fit at merlon width `ancho` plus embrasure `tronera`, centred
     // from the side's start corner on, no embrasure narrower than 0.6 of `tronera`.
     std::vector<std::pair<float, float>> merlones(float ancho, float tronera) const;
+
+    // The ring points i (below n) with lo < largos[i] + k < hi, as the index range [first, end).
+    std::pair<std::size_t, std::size_t> entre(float k, float lo, float hi) const;
+    // Whether x, wrapped, lies within 1 mm (circularly) of a corner point.
+    bool sobre_esquina(float x) const;
 };
 
 // Unequal stone lengths for a row of pieces: each joint shared by two adjacent pieces and by no
