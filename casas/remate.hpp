@@ -99,7 +99,9 @@ struct Punto {
 // The crown ring: the closed outline of the wall top, parameterised by arc length, with one
 // outward unit normal per segment, a mitre per point (offset lines stay parallel to both sides of
 // a corner; never longer than 10) and a corner flag per point. n ≥ 3 points, 1 m < `largo` ≤
-// LARGO_MAX. Positions passed to the queries are wrapped into [0, `largo`).
+// LARGO_MAX. Positions passed to `en` and `muestras` are wrapped into [0, `largo`); intervals
+// [a, b] may run up to a ring length beyond either end (a crown laid once round the ring runs
+// from a to a + `largo`). Only `nuevo` makes a ring: the queries assume its invariants.
 struct Lazo {
     // The longest ring made (metres): a longer, or non-finite, outline gives no ring, so that no
     // crown allocates without bound.
