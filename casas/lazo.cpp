@@ -115,21 +115,38 @@ std::vector<std::pair<float, float>> Lazo::lados() const {
     return l;
 }
 
+// The ring points i whose largos[i] + k lies strictly between lo and hi, as an index range: the
+// sum grows with i, so both ends are found by bisection on the exact test.
+std::pair<std::size_t, std::size_t> Lazo::entre(float k, float lo, float hi) const {
+    const auto primero = std::partition_point(largos.begin(), largos.begin() + n(),
+                                              [&](float l) { return !(l + k > lo); });
+    const auto fin =
+        std::partition_point(primero, largos.begin() + n(), [&](float l) { return l + k < hi; });
+    return {static_cast<std::size_t>(primero - largos.begin()),
+            static_cast<std::size_t>(fin - largos.begin())};
+}
+
+bool Lazo::sobre_esquina(float x) const {
+    // Corners within 1 mm circularly: those just above and below the wrapped position, and those
+    // near the seam when the position lies within 1 mm of it.
+    const float w = envolver(x);
+    for (const float k : {-largo, 0.0f, largo}) {
+        const auto [i, j] = entre(k, w - 0.0011f, w + 0.0011f);
+        for (std::size_t p = i; p < j; ++p)
+            if (es_esquina[p] && distancia(w, largos[p]) <= 0.001f) return true;
+    }
+    return false;
+}
+
 std::vector<Trozo> Lazo::trozos(float a, float b, float paso) const {
-    const std::vector<float> e = esquinas();
     std::vector<float> cortes{a};
-    for (const float x : e)
-        for (const float k : {-largo, 0.0f, largo}) {
-            const float c = x + k;
-            if (c > a + 0.001f && c < b - 0.001f) cortes.push_back(c);
-        }
+    for (const float k : {-largo, 0.0f, largo}) {
+        const auto [i, j] = entre(k, a + 0.001f, b - 0.001f);
+        for (std::size_t p = i; p < j; ++p)
+            if (es_esquina[p]) cortes.push_back(largos[p] + k);
+    }
     cortes.push_back(b);
     std::sort(cortes.begin(), cortes.end(), menor_total);
-    // A cut lies on a corner when its wrapped position is within 1 mm of one (circularly, so that
-    // a corner shifted by a ring length and rounded just below it still counts).
-    const auto en_esquina = [&](float x) {
-        return std::any_of(e.begin(), e.end(), [&](float c) { return distancia(x, c) <= 0.001f; });
-    };
     std::vector<Trozo> t;
     for (std::size_t i = 0; i + 1 < cortes.size(); ++i) {
         const float h = cortes[i], g = cortes[i + 1];
@@ -141,8 +158,8 @@ std::vector<Trozo> Lazo::trozos(float a, float b, float paso) const {
                          h + (g - h) * static_cast<float>(j + 1) / cf,
                          {false, false}});
         }
-        t[desde].en_esquina[0] = en_esquina(h);
-        t.back().en_esquina[1] = en_esquina(g);
+        t[desde].en_esquina[0] = sobre_esquina(h);
+        t.back().en_esquina[1] = sobre_esquina(g);
     }
     return t;
 }
@@ -170,11 +187,10 @@ std::vector<Muestra> Lazo::muestras(float a, float b) const {
     };
     constexpr std::size_t SIN = std::numeric_limits<std::size_t>::max();
     std::vector<Sitio> sitios;
-    for (std::size_t i = 0; i < cantidad; ++i)
-        for (const float k : {-1.0f, 0.0f, 1.0f, 2.0f}) {
-            const float x = largos[i] + k * largo;
-            if (x > a + 1e-4f && x < b - 1e-4f) sitios.push_back({x, i});
-        }
+    for (const float k : {-1.0f, 0.0f, 1.0f, 2.0f}) {
+        const auto [i, j] = entre(k * largo, a + 1e-4f, b - 1e-4f);
+        for (std::size_t p = i; p < j; ++p) sitios.push_back({largos[p] + k * largo, p});
+    }
     std::vector<float> puestos(sitios.size());
     std::transform(sitios.begin(), sitios.end(), puestos.begin(),
                    [](const Sitio& s) { return s.x; });
@@ -190,8 +206,12 @@ std::vector<Muestra> Lazo::muestras(float a, float b) const {
         if (j != puestos.end() && *j <= x + 0.05f) continue;
         sitios.push_back({x, SIN});
     }
-    std::stable_sort(sitios.begin(), sitios.end(),
-                     [](const Sitio& u, const Sitio& v) { return menor_total(u.x, v.x); });
+    // By position; ring points at one position (a zero-length segment) by point index, as if
+    // gathered point by point.
+    std::stable_sort(sitios.begin(), sitios.end(), [](const Sitio& u, const Sitio& v) {
+        if (motor::mates::comparar_total(u.x, v.x) != 0) return menor_total(u.x, v.x);
+        return u.punto < v.punto;
+    });
 
     m.reserve(sitios.size() + cantidad + 2);
     const auto direccion = [&](std::size_t j) {

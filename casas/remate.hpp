@@ -99,7 +99,9 @@ struct Punto {
 // The crown ring: the closed outline of the wall top, parameterised by arc length, with one
 // outward unit normal per segment, a mitre per point (offset lines stay parallel to both sides of
 // a corner; never longer than 10) and a corner flag per point. n ≥ 3 points, 1 m < `largo` ≤
-// LARGO_MAX. Positions passed to the queries are wrapped into [0, `largo`).
+// LARGO_MAX. Positions passed to `en` and `muestras` are wrapped into [0, `largo`); intervals
+// [a, b] may run up to a ring length beyond either end (a crown laid once round the ring runs
+// from a to a + `largo`). Only `nuevo` makes a ring: the queries assume its invariants.
 struct Lazo {
     // The longest ring made (metres): a longer, or non-finite, outline gives no ring, so that no
     // crown allocates without bound.
@@ -146,6 +148,11 @@ struct Lazo {
     // by start: per side as many as fit at merlon width `ancho` plus embrasure `tronera`, centred
     // from the side's start corner on, no embrasure narrower than 0.6 of `tronera`.
     std::vector<std::pair<float, float>> merlones(float ancho, float tronera) const;
+
+    // The ring points i (below n) with lo < largos[i] + k < hi, as the index range [first, end).
+    std::pair<std::size_t, std::size_t> entre(float k, float lo, float hi) const;
+    // Whether x, wrapped, lies within 1 mm (circularly) of a corner point.
+    bool sobre_esquina(float x) const;
 };
 
 // Unequal stone lengths for a row of pieces: each joint shared by two adjacent pieces and by no

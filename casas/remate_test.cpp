@@ -455,6 +455,10 @@ TEST(Almenas, SinAnilloNada) {
             EXPECT_TRUE(generar(e).vacio());
         }
     }
+    // A 1.9 km ring of 2000 corners: every per-merlon query looks up only the corners it spans.
+    const Generado largo = generar(encargo(circulo(300.0f, 2000), 10.0f, false));
+    EXPECT_GT(largo.piezas.size(), 10000u);
+    EXPECT_EQ(largo.desagues.size(), 2u);
     // Hostile windows and variant counts still give a bounded crown.
     remate::Encargo e = encargo(cuadrado(4.0f), 6.0f, true);
     e.variantes = std::numeric_limits<std::uint32_t>::max();
