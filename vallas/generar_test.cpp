@@ -237,8 +237,11 @@ TEST(Generar, UnCaminoPintadoAbreYBorradoCierra) {
     const Generado con = generar(v, sonda);
     EXPECT_EQ(hojas(con), 1u);
     EXPECT_EQ(cuantas(con, Familia::PosteCancela), 2u);
-    for (const Pieza& p : con.piezas)
-        if (familia(p) == Familia::Tabla) EXPECT_NEAR(p.posicion.x, 0.3f, 0.8f);
+    for (const Pieza& p : con.piezas) {
+        if (familia(p) == Familia::Tabla) {
+            EXPECT_NEAR(p.posicion.x, 0.3f, 0.8f);
+        }
+    }
     for (const glm::vec3& c : con.postes) EXPECT_GT(std::abs(c.x - 0.3f), 0.6f);
 
     for (int k = 0; k <= 50; ++k)
