@@ -25,8 +25,13 @@ std::string medida(std::uint32_t ancho, std::uint32_t alto) {
     return std::to_string(ancho) + " × " + std::to_string(alto);
 }
 
-// A size the GPU can draw: at least 1 and at most the device's 2D texture side.
-Resultado<void> comprobar(const Gpu& gpu, std::uint32_t ancho, std::uint32_t alto) {
+// A size the GPU can draw (at least 1 and at most the device's 2D texture side), and a renderer
+// whose tone map writes the capture's format.
+Resultado<void> comprobar(const Gpu& gpu, const render::Renderizador& r, std::uint32_t ancho,
+                          std::uint32_t alto) {
+    if (r.formato_salida != Formato::Rgba8UnormSrgb)
+        return Fallo{"la captura es Rgba8UnormSrgb y el renderizador dibuja en " +
+                     std::string(nombre(r.formato_salida))};
     if (ancho == 0 || alto == 0)
         return Fallo{"la captura de " + medida(ancho, alto) + " píxeles está vacía"};
     const std::uint32_t lado = gpu.dispositivo.limites().textura_2d;
@@ -76,7 +81,7 @@ Resultado<png::Imagen> capturar(const Gpu& gpu, render::Renderizador& r,
 Resultado<png::Imagen> capturar_con(const Gpu& gpu, render::Renderizador& r,
                                     const camara::Camara& camara, std::uint32_t ancho,
                                     std::uint32_t alto, const Superposicion& encima) {
-    if (auto ok = comprobar(gpu, ancho, alto); !ok) return Fallo{ok.error()};
+    if (auto ok = comprobar(gpu, r, ancho, alto); !ok) return Fallo{ok.error()};
     const std::uint32_t fila = ancho * 4;
     const std::uint32_t alineada = fila_alineada(fila);
 
@@ -124,7 +129,7 @@ Resultado<png::Imagen> capturar_con(const Gpu& gpu, render::Renderizador& r,
 
 Resultado<double> medir(const Gpu& gpu, render::Renderizador& r, const camara::Camara& camara,
                         std::uint32_t ancho, std::uint32_t alto, std::uint32_t n) {
-    if (auto ok = comprobar(gpu, ancho, alto); !ok) return Fallo{ok.error()};
+    if (auto ok = comprobar(gpu, r, ancho, alto); !ok) return Fallo{ok.error()};
     Vista vista;
     auto hecho = intentar(ancho, alto, [&] {
         vista = objetivo(gpu, "medir", ancho, alto, UsoTextura::Dibujo, {}).crear_vista();
@@ -150,7 +155,7 @@ Resultado<double> medir(const Gpu& gpu, render::Renderizador& r, const camara::C
 Resultado<std::vector<std::pair<std::string, double>>>
 medir_pasos(const Gpu& gpu, render::Renderizador& r, const camara::Camara& camara,
             std::uint32_t ancho, std::uint32_t alto, std::uint32_t n) {
-    if (auto ok = comprobar(gpu, ancho, alto); !ok) return Fallo{ok.error()};
+    if (auto ok = comprobar(gpu, r, ancho, alto); !ok) return Fallo{ok.error()};
     std::vector<std::pair<std::string, double>> pasos;
     auto hecho = intentar(ancho, alto, [&] {
         const Vista vista =
@@ -174,7 +179,7 @@ medir_pasos(const Gpu& gpu, render::Renderizador& r, const camara::Camara& camar
 Resultado<camara::Camara> reenfocar(const Gpu& gpu, render::Renderizador& r,
                                     const camara::Camara& camara, std::uint32_t ancho,
                                     std::uint32_t alto) {
-    if (auto ok = comprobar(gpu, ancho, alto); !ok) return Fallo{ok.error()};
+    if (auto ok = comprobar(gpu, r, ancho, alto); !ok) return Fallo{ok.error()};
     auto hecho = intentar(ancho, alto, [&] {
         const Textura t = objetivo(gpu, "reenfocar", ancho, alto, UsoTextura::Dibujo, {});
         r.dibujar(gpu, camara, t.crear_vista(), ancho, alto);

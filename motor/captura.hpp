@@ -6,7 +6,8 @@
 // Failures come back as errors worded for the user (the caller prints them and stops): the
 // read-back's "no se ha podido leer la captura", "la GPU no ha terminado", "captura sin mapear"
 // and "tamaño de la captura", each followed by ": " and the GPU layer's reason where there is one;
-// and, before anything is drawn, a size of 0 or one the GPU cannot hold.
+// and, before anything is drawn, a size of 0 or one the GPU cannot hold, or a renderer built for an
+// output format other than Rgba8UnormSrgb.
 #pragma once
 
 #include "motor/camara.hpp"

@@ -139,6 +139,15 @@ TEST_F(PruebaCaptura, TamanosImposiblesDanUnError) {
     EXPECT_TRUE(capturar(gpu(), r(), BAJA, 8, 8).ok());
 }
 
+TEST_F(PruebaCaptura, UnRenderizadorDeVentanaNoCaptura) {
+    // A window's renderer tone-maps into BGRA: drawing it into the capture would be invalid.
+    render::Renderizador ventana = render::Renderizador::nuevo(gpu(), Formato::Bgra8UnormSrgb);
+    const auto im = capturar(gpu(), ventana, BAJA, 16, 16);
+    ASSERT_FALSE(im.ok());
+    EXPECT_NE(im.error().find("Bgra8UnormSrgb"), std::string::npos) << im.error();
+    EXPECT_FALSE(reenfocar(gpu(), ventana, BAJA, 16, 16).ok());
+}
+
 TEST_F(PruebaCaptura, MedirAvanzaElTiempoUnCuadroPorMedida) {
     // n = 0 still times one frame; the warm-up frames leave the time alone.
     for (const auto& [n, cuadros] : {std::pair{0u, 1u}, {1u, 1u}, {3u, 3u}}) {
