@@ -108,7 +108,7 @@ struct Ajustes {
 };
 static_assert(sizeof(Ajustes) == 16);
 
-// --- light and effects ---------------------------------------------------------------------------
+// --- light (the effect switches: motor/efectos.hpp) ----------------------------------------------
 
 // The light: sun, hemisphere ambient, visible sky, exposure and wind.
 struct Luz {
