@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -273,6 +272,23 @@ TEST(Cerrado, MismaEntradaMismosBytes) {
     }
 }
 
+TEST(Cerrado, LasBuhardillasNoTocanElPiso) {
+    // The dormers draw from sequences of their own: the storey's stones, windows and bands are
+    // the same with or without them, the dormers' stones come after.
+    for (const bool revoco : {true, false}) {
+        Piso_ p = piso_de(prueba::casa_10x6(7.0f), revoco);
+        const Generado con = generar_de(p);
+        p.encargo.cubierta = nullptr;
+        const Generado sin = generar(p.encargo);
+        ASSERT_GT(con.buhardillas, 0u);
+        ASSERT_GT(con.piedras.size(), sin.piedras.size());
+        EXPECT_TRUE(std::equal(sin.piedras.begin(), sin.piedras.end(), con.piedras.begin()));
+        EXPECT_EQ(sin.ventanas, con.ventanas);
+        EXPECT_TRUE(std::equal(sin.malla.vertices.begin(), sin.malla.vertices.end(),
+                               con.malla.vertices.begin()));
+    }
+}
+
 TEST(Cerrado, ElPisoNaceDeLaBanda) {
     // A 2.6 m house: one level on two-course corbels whose stacks end at the level's foot, the
     // top of the base band.
@@ -387,10 +403,14 @@ TEST(Cerrado, VentanasEntreHiladasSinEsquinasNiSolapes) {
                     const float hueco = lazo->distancia((b.desde + b.hasta) / 2.0f, c);
                     EXPECT_GT(hueco, (a.hasta - a.desde + b.hasta - b.desde) / 2.0f);
                 }
-                if (i > 0) EXPECT_LE(v[i - 1].desde, a.desde);
+                if (i > 0) {
+                    EXPECT_LE(v[i - 1].desde, a.desde);
+                }
             }
         }
-        if (std::string(f.nombre) != "estrecha") EXPECT_GT(total, 0u);
+        if (std::string(f.nombre) != "estrecha") {
+            EXPECT_GT(total, 0u);
+        }
     }
 }
 
@@ -550,7 +570,9 @@ TEST(Cerrado, BuhardillaSobreElTejado) {
                 // Its eaves stand on the main roof at the front, and its back is buried in it.
                 for (const float lado : {-1.0f, 1.0f}) {
                     const std::optional<float> h = roof(c2 + lado * medio * d);
-                    if (h) EXPECT_GE(b->alero, *h - PIZARRA);
+                    if (h) {
+                        EXPECT_GE(b->alero, *h - PIZARRA);
+                    }
                 }
                 const std::optional<float> atras = roof(c2 - b->fondo * n);
                 ASSERT_TRUE(atras);
@@ -577,7 +599,9 @@ TEST(Cerrado, BuhardillaSobreElTejado) {
                     EXPECT_GE(b->radio, 0.18f);
                     ASSERT_GE(g.piedras.size(), 7u);
                     // Joinery needs a frame of some height (a very low one gets none).
-                    if (b->recto >= 0.3f) EXPECT_FALSE(g.carpinteria.piezas.empty());
+                    if (b->recto >= 0.3f) {
+                        EXPECT_FALSE(g.carpinteria.piezas.empty());
+                    }
                     // The fanlight faces out.
                     const auto& m = g.carpinteria.malla;
                     for (std::size_t i = m.indices.size() - 36; i < m.indices.size(); i += 3) {
@@ -604,9 +628,10 @@ TEST(Cerrado, BuhardillaSobreElTejado) {
                         const glm::vec3 s = g.piedras[i].posicion;
                         const float x = glm::dot(glm::vec2(s.x, s.z) - c2, d);
                         EXPECT_LE(std::fabs(x), medio + 1e-3f);
-                        if (b->recto > 0.0f)
+                        if (b->recto > 0.0f) {
                             EXPECT_FALSE(std::fabs(x) < b->radio - 0.01f && s.y > b->alfeizar &&
                                          s.y < arranque + b->radio);
+                        }
                     }
                 }
             }

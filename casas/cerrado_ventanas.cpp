@@ -57,14 +57,10 @@ std::vector<Abierto> abiertos(const remate::Lazo& lazo, float a0, const Piso& pi
             const float c = a + paso * (fase + static_cast<float>(m) + 0.5f) +
                             0.04f * (2.0f * azar.unidad() - 1.0f);
             const float hw = 0.35f * k / estiramiento(lazo, c, piso.fuera);
-            r.push_back({c - hw, c + hw, sill, head});
+            // Wrapped into the ring's range [a0, a0 + length).
+            const float w = a0 + motor::mates::resto(c - a0, lazo.largo);
+            r.push_back({w - hw, w + hw, sill, head});
         }
-    }
-    for (Abierto& v : r) {
-        const float hw = (v.hasta - v.desde) / 2.0f;
-        const float c = a0 + motor::mates::resto(v.desde + hw - a0, lazo.largo);
-        v.desde = c - hw;
-        v.hasta = c + hw;
     }
     std::stable_sort(r.begin(), r.end(), [](const Abierto& u, const Abierto& v) {
         return menor_total(u.desde, v.desde);
