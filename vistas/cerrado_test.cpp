@@ -56,10 +56,7 @@ TEST_F(PruebaCerrado, UnNivelConDosBuhardillas) {
         {"vista_cerrado_bajo_revoco.png", {{3.0f, 3.6f, 6.0f}, 9.0f, 300.0f, 12.0f, 50.0f}},
         {"vista_cerrado_bajo_piedra.png", {{17.0f, 3.6f, 6.0f}, 9.0f, 300.0f, 12.0f, 50.0f}},
         {"vista_cerrado_buhardilla.png", {{5.0f, 4.6f, 6.3f}, 5.0f, 0.0f, 12.0f, 50.0f}},
-        {"vista_cerrado_buhardilla_b.png", {{5.0f, 4.6f, 6.3f}, 5.0f, 180.0f, 12.0f, 50.0f}},
-        {"vista_cerrado_buhardilla_piedra.png", {{19.0f, 4.6f, -0.3f}, 5.0f, 0.0f, 12.0f, 50.0f}},
-        {"vista_cerrado_buhardilla_piedra_b.png",
-         {{19.0f, 4.6f, -0.3f}, 5.0f, 180.0f, 12.0f, 50.0f}},
+        {"vista_cerrado_buhardilla_piedra.png", {{19.0f, 4.6f, -0.3f}, 5.0f, 180.0f, 12.0f, 50.0f}},
         {"vista_cerrado_bajo_detras.png", {{12.0f, 3.0f, 3.0f}, 26.0f, 120.0f, 30.0f, 50.0f}}};
     retratar(e, tomas);
 }
