@@ -9,6 +9,7 @@
 // numbered from 0 in loop order. Every query is pure and may run on any thread.
 #pragma once
 
+#include "casas/generada.hpp"
 #include "casas/perfil.hpp"
 #include "casas/tamano.hpp"
 #include "muros/desgaste.hpp"
@@ -179,6 +180,26 @@ struct Edificio {
     tejados::Cubierta cubierta_nueva(float numero) const { return cubierta_con(0, numero); }
     // The flat walkway inside battlements, at the top of their corbel course.
     tejados::Cubierta adarve(const Contorno& contorno, const perfil::Deformacion& def) const;
+
+    // --- generation (generar.cpp) ------------------------------------------------------------
+
+    // The finished building, without looking at its neighbours: walls per side (on worker
+    // threads, casas/hilos.hpp), openings sorted by index with their joinery, roof, crown,
+    // stains, tints and weathered colours, ground outline and apex. `piedras` rubble variants head
+    // the stone kit, `pizarras` slate variants the slate kit; `mover`, `hueco` and `ocultos` go to
+    // `muro_con`. A raised building is its grounded copy lifted by `hundido`, plus an underside.
+    // Pure: the same arguments give the same bytes on every run and any thread count. A footprint
+    // or height that cannot be built gives the empty result. A failed side thread is raised as a
+    // std::runtime_error "el hilo de un lado".
+    Generada generar_sin(std::uint32_t piedras, std::uint32_t pizarras, bool mover,
+                         std::size_t hueco, std::span<const std::size_t> ocultos) const;
+
+    // Moves previewed joinery with the building's leaning walls (whole outline, no side).
+    void pegar_al_muro(carpinteria::Carpinteria& carpinteria) const;
+
+    // The roof over `cubierta`: slates in the building's roof colour; a flat roof or walkway has
+    // its paving weathered, a walkway's warmed first.
+    tejados::Generado cubrir(const tejados::Cubierta& cubierta, std::uint32_t pizarras) const;
 
     // Every field compared; the weathering by its own equality.
     bool operator==(const Edificio&) const = default;
