@@ -22,7 +22,7 @@ inline Edificio casa(float ancho, float fondo, float alto = 2.6f, std::uint64_t 
     return c.edificio();
 }
 
-// The 10 × 6 house every Part talks about: footprint 9.5 × 5.5, gables on the short sides.
+// The usual 10 × 6 m drag: footprint 9.5 × 5.5, gables on the short sides.
 inline Edificio casa_10x6(float alto = 2.6f) {
     return casa(10.0f, 6.0f, alto);
 }
