@@ -64,7 +64,8 @@ TEST(Ocupacion, CeldasDeCubrenElAlcanceMasUnaCelda) {
 // Each kind on a shape checked by hand at a few cell centres.
 TEST(Ocupacion, RasterizaCadaHuella) {
     const std::vector<glm::vec2> punto{{0.0f, 0.0f}};
-    const std::vector<glm::vec2> cuadrado{{-2.0f, -2.0f}, {2.0f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}};
+    const std::vector<glm::vec2> cuadrado{
+        {-2.0f, -2.0f}, {2.0f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}};
     const std::vector<glm::vec3> poste{{0.0f, 0.0f, 0.1f}};
     struct Caso {
         const char* nombre;
@@ -130,9 +131,10 @@ TEST(Ocupacion, EntradaMalaNoEscribeNiRompe) {
     const std::vector<glm::vec2> fuera{{500.0f, 500.0f}, {510.0f, 500.0f}, {505.0f, 510.0f}};
     const std::vector<glm::vec3> postes{{nan, 0.0f, 0.1f}, {0.0f, 0.0f, inf}};
     const std::vector<H> malas{
-        H{H::Linea{nan, enorme}},      H{H::Poligono{con_nan}},       H{H::Poligono{fuera}},
-        H{H::Discos{postes}},          H{H::Disco{0.0f, {0.0f, 0.0f}}},
-        H{H::Disco{-1.0f, {0.0f, 0.0f}}}, H{H::Disco{nan, {0.0f, 0.0f}}},
+        H{H::Linea{nan, enorme}},        H{H::Poligono{con_nan}},
+        H{H::Poligono{fuera}},           H{H::Discos{postes}},
+        H{H::Disco{0.0f, {0.0f, 0.0f}}}, H{H::Disco{-1.0f, {0.0f, 0.0f}}},
+        H{H::Disco{nan, {0.0f, 0.0f}}},
     };
     Ocupacion o = mundial();
     // The rectangle reaches past the grid: it is cut to it.
@@ -185,8 +187,7 @@ TEST(Ocupacion, BloquesIgualesAlaReglaCeldaACelda) {
             x0 = z0 = 0;
             x1 = z1 = base.lado;
         }
-        const Rectangulo r{std::min(x0, x1), std::min(z0, z1), std::max(x0, x1),
-                           std::max(z0, z1)};
+        const Rectangulo r{std::min(x0, x1), std::min(z0, z1), std::max(x0, x1), std::max(z0, z1)};
         Ocupacion bloques = base, celdas = base;
         bloques.rehacer(r, huellas);
         celdas.rehacer_celda_a_celda(r, huellas);

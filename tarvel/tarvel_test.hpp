@@ -56,9 +56,9 @@ inline arboles::Arbol arbol(std::uint64_t semilla, float x = 8.0f) {
 
 // Whether every object list of the world runs parallel to its result lists.
 inline bool paralelas(const mundo::Mundo& m) {
-    return m.muros.size() == m.muros_generados.size() &&
-           m.edificios.size() == m.generadas.size() && m.edificios.size() == m.propias.size() &&
-           m.edificios.size() == m.solidos.size() && m.vallas.size() == m.vallas_generadas.size() &&
+    return m.muros.size() == m.muros_generados.size() && m.edificios.size() == m.generadas.size() &&
+           m.edificios.size() == m.propias.size() && m.edificios.size() == m.solidos.size() &&
+           m.vallas.size() == m.vallas_generadas.size() &&
            m.arboles.size() == m.arboles_generados.size();
 }
 
