@@ -126,6 +126,15 @@ TEST(Mundo, ObraFueraDeRangoNoNombraNada) {
     EXPECT_EQ(m.historia.pasos.size(), 1u);
 }
 
+TEST(Mundo, TextoDeUnaObra) {
+    EXPECT_EQ(texto(Obra::muro(3)), "Muro(3)");
+    EXPECT_EQ(texto(Obra::edificio(0)), "Edificio(0)");
+    EXPECT_EQ(texto(Obra::valla(12)), "Valla(12)");
+    EXPECT_EQ(texto(std::optional{Obra::arbol(1)}), "Some(Arbol(1))");
+    EXPECT_EQ(texto(Obra::en_hueco(0, 2)), "Hueco { edificio: 0, hueco: 2 }");
+    EXPECT_EQ(texto(std::optional<Obra>{}), "None");
+}
+
 TEST(Mundo, SeleccionarYCambiarDeHerramienta) {
     Mundo m = Mundo::nuevo();
     const Tirador t = Tirador::de(T::Esquina, 0, 2);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <optional>
+#include <string>
 
 namespace tarvel::mundo {
 
@@ -35,6 +37,11 @@ struct Obra {
 
     bool operator==(const Obra&) const = default;
 };
+
+// The object as the scripted reports print it: "Muro(3)", "Arbol(1)",
+// "Hueco { edificio: 0, hueco: 2 }"; an optional one as "None" or "Some(" the object ")".
+std::string texto(const Obra& obra);
+std::string texto(const std::optional<Obra>& obra);
 
 // An editing handle of the selected object: the object's index and, for the per-point variants,
 // the point (or for `Pinon` the side). Ground points: PieMuro, Esquina, PieValla; point heights:
