@@ -58,8 +58,8 @@ bool sano(glm::vec2 p) {
 std::optional<Edificio> entre(const Edificio& a, const Edificio& b, std::uint64_t semilla,
                               glm::vec2 pa, glm::vec2 pb) {
     if (!sano(pa) || !sano(pb)) return std::nullopt;
+    if (!std::isfinite(a.alto) || !std::isfinite(b.alto)) return std::nullopt;
     const float alto_menor = std::min(a.alto, b.alto);
-    if (!std::isfinite(alto_menor)) return std::nullopt;
     const float largo = glm::length(pb - pa);
     const float inverso = 1.0f / largo;
     if (!std::isnormal(inverso)) return std::nullopt;
