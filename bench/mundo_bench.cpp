@@ -2,6 +2,7 @@
 #include "tarvel/mundo.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <vector>
 
 namespace {
