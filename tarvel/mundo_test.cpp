@@ -323,3 +323,34 @@ TEST(Mundo, RegenerarRefrescaLaOcupacion) {
 
 } // namespace
 } // namespace tarvel::mundo
+
+namespace tarvel::tiradores {
+namespace {
+
+TEST(PuntosObra, InsertarYQuitar) {
+    std::vector<glm::vec2> puntos{{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.0f}};
+    std::vector<bool> esquinas{true};
+    std::vector<std::uint8_t> marcas;
+    // A building: the flag lists are padded, no height is kept, beyond the end appends.
+    PuntosObra edificio{puntos, esquinas, marcas, nullptr, 3};
+    edificio.insertar(99, {4.0f, 1.0f}, 2.0f);
+    EXPECT_EQ(puntos.back(), glm::vec2(4.0f, 1.0f));
+    EXPECT_EQ(esquinas, (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(marcas, (std::vector<std::uint8_t>{0, 0, 0, 0, 1}));
+
+    // Off-list and repeated indices are ignored; the marks go with an unmarked point.
+    std::vector<float> alturas{1.0f, 2.0f}; // shorter than the points
+    PuntosObra muro{puntos, esquinas, marcas, &alturas, 2};
+    const std::vector<std::size_t> indices{4, 4, 1, 50};
+    EXPECT_TRUE(muro.quitar(indices));
+    EXPECT_EQ(puntos.size(), 3u);
+    EXPECT_EQ(puntos[1], glm::vec2(2.0f, 0.0f));
+    EXPECT_TRUE(marcas.empty());
+    EXPECT_EQ(alturas, (std::vector<float>{1.0f}));
+    EXPECT_EQ(esquinas.size(), 3u);
+    const std::vector<std::size_t> fuera{3, 7};
+    EXPECT_FALSE(muro.quitar(fuera));
+}
+
+} // namespace
+} // namespace tarvel::tiradores
