@@ -7,6 +7,7 @@
 #include "arboles/copa.hpp"
 #include "arboles/esqueleto.hpp"
 #include "arboles/hojas.hpp"
+#include "motor/comprobar_test.hpp"
 #include "motor/malla.hpp"
 #include "muros/azar.hpp"
 
@@ -82,30 +83,8 @@ inline float dentro_de(glm::vec3 p, const esqueleto::Rama& r) {
     return mejor;
 }
 
-// FNV-1a over the raw bytes of every value fed to it.
-struct Huella {
-    std::uint64_t h = 14695981039346656037ull;
-
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void operator()(const T& x) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes(&x, sizeof x);
-    }
-
-    void malla(const motor::malla::Malla& m) {
-        (*this)(m.vertices.size());
-        bytes(m.vertices.data(), m.vertices.size() * sizeof(motor::malla::Vertice));
-        (*this)(m.indices.size());
-        bytes(m.indices.data(), m.indices.size() * sizeof(std::uint32_t));
-    }
-
+// The fingerprint of a generated tree.
+struct Huella : motor::comprobar::Huella {
     void generado(const Generado& g) {
         malla(g.corteza);
         malla(g.nucleo.malla);

@@ -29,39 +29,7 @@ inline const motor::piezas::Kit& kit_mundo() {
     return kit;
 }
 
-// FNV-1a over the raw bytes of every value fed to it.
-struct Huella {
-    std::uint64_t h = 14695981039346656037ull;
-
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void operator()(const T& x) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes(&x, sizeof x);
-    }
-    void malla(const Malla& m) {
-        (*this)(static_cast<std::uint64_t>(m.vertices.size()));
-        bytes(m.vertices.data(), m.vertices.size() * sizeof(Vertice));
-        (*this)(static_cast<std::uint64_t>(m.indices.size()));
-        bytes(m.indices.data(), m.indices.size() * sizeof(std::uint32_t));
-    }
-    void piezas(const std::vector<motor::piezas::Pieza>& ps) {
-        (*this)(static_cast<std::uint64_t>(ps.size()));
-        for (const motor::piezas::Pieza& p : ps) {
-            (*this)(p.variante);
-            (*this)(p.posicion);
-            (*this)(p.escala);
-            (*this)(p.rotacion);
-            (*this)(p.color);
-        }
-    }
-};
+using motor::comprobar::Huella;
 
 // How many triangles the ray o + t·d (t > 0) passes through (Möller–Trumbore, in double).
 inline int cruces(const Malla& m, glm::dvec3 o, glm::dvec3 d) {

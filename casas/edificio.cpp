@@ -3,6 +3,7 @@
 #include "casas/cerrado.hpp"
 #include "casas/medidas.hpp"
 #include "motor/mates.hpp"
+#include "muros/revocar.hpp"
 #include "muros/trazo.hpp"
 #include "tejados/esqueleto.hpp"
 
@@ -87,7 +88,8 @@ std::vector<muros::Muro> lados_de(const Edificio& e) {
 } // namespace
 
 glm::vec3 color_revoco(std::uint32_t i) {
-    return i < REVOCOS.size() ? REVOCOS[i].srgb : glm::vec3(0.93f, 0.87f, 0.75f);
+    const std::span<const muros::ColorRevoco> tabla = muros::colores_revoco();
+    return i < tabla.size() ? tabla[i].srgb : tabla[0].srgb;
 }
 
 // --- Hueco ---------------------------------------------------------------------------------------

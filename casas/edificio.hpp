@@ -48,22 +48,8 @@ inline constexpr Remate Remate::Ninguno{0};
 inline constexpr Remate Remate::Almenas{1};
 inline constexpr Remate Remate::Cerrado{2};
 
-// A plaster colour: its name and sRGB triple.
-struct ColorRevoco {
-    std::string_view nombre;
-    glm::vec3 srgb;
-};
-
-inline constexpr std::array<ColorRevoco, 6> REVOCOS{{
-    {"Crema", {0.93f, 0.87f, 0.75f}},
-    {"Blanco roto", {0.95f, 0.93f, 0.88f}},
-    {"Ocre", {0.91f, 0.75f, 0.52f}},
-    {"Rosa", {0.93f, 0.74f, 0.69f}},
-    {"Verde agua", {0.68f, 0.83f, 0.76f}},
-    {"Azul pálido", {0.66f, 0.76f, 0.87f}},
-}};
-
-// The sRGB plaster colour of index i; 6 and above read the default (0.93, 0.87, 0.75).
+// The sRGB plaster colour of index i in the walls' table (muros::colores_revoco); past its end,
+// the first colour, "Crema".
 glm::vec3 color_revoco(std::uint32_t i);
 
 // Roof settings.

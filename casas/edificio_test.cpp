@@ -1,6 +1,7 @@
 #include "casas/casas_test.hpp"
 #include "casas/cerrado.hpp"
 #include "casas/edificio.hpp"
+#include "muros/revocar.hpp"
 #include "tejados/esqueleto.hpp"
 
 #include <algorithm>
@@ -431,7 +432,7 @@ TEST(Edificio, CopiaEIgualdad) {
 }
 
 TEST(Edificio, ColoresDeRevoco) {
-    EXPECT_EQ(REVOCOS[5].nombre, "Azul pálido");
+    EXPECT_EQ(muros::colores_revoco()[5].nombre, "Azul pálido");
     EXPECT_EQ(color_revoco(2), glm::vec3(0.91f, 0.75f, 0.52f));
     EXPECT_EQ(color_revoco(6), glm::vec3(0.93f, 0.87f, 0.75f));
     EXPECT_EQ(color_revoco(4000000000u), glm::vec3(0.93f, 0.87f, 0.75f));

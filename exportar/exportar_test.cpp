@@ -110,7 +110,7 @@ TEST(Exportar, EscenaVaciaSoloElSuelo) {
         const std::size_t desde = binario + v.value("byteOffset", std::size_t(0));
         const auto png = motor::png::decodificar(
             std::span(bytes).subspan(desde, v["byteLength"].get<std::size_t>()));
-        ASSERT_TRUE(png.has_value());
+        ASSERT_TRUE(png.ok());
         lados.push_back(png->ancho);
         EXPECT_EQ(png->ancho, png->alto);
     }

@@ -381,7 +381,13 @@ struct DescripcionModulo {
     Etapa etapa = Etapa::Vertice;
     std::string codigo;  // GLSL without #version
     std::string entrada; // defines ENTRADA_<entrada> while compiling
+    // SPIR-V compiled beforehand with compilar_glsl (at build time): taken as it is, and `codigo`
+    // is not compiled. It need only live until crear_modulo returns.
+    std::span<const std::uint32_t> spirv;
 };
+
+// The SPIR-V crear_modulo would compile from `codigo` and `entrada` (for build-time tools).
+std::vector<std::uint32_t> compilar_glsl(const DescripcionModulo& d);
 
 class Modulo {
 public:

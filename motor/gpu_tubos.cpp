@@ -307,9 +307,15 @@ FormaTubo Dispositivo::crear_forma_tubo(const DescripcionFormaTubo& df) const {
     return FormaTubo(std::move(f));
 }
 
+std::vector<std::uint32_t> compilar_glsl(const DescripcionModulo& d) {
+    return compilador().compilar(d);
+}
+
 Modulo Dispositivo::crear_modulo(const DescripcionModulo& dm) const {
     const auto& d = n_->d;
-    const std::vector<std::uint32_t> spirv = compilador().compilar(dm);
+    const std::vector<std::uint32_t> compilado =
+        dm.spirv.empty() ? compilador().compilar(dm) : std::vector<std::uint32_t>{};
+    const std::span<const std::uint32_t> spirv = dm.spirv.empty() ? compilado : dm.spirv;
     VkShaderModuleCreateInfo ci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     ci.codeSize = spirv.size() * 4;
     ci.pCode = spirv.data();

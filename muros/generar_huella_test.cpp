@@ -1,6 +1,7 @@
 // Pins the exact bytes the wall generator gives for a varied set of walls. A change to the
 // generator that is meant to leave its output alone (a faster search, fewer allocations) must keep
 // this fingerprint; a change that means to alter the walls updates the constant on purpose.
+#include "motor/comprobar_test.hpp"
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
 #include "muros/generar.hpp"
@@ -16,43 +17,8 @@ namespace {
 
 using namespace prueba;
 
-// FNV-1a over the raw bytes of every value fed to it.
-struct Huella {
-    std::uint64_t h = 14695981039346656037ull;
-
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void operator()(const T& x) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes(&x, sizeof x);
-    }
-    void operator()(glm::vec2 v) {
-        (*this)(v.x);
-        (*this)(v.y);
-    }
-    void operator()(glm::vec3 v) {
-        (*this)(v.x);
-        (*this)(v.y);
-        (*this)(v.z);
-    }
-
-    void malla(const motor::malla::Malla& m) {
-        (*this)(m.vertices.size());
-        for (const motor::malla::Vertice& v : m.vertices) {
-            (*this)(v.posicion);
-            (*this)(v.normal);
-            (*this)(v.color);
-        }
-        (*this)(m.indices.size());
-        for (std::uint32_t i : m.indices) (*this)(i);
-    }
-
+// The fingerprint of a generated wall.
+struct Huella : motor::comprobar::Huella {
     void mitad(const MitadVano& m) {
         for (glm::vec2 v :
              {m.inicio, m.direccion_inicio, m.fin, m.direccion_fin, m.centro, m.direccion})
@@ -61,14 +27,7 @@ struct Huella {
     }
 
     void generado(const Generado& g) {
-        (*this)(g.piezas.size());
-        for (const motor::piezas::Pieza& p : g.piezas) {
-            (*this)(p.variante);
-            (*this)(p.posicion);
-            (*this)(p.escala);
-            for (int i = 0; i < 4; ++i) (*this)(p.rotacion[i]);
-            (*this)(p.color);
-        }
+        piezas(g.piezas);
         malla(g.relleno);
         malla(g.revoco);
         (*this)(g.recorrido.size());

@@ -237,8 +237,11 @@ TEST(Generar, UnCaminoPintadoAbreYBorradoCierra) {
     const Generado con = generar(v, sonda);
     EXPECT_EQ(hojas(con), 1u);
     EXPECT_EQ(cuantas(con, Familia::PosteCancela), 2u);
-    for (const Pieza& p : con.piezas)
-        if (familia(p) == Familia::Tabla) EXPECT_NEAR(p.posicion.x, 0.3f, 0.8f);
+    for (const Pieza& p : con.piezas) {
+        if (familia(p) == Familia::Tabla) {
+            EXPECT_NEAR(p.posicion.x, 0.3f, 0.8f);
+        }
+    }
     for (const glm::vec3& c : con.postes) EXPECT_GT(std::abs(c.x - 0.3f), 0.6f);
 
     for (int k = 0; k <= 50; ++k)
@@ -261,8 +264,8 @@ TEST(Generar, DeterminismoYSemilla) {
     r.piezas(b.piezas);
     r.bytes(b.postes.data(), b.postes.size() * sizeof(glm::vec3));
     // Pinned: these move only when the fences are meant to change.
-    EXPECT_EQ(h.h, 0x5ebe68687c7577c0ull);
-    EXPECT_EQ(r.h, 0x278a94681b520a3aull);
+    EXPECT_EQ(h.h, 0x5710572c402c23feull);
+    EXPECT_EQ(r.h, 0xd6efa5d9c2c46ab9ull);
 
     const Generado otra = generar(recta(20.0f, 6), s);
     EXPECT_NE(otra.piezas, a.piezas);

@@ -4,6 +4,7 @@
 
 #include "motor/comprobar_test.hpp"
 #include "motor/malla.hpp"
+#include "motor/mates.hpp"
 #include "motor/piezas.hpp"
 #include "vallas/kit.hpp"
 
@@ -18,7 +19,7 @@
 
 namespace vallas::prueba {
 
-inline constexpr float PI = 3.14159265358979f;
+using motor::mates::PI;
 
 // The kit as the world builds it.
 inline const motor::piezas::Kit& kit_mundo() {
@@ -26,21 +27,7 @@ inline const motor::piezas::Kit& kit_mundo() {
     return kit;
 }
 
-// FNV-1a over raw bytes.
-struct Huella {
-    std::uint64_t h = 14695981039346656037ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void malla(const motor::malla::Malla& m) {
-        bytes(m.vertices.data(), m.vertices.size() * sizeof(motor::malla::Vertice));
-        bytes(m.indices.data(), m.indices.size() * sizeof(std::uint32_t));
-    }
-    void piezas(const std::vector<motor::piezas::Pieza>& p) {
-        bytes(p.data(), p.size() * sizeof(motor::piezas::Pieza));
-    }
-};
+using motor::comprobar::Huella;
 
 // Which family of the kit a piece is.
 enum class Familia { Poste, PosteCancela, Travesano, Tabla };

@@ -2,6 +2,7 @@
 // building with its gabled roof, a round tower with a weather vane and a flat paved roof.
 #include "muros/generar.hpp"
 #include "muros/kit.hpp"
+#include "muros/muros_test.hpp"
 #include "tejados/cubierta.hpp"
 #include "tejados/generar.hpp"
 #include "tejados/kit.hpp"
@@ -28,24 +29,17 @@ void poner_en(Escena& e, const tejados::Generado& g) {
     e.poner(g.hierro);
 }
 
-const muros::Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+using muros::prueba::sin_camino;
 
 muros::Vano puerta(glm::vec2 sitio, std::uint64_t indice) {
-    muros::Vano v;
+    muros::Vano v = muros::prueba::vano(sitio, 1.0f, 0.0f, 1.9f);
     v.indice = indice;
-    v.sitio = sitio;
-    v.ancho = 1.0f;
-    v.alto = 1.9f;
-    v.valor_a = 0.4f;
     return v;
 }
 
 muros::Vano ventana(glm::vec2 sitio, std::uint64_t indice) {
-    muros::Vano v = puerta(sitio, indice);
-    v.ancho = 0.7f;
-    v.alto = 0.85f;
-    v.alfeizar = 1.0f;
-    v.ventana = true;
+    muros::Vano v = muros::prueba::vano(sitio, 0.7f, 1.0f, 0.85f);
+    v.indice = indice;
     return v;
 }
 

@@ -1,6 +1,7 @@
 // Pictures of fences: a straight fence, a closed loop and a fence with a gate where a painted path
 // crosses it.
 #include "caminos/caminos.hpp"
+#include "muros/muros_test.hpp"
 #include "vallas/generar.hpp"
 #include "vallas/kit.hpp"
 #include "vistas/vista_test.hpp"
@@ -21,7 +22,7 @@ protected:
     }
 };
 
-const muros::Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+using muros::prueba::sin_camino;
 
 TEST_F(PruebaVallas, VallaRecta) {
     const vallas::Valla v = vallas::Valla::por({{-6.0f, 0.0f}, {6.0f, 0.0f}}, 3, 1.1f);

@@ -1,0 +1,397 @@
+// Renderer set-up: the light and effect switches, shader assembly, the long-lived GPU objects and
+// the pipelines (built from one table, their shader entries compiled in parallel).
+#include "motor/render.hpp"
+
+#include "motor/render_tabla.hpp"
+#include "motor/textos_glsl.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+namespace motor::render {
+
+namespace {
+
+using namespace gpu;
+using namespace tabla;
+
+// --- the frame block's GLSL declaration, read at compile time ------------------------------------
+
+constexpr bool es_espacio(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The std140 offsets of the fields of the first block in `texto` (types mat4, vec4, uvec4 and
+// arrays of them); a field of any other type stops compilation.
+constexpr std::array<CampoMarco, 18> campos_std140(std::string_view texto) {
+    std::array<CampoMarco, 18> salida{};
+    std::size_t i = texto.find("BloqueMarco {");
+    if (i == std::string_view::npos) throw "no está el bloque del marco";
+    i = texto.find('{', i) + 1;
+    std::uint32_t desplazamiento = 0;
+    std::size_t campo = 0;
+    while (true) {
+        while (i < texto.size() && es_espacio(texto[i])) ++i;
+        if (i >= texto.size()) throw "bloque sin cerrar";
+        if (texto[i] == '}') break;
+        const std::size_t fin_tipo = texto.find(' ', i);
+        const std::string_view tipo = texto.substr(i, fin_tipo - i);
+        const std::size_t fin = texto.find(';', fin_tipo);
+        const std::string_view nombre = texto.substr(fin_tipo + 1, fin - fin_tipo - 1);
+        std::uint32_t tamano = 0;
+        if (tipo == "mat4") {
+            tamano = 64;
+        } else if (tipo == "vec4" || tipo == "uvec4") {
+            tamano = 16;
+        } else {
+            throw "tipo que el marco no lleva";
+        }
+        std::uint32_t cuantos = 1;
+        std::string_view solo = nombre;
+        if (const std::size_t corchete = nombre.find('['); corchete != std::string_view::npos) {
+            solo = nombre.substr(0, corchete);
+            cuantos = 0;
+            for (std::size_t k = corchete + 1; nombre[k] != ']'; ++k)
+                cuantos = cuantos * 10 + std::uint32_t(nombre[k] - '0');
+        }
+        if (campo >= salida.size()) throw "demasiados campos";
+        desplazamiento = (desplazamiento + 15u) / 16u * 16u;
+        salida[campo++] = {solo, desplazamiento};
+        desplazamiento += tamano * cuantos;
+        i = fin + 1;
+    }
+    if (campo != salida.size() || desplazamiento != 752) throw "el marco no mide 752 bytes";
+    return salida;
+}
+
+static_assert(campos_std140(textos::MARCO) == CAMPOS_MARCO,
+              "Marco and sombreadores/marco.glsl disagree");
+
+// Runs hacer(0 … n − 1) on at most one thread per core (at most 8); each index once, results by
+// index, so nothing depends on scheduling. The first failure is rethrown after every thread ends.
+template <typename F>
+void en_paralelo(std::size_t n, F&& hacer) {
+    std::atomic<std::size_t> siguiente{0};
+    std::exception_ptr fallo;
+    std::mutex cerrojo;
+    const auto trabajar = [&] {
+        for (std::size_t k = siguiente++; k < n; k = siguiente++) {
+            try {
+                hacer(k);
+            } catch (...) {
+                const std::lock_guard<std::mutex> l(cerrojo);
+                if (!fallo) fallo = std::current_exception();
+            }
+        }
+    };
+    const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t hilos = std::min<std::size_t>({nucleos, 8, n});
+    std::vector<std::thread> trabajadores;
+    for (std::size_t h = 1; h < hilos; ++h) trabajadores.emplace_back(trabajar);
+    trabajar();
+    for (std::thread& t : trabajadores) t.join();
+    if (fallo) std::rethrow_exception(fallo);
+}
+
+// Creates every entry's module from its build-time SPIR-V (compiling the text of any entry the
+// build did not compile).
+std::map<Entrada, Modulo> compilar(const Dispositivo& d,
+                                   const std::map<std::string, std::string>& textos,
+                                   const std::vector<Entrada>& entradas) {
+    std::vector<Modulo> hechos(entradas.size());
+    en_paralelo(entradas.size(), [&](std::size_t k) {
+        const Entrada& e = entradas[k];
+        DescripcionModulo dm{e.modulo, e.etapa, {}, e.entrada, {}};
+        for (const Compilado& c : compilados()) {
+            if (c.modulo == e.modulo && c.entrada == e.entrada && c.etapa == e.etapa)
+                dm.spirv = c.palabras;
+        }
+        if (dm.spirv.empty()) dm.codigo = codigo_para(textos.at(e.modulo), e.etapa);
+        hechos[k] = d.crear_modulo(dm);
+    });
+    std::map<Entrada, Modulo> salida;
+    for (std::size_t k = 0; k < entradas.size(); ++k) salida.emplace(entradas[k], hechos[k]);
+    return salida;
+}
+
+DisposicionVertices disposicion_vertice() {
+    return {36,
+            PasoVertices::Vertice,
+            {{0, FormatoVertice::Float32x3, 0},
+             {1, FormatoVertice::Float32x3, 12},
+             {2, FormatoVertice::Float32x3, 24}}};
+}
+
+DisposicionVertices disposicion_instancia() {
+    return {52,
+            PasoVertices::Instancia,
+            {{3, FormatoVertice::Float32x3, 0},
+             {4, FormatoVertice::Float32x3, 12},
+             {5, FormatoVertice::Float32x4, 24},
+             {6, FormatoVertice::Float32x3, 40}}};
+}
+
+} // namespace
+
+// --- light and effects ---------------------------------------------------------------------------
+
+Luz Luz::configurada() {
+    return {{-0.5510462f, 0.6427876f, 0.5321392f},
+            {4.0f, 3.68f, 2.96f},
+            {0.247f, 0.325f, 0.598f},
+            {0.189f, 0.171f, 0.135f},
+            {0.0f, 0.32f, 1.1f},
+            {0.62f, 0.92f, 1.32f},
+            1.0f,
+            {0.9f, 0.44f},
+            0.22f};
+}
+
+Luz Luz::fija() {
+    const Luz c = configurada();
+    return {{-0.5519352f, 0.6422518f, 0.53186476f},
+            {2.7f, 2.511f, 2.214f},
+            {0.52f, 0.66f, 0.86f},
+            {0.189f, 0.171f, 0.135f},
+            {0.442f, 0.561f, 0.731f},
+            {0.702f, 0.891f, 1.161f},
+            1.0f,
+            c.viento_direccion,
+            c.viento_fuerza};
+}
+
+// --- helpers -------------------------------------------------------------------------------------
+
+Vista textura_de(const Gpu& gpu, std::string etiqueta, std::uint32_t ancho, std::uint32_t alto,
+                 Formato formato, std::uint32_t muestras, Bits<UsoTextura> uso) {
+    return gpu.dispositivo
+        .crear_textura({std::move(etiqueta), {ancho, alto, 1}, 1, muestras, formato, uso, {}})
+        .crear_vista();
+}
+
+Grupo grupo_marco(const Dispositivo& d, const FormaGrupo& forma, const Bufer& marco,
+                  const Vista& sombra, const Muestreador& comparar, const Textura& mascara,
+                  const Muestreador& muestreo, const Vista& oclusion) {
+    return d.crear_grupo({"marco",
+                          forma,
+                          {{0, TramoBufer{marco}},
+                           {1, sombra},
+                           {2, comparar},
+                           {3, mascara.crear_vista()},
+                           {4, muestreo},
+                           {5, oclusion}}});
+}
+
+TuboRender tubo_pantalla(const Dispositivo& d, const std::string& etiqueta,
+                         const std::vector<FormaGrupo>& formas, const Modulo& vs, const Modulo& fs,
+                         Formato formato, bool sumar) {
+    DescripcionTuboRender t;
+    t.etiqueta = etiqueta;
+    t.forma = d.crear_forma_tubo({etiqueta, formas});
+    t.vertice = vs;
+    t.fragmento = fs;
+    t.recortar = Cara::Ninguna;
+    t.destinos = {{formato, sumar ? std::optional<Mezcla>(MEZCLA_SUMA) : std::nullopt}};
+    return d.crear_tubo_render(t);
+}
+
+// --- set-up --------------------------------------------------------------------------------------
+
+Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
+    const Dispositivo& d = gpu.dispositivo;
+    Renderizador r;
+    r.formato_salida = salida;
+
+    // 1. The frame block.
+    r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
+
+    // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
+    r.sombra = d.crear_textura({"sombra",
+                                {LADO_SOMBRA, LADO_SOMBRA, 5},
+                                1,
+                                1,
+                                FORMATO_SOMBRA,
+                                UsoTextura::Dibujo | UsoTextura::Muestreo,
+                                {}});
+    r.sombra_vista = r.sombra.crear_vista({"sombra", Formato::Indefinido, Dimension::D2Array});
+    for (std::uint32_t i = 0; i < 5; ++i)
+        r.sombra_capas[i] =
+            r.sombra.crear_vista({"sombra", Formato::Indefinido, Dimension::D2, 0, 0, i, 1});
+
+    // 3. Samplers and placeholders.
+    DescripcionMuestreador m;
+    m.etiqueta = "sombra";
+    m.ampliar = m.reducir = Filtro::Lineal;
+    m.comparar = Comparacion::MenorIgual;
+    r.muestreo_sombra = d.crear_muestreador(m);
+    m.etiqueta = "suelo";
+    m.comparar.reset();
+    r.muestreo_suelo = d.crear_muestreador(m);
+    r.mascara_vacia = d.crear_textura({"mascara_suelo",
+                                       {1, 1, 1},
+                                       1,
+                                       1,
+                                       Formato::Rg8Unorm,
+                                       UsoTextura::CopiaDestino | UsoTextura::Muestreo,
+                                       {}});
+    r.oclusion_vacia = d.crear_textura(
+        {"oclusion_vacia", {1, 1, 1}, 1, 1, Formato::Rg16Float, UsoTextura::Muestreo, {}});
+    r.oclusion_vista = r.oclusion_vacia.crear_vista();
+
+    // 4. The "marco" layout and group.
+    r.forma_marco = d.crear_forma_grupo(
+        {"marco",
+         {{0, TODAS_LAS_ETAPAS, Recurso::Uniforme},
+          {1, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Profundidad, Dimension::D2Array},
+          {2, TODAS_LAS_ETAPAS, Recurso::MuestreadorComparacion},
+          {3, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Flotante},
+          {4, TODAS_LAS_ETAPAS, Recurso::Muestreador},
+          {5, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Flotante}}});
+    r.grupo_marco =
+        render::grupo_marco(d, r.forma_marco, r.marco, r.sombra_vista, r.muestreo_sombra,
+                            r.mascara_vacia, r.muestreo_suelo, r.oclusion_vista);
+
+    // 5. The five shadow-pass copies of the frame block.
+    r.forma_marco_sombra =
+        d.crear_forma_grupo({"marco_sombra", {{0, Etapa::Vertice, Recurso::Uniforme}}});
+    for (std::size_t i = 0; i < 5; ++i) {
+        r.marcos_sombra[i] = d.crear_bufer(
+            {"marco_sombra", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
+        r.grupos_sombra[i] = d.crear_grupo(
+            {"marco_sombra", r.forma_marco_sombra, {{0, TramoBufer{r.marcos_sombra[i]}}}});
+    }
+
+    // 6. Pipeline layouts.
+    r.forma_sombra = d.crear_forma_tubo({"sombra", {r.forma_marco_sombra}});
+    r.forma_escena = d.crear_forma_tubo({"escena", {r.forma_marco}});
+    r.forma_detalle = d.crear_forma_grupo(
+        {"detalle",
+         {{0, Etapa::Fragmento, Recurso::Textura, Muestra::Flotante, Dimension::D2Array},
+          {1, Etapa::Fragmento, Recurso::Muestreador}}});
+    r.forma_detalle_tubo = d.crear_forma_tubo({"detalle", {r.forma_marco, r.forma_detalle}});
+    r.forma_hojas = d.crear_forma_grupo(
+        {"hojas",
+         {{0, Etapa::Fragmento, Recurso::Textura}, {1, Etapa::Fragmento, Recurso::Muestreador}}});
+
+    // 7. Scene and full-screen modules: every entry the tables name, compiled at build time.
+    const std::map<std::string, std::string> textos = textos_de_modulos();
+    const std::vector<Entrada> entradas = entradas_de_modulos();
+    const std::map<Entrada, Modulo> modulos = compilar(d, textos, entradas);
+
+    constexpr std::size_t FILAS = std::size(TUBOS);
+    std::vector<DescripcionTuboRender> descripciones(FILAS);
+    for (std::size_t k = 0; k < FILAS; ++k) {
+        const FilaTubo& f = TUBOS[k];
+        DescripcionTuboRender& t = descripciones[k];
+        t.etiqueta = f.etiqueta;
+        t.forma = f.forma == Forma::Escena    ? r.forma_escena
+                  : f.forma == Forma::Detalle ? r.forma_detalle_tubo
+                                              : r.forma_sombra;
+        t.vertice = modulos.at({f.modulo, f.vs, Etapa::Vertice});
+        if (f.buferes != Buferes::Ninguno) t.buferes.push_back(disposicion_vertice());
+        if (f.buferes == Buferes::VI) t.buferes.push_back(disposicion_instancia());
+        switch (f.destino) {
+        case Destino::Escena:
+            t.recortar = Cara::Trasera;
+            t.profundidad = EstadoProfundidad{FORMATO_PROFUNDIDAD, f.escribir, f.comparar};
+            t.muestras = MUESTRAS_ESCENA;
+            t.destinos = {{FORMATO_HDR, f.fundir == Fundir::Premultiplicada
+                                            ? std::optional<Mezcla>(MEZCLA_PREMULTIPLICADA)
+                                            : std::nullopt}};
+            break;
+        case Destino::Previo:
+            t.recortar = Cara::Trasera;
+            t.profundidad = EstadoProfundidad{FORMATO_PROFUNDIDAD, f.escribir, f.comparar};
+            t.destinos = {{FORMATO_NORMALES}};
+            break;
+        case Destino::Sombra:
+            t.recortar = Cara::Ninguna;
+            t.profundidad = EstadoProfundidad{FORMATO_SOMBRA, f.escribir, f.comparar};
+            break;
+        }
+        if (f.fs) t.fragmento = modulos.at({f.modulo, f.fs, Etapa::Fragmento});
+    }
+
+    // 8 and 11. The full-screen passes' layouts, the "ajustes" block and their pipelines.
+    const auto textura = [](std::uint32_t enlace, Muestra m) {
+        return EntradaForma{enlace, Etapa::Fragmento, Recurso::Textura, m};
+    };
+    const auto uniforme = [](std::uint32_t enlace) {
+        return EntradaForma{enlace, Etapa::Fragmento, Recurso::Uniforme};
+    };
+    const EntradaForma muestreador{0, Etapa::Fragmento, Recurso::Muestreador};
+    const auto con = [](EntradaForma e, std::uint32_t enlace) {
+        e.enlace = enlace;
+        return e;
+    };
+    FormasPantalla& fp = r.formas;
+    fp.oclusion = d.crear_forma_grupo(
+        {"oclusion",
+         {uniforme(0), textura(1, Muestra::Profundidad), textura(2, Muestra::FlotanteSinFiltro)}});
+    fp.oclusion_borrar =
+        d.crear_forma_grupo({"oclusion_borrar", {textura(0, Muestra::FlotanteSinFiltro)}});
+    fp.bloom = d.crear_forma_grupo({"bloom", {textura(0, Muestra::Flotante), con(muestreador, 1)}});
+    fp.desenfoque = d.crear_forma_grupo({"desenfoque",
+                                         {uniforme(0), textura(1, Muestra::Profundidad),
+                                          textura(2, Muestra::Flotante), con(muestreador, 3)}});
+    fp.desenfoque_preparado =
+        d.crear_forma_grupo({"desenfoque_preparado", {textura(0, Muestra::FlotanteSinFiltro)}});
+    fp.tonemap = d.crear_forma_grupo(
+        {"tonemap",
+         {textura(0, Muestra::FlotanteSinFiltro), uniforme(1), textura(2, Muestra::Flotante),
+          con(muestreador, 3), textura(4, Muestra::Flotante)}});
+    r.ajustes =
+        d.crear_bufer({"ajustes", sizeof(Ajustes), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
+    const auto forma_de = [&](Grupos g) {
+        switch (g) {
+        case Grupos::Oclusion:
+            return fp.oclusion;
+        case Grupos::OclusionBorrar:
+            return fp.oclusion_borrar;
+        case Grupos::Bloom:
+            return fp.bloom;
+        case Grupos::Desenfoque:
+            return fp.desenfoque;
+        case Grupos::DesenfoquePreparado:
+            return fp.desenfoque_preparado;
+        case Grupos::Tonemap:
+            break;
+        }
+        return fp.tonemap;
+    };
+
+    // Every pipeline at once.
+    constexpr std::size_t PANTALLA = std::size(PANTALLAS);
+    en_paralelo(FILAS + PANTALLA, [&](std::size_t k) {
+        if (k < FILAS) {
+            r.tubos.*(TUBOS[k].campo) = d.crear_tubo_render(descripciones[k]);
+            return;
+        }
+        const FilaPantalla& f = PANTALLAS[k - FILAS];
+        std::vector<FormaGrupo> formas;
+        for (Grupos g : f.grupos) formas.push_back(forma_de(g));
+        r.tubos.*(f.campo) =
+            tubo_pantalla(d, f.etiqueta, formas, modulos.at({f.modulo, "vs", Etapa::Vertice}),
+                          modulos.at({f.modulo, f.fs, Etapa::Fragmento}),
+                          f.formato == Formato::Indefinido ? salida : f.formato, f.sumar);
+    });
+
+    // 12. The trees (empty); 13. light, switches, empty maps and slots.
+    r.arboles = arboles::ArbolesGpu::nuevo(gpu);
+    r.sonda = foco::Sonda::nueva(gpu);
+    r.luz = Luz::configurada();
+    return r;
+}
+
+void Renderizador::rehacer_grupo_marco(const Gpu& gpu) {
+    grupo_marco =
+        render::grupo_marco(gpu.dispositivo, forma_marco, marco, sombra_vista, muestreo_sombra,
+                            suelo ? suelo->mascara : mascara_vacia, muestreo_suelo, oclusion_vista);
+}
+
+} // namespace motor::render

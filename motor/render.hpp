@@ -1,0 +1,376 @@
+// The renderer: GPU copies of everything the world wants drawn, filed by group name, and every
+// long-lived GPU object the frame needs (uniform blocks, the sun's shadow map, samplers,
+// placeholder textures, shader modules, bind group layouts and pipelines).
+//
+// Every operation runs on the main thread, between frames. Uploads replace whole groups; a buffer
+// replaced while a submitted frame still reads it lives on until that frame is done (the GPU
+// layer's deferred destruction). Geometry uploads empty the five cached shadow-map layers.
+//
+// Depth: the scene uses reversed depth with an infinite far plane (cleared to 0, the greater
+// test); the shadow map uses ordinary depth (cleared to 1, the less test).
+#pragma once
+
+#include "motor/arboles.hpp"
+#include "motor/camara.hpp"
+#include "motor/detalle.hpp"
+#include "motor/efectos.hpp"
+#include "motor/foco.hpp"
+#include "motor/gpu.hpp"
+#include "motor/hierba.hpp"
+#include "motor/malla.hpp"
+#include "motor/piezas.hpp"
+#include "motor/sombras.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace motor::render {
+
+// --- the per-frame uniform block -----------------------------------------------------------------
+
+// The block "marco" (752 bytes), written whole once per frame; field for field the declaration in
+// sombreadores/marco.glsl (std140: matrices and vectors aligned to 16 bytes, four lanes each).
+struct Marco {
+    glm::mat4 vista_proyeccion;        // world to clip of the camera (near 1, infinity 0)
+    glm::vec4 ojo;                     // eye, w = 1
+    glm::vec4 sol_direccion;           // unit, toward the sun
+    glm::vec4 sol_color;               // colour times intensity
+    glm::vec4 cielo;                   // ambient light from the sky
+    glm::vec4 suelo;                   // ambient light bounced from the ground
+    std::array<glm::mat4, 5> luz;      // world to clip of each cascade, nearest first
+    std::array<glm::vec4, 5> cascadas; // texel size (m), depth range (m), far distance (m), 0
+    glm::vec4 sombra;       // texel size of cascade 0 (m), size of a pixel at 1 m from the eye (m)
+    glm::vec4 suelo_area;   // ground mask: x, z of its corner, side (m)
+    glm::vec4 viento;       // time (s), unit direction x and z, strength
+    glm::vec4 hierba;       // reach, full-density distance, fall-off exponent, tufts per tile
+    glm::vec4 prado;        // linear meadow colour
+    glm::mat4 inversa;      // inverse of vista_proyeccion
+    glm::vec4 cielo_arriba; // visible sky overhead
+    glm::vec4 cielo_horizonte; // visible sky at the horizon
+    glm::uvec4 efectos;        // x: one bit per effect on (Efectos::bits)
+    glm::vec4 enfoque;         // focus distance (m), blur growth, blur cap (half-res pixels)
+};
+
+// Marco's fields by name and offset, in declaration order; checked at compile time against both
+// the C++ record (below) and the GLSL declaration (render.cpp).
+struct CampoMarco {
+    std::string_view nombre;
+    std::uint32_t desplazamiento;
+    constexpr bool operator==(const CampoMarco&) const = default;
+};
+inline constexpr std::array<CampoMarco, 18> CAMPOS_MARCO{{{"vista_proyeccion", 0},
+                                                          {"ojo", 64},
+                                                          {"sol_direccion", 80},
+                                                          {"sol_color", 96},
+                                                          {"cielo", 112},
+                                                          {"suelo", 128},
+                                                          {"luz", 144},
+                                                          {"cascadas", 464},
+                                                          {"sombra", 544},
+                                                          {"suelo_area", 560},
+                                                          {"viento", 576},
+                                                          {"hierba", 592},
+                                                          {"prado", 608},
+                                                          {"inversa", 624},
+                                                          {"cielo_arriba", 688},
+                                                          {"cielo_horizonte", 704},
+                                                          {"efectos", 720},
+                                                          {"enfoque", 736}}};
+static_assert(sizeof(Marco) == 752);
+static_assert(offsetof(Marco, vista_proyeccion) == 0 && offsetof(Marco, ojo) == 64 &&
+              offsetof(Marco, sol_direccion) == 80 && offsetof(Marco, sol_color) == 96 &&
+              offsetof(Marco, cielo) == 112 && offsetof(Marco, suelo) == 128 &&
+              offsetof(Marco, luz) == 144 && offsetof(Marco, cascadas) == 464 &&
+              offsetof(Marco, sombra) == 544 && offsetof(Marco, suelo_area) == 560 &&
+              offsetof(Marco, viento) == 576 && offsetof(Marco, hierba) == 592 &&
+              offsetof(Marco, prado) == 608 && offsetof(Marco, inversa) == 624 &&
+              offsetof(Marco, cielo_arriba) == 688 && offsetof(Marco, cielo_horizonte) == 704 &&
+              offsetof(Marco, efectos) == 720 && offsetof(Marco, enfoque) == 736);
+
+// The tone-map block "ajustes" (16 bytes).
+struct Ajustes {
+    float exposicion;
+    std::uint32_t efectos; // the bits of Marco::efectos
+    float bloom;           // how much bloom is mixed in
+    float _relleno;
+};
+static_assert(sizeof(Ajustes) == 16);
+
+// --- light (the effect switches: motor/efectos.hpp) ----------------------------------------------
+
+// The light: sun, hemisphere ambient, visible sky, exposure and wind.
+struct Luz {
+    glm::vec3 sol_direccion; // unit, toward the sun
+    glm::vec3 sol_color;
+    glm::vec3 cielo;
+    glm::vec3 suelo;
+    glm::vec3 cielo_arriba;
+    glm::vec3 cielo_horizonte;
+    float exposicion;
+    glm::vec2 viento_direccion; // ground plane (x, z)
+    float viento_fuerza;
+
+    // The configured light (40° sun), used while the `cielo` effect is on.
+    static Luz configurada();
+    // The fixed light used while `cielo` is off (wind as the configured light's).
+    static Luz fija();
+};
+
+// --- GPU copies of the scene ---------------------------------------------------------------------
+
+// One loose mesh.
+struct MallaGpu {
+    gpu::Bufer vertices; // "vertices", 36-byte Vertice records
+    gpu::Bufer indices;  // "indices", u32
+    std::uint32_t cuenta = 0;
+};
+
+// One kit variant inside the kit's shared buffers.
+struct Variante {
+    std::uint32_t primer_indice = 0;
+    std::uint32_t cuenta = 0;
+    std::int32_t base_vertice = 0;
+};
+
+// All variants of one kit in one vertex and one index buffer.
+struct KitGpu {
+    gpu::Bufer vertices;
+    gpu::Bufer indices;
+    std::vector<Variante> variantes;
+};
+
+// Instance range [desde, hasta) of one variant.
+struct Tramo {
+    std::uint32_t desde = 0;
+    std::uint32_t hasta = 0;
+};
+
+// Draw modes of an instance set.
+inline constexpr std::uint8_t MODO_ESCENA = 0;
+inline constexpr std::uint8_t MODO_AYUDAS = 1;
+inline constexpr std::uint8_t MODO_FANTASMAS = 2;
+inline constexpr std::uint8_t MODO_MANCHAS = 3;
+
+// One instance set: pieces of one kit grouped by variant.
+struct PiezasGpu {
+    std::string kit;
+    gpu::Bufer instancias;     // "instancias", 52-byte Instancia records, bucketed by variant
+    std::vector<Tramo> tramos; // one per kit variant at upload time
+    std::uint8_t modo = MODO_ESCENA;
+};
+
+// The ground: its mesh and the mask of path coverage (r) and occupancy (g), one texel per cell.
+struct SueloGpu {
+    glm::vec4 area{0.0f, 0.0f, 1.0f, 0.0f}; // x, z of the mask's corner, side (m), 0
+    gpu::Bufer vertices;
+    gpu::Bufer indices;
+    std::uint32_t cuenta = 0;
+    gpu::Textura mascara; // "mascara_suelo", Rg8Unorm, celdas × celdas
+    std::uint32_t celdas = 0;
+};
+
+// --- helpers shared with the frame and the other GPU modules -------------------------------------
+
+// The source of a scene module: marco, comun, then the module's own text.
+std::string codigo_escena(std::string_view texto);
+// The module text, the three tile constants (metres, shortest decimal form), the detail text, then
+// `extra` (possibly empty).
+std::string codigo_detalle(std::string_view texto, float piedra, float revoco, float corteza,
+                           std::string_view extra);
+
+// A 2D texture of one layer and one mip, returned as its default view.
+gpu::Vista textura_de(const gpu::Gpu& gpu, std::string etiqueta, std::uint32_t ancho,
+                      std::uint32_t alto, gpu::Formato formato, std::uint32_t muestras,
+                      gpu::Bits<gpu::UsoTextura> uso);
+
+// The bind group "marco": frame block, shadow array, comparison sampler, ground mask (default
+// view), ground sampler, occlusion view.
+gpu::Grupo grupo_marco(const gpu::Dispositivo& d, const gpu::FormaGrupo& forma,
+                       const gpu::Bufer& marco, const gpu::Vista& sombra,
+                       const gpu::Muestreador& comparar, const gpu::Textura& mascara,
+                       const gpu::Muestreador& muestreo, const gpu::Vista& oclusion);
+
+// A full-screen pipeline: vertex entry "vs" without buffers, triangle list, no culling, no depth,
+// one sample, one colour target, blended additively when `sumar`.
+gpu::TuboRender tubo_pantalla(const gpu::Dispositivo& d, const std::string& etiqueta,
+                              const std::vector<gpu::FormaGrupo>& formas, const gpu::Modulo& vs,
+                              const gpu::Modulo& fs, gpu::Formato formato, bool sumar);
+
+// Tile sizes (m) of the stone, plaster and bark detail layers.
+inline constexpr float TESELA_PIEDRA = 0.6f;
+inline constexpr float TESELA_REVOCO = 1.6f;
+inline constexpr float TESELA_CORTEZA = 0.8f;
+
+// Formats of the frame's targets.
+inline constexpr gpu::Formato FORMATO_HDR = gpu::Formato::Rgba16Float;
+inline constexpr gpu::Formato FORMATO_PROFUNDIDAD = gpu::Formato::Depth32Float;
+inline constexpr gpu::Formato FORMATO_NORMALES = gpu::Formato::Rgba8Unorm;
+inline constexpr gpu::Formato FORMATO_SOMBRA = gpu::Formato::Depth16Unorm;
+inline constexpr std::uint32_t MUESTRAS_ESCENA = 4;
+inline constexpr std::uint32_t LADO_SOMBRA = 4096;
+
+// The render pipelines, by label.
+struct Tubos {
+    gpu::TuboRender mallas, suelo, piezas, ayudas_tapadas, ayudas, fantasmas, manchas, cielo,
+        piezas_detalle, mallas_detalle, previo_mallas, previo_piezas, sombra_mallas, sombra_piezas;
+    // Full-screen passes.
+    gpu::TuboRender oclusion, oclusion_borrar, bloom_bajar, bloom_subir, desenfoque_preparar,
+        desenfoque, sonda, tonemap;
+};
+
+// The bind group layouts of the full-screen passes, by label.
+struct FormasPantalla {
+    gpu::FormaGrupo oclusion, oclusion_borrar, bloom, desenfoque, desenfoque_preparado, tonemap;
+};
+
+// The size-dependent targets of the frame and the bind groups over them. "Half" is
+// ⌈ancho / 2⌉ × ⌈alto / 2⌉; bloom level i (1 … 6) is max(ancho >> i, 1) × max(alto >> i, 1).
+struct Objetivos {
+    std::uint32_t ancho = 0, alto = 0;
+    gpu::Textura profundidad_previa;   // half, Depth32Float
+    gpu::Textura normales;             // half, Rgba8Unorm
+    gpu::Textura oclusion_cruda;       // half, Rg16Float
+    gpu::Textura oclusion;             // half, Rg16Float
+    gpu::Textura hdr_msaa;             // full, Rgba16Float, 4 samples
+    gpu::Textura hdr;                  // full, Rgba16Float
+    gpu::Textura profundidad;          // full, Depth32Float, 4 samples
+    std::array<gpu::Textura, 6> bloom; // levels 1 … 6
+    gpu::Textura desenfoque_preparado; // half, Rgba16Float
+    gpu::Textura desenfocado;          // half, Rgba16Float
+    gpu::Grupo grupo_oclusion, grupo_oclusion_borrar;
+    std::array<gpu::Grupo, 6> bloom_bajar; // source of level k + 1: hdr, then levels 1 … 5
+    std::array<gpu::Grupo, 5> bloom_subir; // source of level k + 1: levels 2 … 6
+    gpu::Grupo grupo_desenfoque, grupo_desenfoque_preparado, grupo_tonemap;
+
+    static Objetivos nuevos(const gpu::Gpu& gpu, const class Renderizador& r, std::uint32_t ancho,
+                            std::uint32_t alto);
+};
+
+// --- the renderer --------------------------------------------------------------------------------
+
+class Renderizador {
+public:
+    // Builds every long-lived object; only the tone map depends on the output format.
+    static Renderizador nuevo(const gpu::Gpu& gpu, gpu::Formato salida);
+
+    // --- uploads (main thread, between frames) ---
+    // A loose mesh in world coordinates; a mesh without indices removes the group.
+    void poner_malla(const gpu::Gpu& gpu, const std::string& nombre, const malla::Malla& m);
+    // The variant meshes of a kit, replacing any kit of that name.
+    void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, const piezas::Kit& kit);
+    // Placed copies of a kit's variants (variante taken modulo the kit size), bucketed by variant.
+    // An empty list, or a kit without variants, removes the group. A kit never uploaded is an
+    // error: "no hay ningún kit «{}»", and nothing changes.
+    std::optional<std::string> poner_piezas(const gpu::Gpu& gpu, const std::string& nombre,
+                                            const std::string& kit,
+                                            std::span<const piezas::Pieza> lista,
+                                            std::uint8_t modo);
+    // The ground mesh and an empty mask of celdas × celdas texels over the square with corner
+    // (x, z) and side `lado` (m). The side in texels is clamped to 1 … the device's limit.
+    void poner_suelo(const gpu::Gpu& gpu, const malla::Malla& m, std::uint32_t celdas, float x,
+                     float z, float lado);
+    // Copies the cells [x0, x1) × [z0, z1) of the two grids (celdas × celdas bytes, row-major by
+    // z) into the mask. The rectangle is clipped to the mask; bytes past a short grid read 0.
+    void pintar_suelo(const gpu::Gpu& gpu, std::span<const std::uint8_t> caminos,
+                      std::span<const std::uint8_t> ocupado, std::uint32_t x0, std::uint32_t z0,
+                      std::uint32_t x1, std::uint32_t z1);
+    // The meadow the grass grows on, or none.
+    void poner_hierba(const gpu::Gpu& gpu, std::optional<hierba::Prado> prado);
+    // Every tree, replacing the previous ones.
+    void poner_arboles(const gpu::Gpu& gpu, const arboles::Arboles& a);
+    // Marks a loose-mesh group or a kit as drawn with a detail layer.
+    void poner_detalle(const std::string& nombre, detalle::Detalle capa);
+    // The leaf atlas: square RGBA8 levels, largest first.
+    std::optional<std::string>
+    poner_textura_hojas(const gpu::Gpu& gpu, std::span<const std::vector<std::uint8_t>> niveles);
+    // The detail texture array: per layer its square RGBA8 levels, largest first.
+    std::optional<std::string>
+    poner_texturas_detalle(const gpu::Gpu& gpu,
+                           std::span<const std::vector<std::vector<std::uint8_t>>> capas);
+    // What the camera sees at the screen centre (the focus probe's last read-back, collected
+    // here); NADA at once when neither `oclusion` nor `desenfoque` is on.
+    foco::Mirada mirado(const gpu::Gpu& gpu, const camara::Camara& camara);
+    // Grass statistics of the last frame; all zero without grass.
+    hierba::Recuento hierba_dibujada(const gpu::Gpu& gpu) const;
+
+    // --- the frame ---
+    // Draws and submits one frame into `salida` (the output format the renderer was built for),
+    // ancho × alto pixels (each at least 1).
+    void dibujar(const gpu::Gpu& gpu, const camara::Camara& camara, const gpu::Vista& salida,
+                 std::uint32_t ancho, std::uint32_t alto);
+    // The frame block for a camera, a light and an output size (cascades as last fitted).
+    Marco marco_para(const camara::Camara& camara, const Luz& l, std::uint32_t ancho,
+                     std::uint32_t alto) const;
+    // The light of a frame: configured or fixed by the `cielo` switch, ground bounce by `rebote`.
+    Luz luz_del_marco() const;
+
+    // --- drawing, shared by the frame's passes ---
+    // Every loose mesh in key order; groups with a detail mark use `con_detalle` and group 1 when
+    // both it and the detail textures exist.
+    void dibujar_mallas_con(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
+                            const gpu::TuboRender* con_detalle) const;
+    // Every instance set of draw mode `modo` in key order: one instanced draw per non-empty
+    // variant; the detail choice keyed by the kit name.
+    void dibujar_piezas_con(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
+                            const gpu::TuboRender* con_detalle, std::uint8_t modo) const;
+
+    // --- long-lived objects ---
+    gpu::Bufer marco;                       // "marco", 752 bytes
+    gpu::Textura sombra;                    // "sombra", 5 × 4096² Depth16Unorm
+    gpu::Vista sombra_vista;                // all layers, 2D array
+    std::array<gpu::Vista, 5> sombra_capas; // one per cascade
+    gpu::Muestreador muestreo_sombra;       // "sombra", less-or-equal comparison
+    gpu::Muestreador muestreo_suelo;        // "suelo", linear, clamp (also every post pass)
+    gpu::Textura mascara_vacia;             // "mascara_suelo", 1 × 1 Rg8Unorm placeholder
+    gpu::Textura oclusion_vacia;            // "oclusion_vacia", 1 × 1 Rg16Float, reads zero
+    gpu::Vista oclusion_vista;              // what binding 5 of "marco" reads
+    gpu::FormaGrupo forma_marco;
+    gpu::Grupo grupo_marco;
+    std::array<gpu::Bufer, 5> marcos_sombra; // "marco_sombra"
+    gpu::FormaGrupo forma_marco_sombra;
+    std::array<gpu::Grupo, 5> grupos_sombra;
+    gpu::FormaTubo forma_sombra, forma_escena, forma_detalle_tubo;
+    gpu::FormaGrupo forma_detalle; // "detalle"
+    gpu::FormaGrupo forma_hojas;   // "hojas", the leaf atlas
+    FormasPantalla formas;
+    Tubos tubos;
+    gpu::Bufer ajustes; // "ajustes", 16 bytes
+    gpu::Formato formato_salida = gpu::Formato::Rgba8UnormSrgb;
+    Luz luz;
+    Efectos efectos;
+    float tiempo = 0.0f;
+
+    // --- uploaded data ---
+    std::map<std::string, MallaGpu> mallas;
+    std::map<std::string, KitGpu> kits;
+    std::map<std::string, PiezasGpu> piezas;
+    std::map<std::string, detalle::Detalle> detalles;
+    std::optional<SueloGpu> suelo;
+    std::optional<gpu::Grupo> grupo_detalle;
+    std::optional<hierba::Prado> hierba;
+    arboles::ArbolesGpu arboles;
+    sombras::Sombras sombras;
+    // Per cascade: empty, or the key of the last redraw of its shadow-map layer.
+    std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
+    std::optional<Objetivos> objetivos;
+    foco::Sonda sonda;
+    // Shadow-map layers the last frame redrew.
+    std::uint32_t capas_redibujadas = 0;
+
+private:
+    void invalidar_sombras() { sombras_hechas = {}; }
+    void rehacer_grupo_marco(const gpu::Gpu& gpu);
+};
+
+} // namespace motor::render

@@ -1,0 +1,95 @@
+// Shader text assembly and the module tables (no GPU objects: the build-time tool links it).
+#include "motor/render_tabla.hpp"
+#include "motor/textos_glsl.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace motor::render {
+
+namespace {
+
+std::string decimal_corto(float v) {
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    std::string s(b, r.ptr);
+    // GLSL reads "1" as an int; "1e-05" is fine.
+    if (s.find_first_of(".en") == std::string::npos) s += ".0";
+    return s;
+}
+
+} // namespace
+
+// --- shader texts --------------------------------------------------------------------------------
+
+std::string codigo_escena(std::string_view texto) {
+    std::string s;
+    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 2);
+    s += textos::MARCO;
+    s += '\n';
+    s += textos::COMUN;
+    s += '\n';
+    s += texto;
+    return s;
+}
+
+std::string codigo_detalle(std::string_view texto, float piedra, float revoco, float corteza,
+                           std::string_view extra) {
+    std::string s(texto);
+    s += "\nconst float TESELA_PIEDRA = " + decimal_corto(piedra) + ";\n";
+    s += "const float TESELA_REVOCO = " + decimal_corto(revoco) + ";\n";
+    s += "const float TESELA_CORTEZA = " + decimal_corto(corteza) + ";\n";
+    s += textos::DETALLE;
+    s += '\n';
+    s += extra;
+    return s;
+}
+
+namespace tabla {
+
+std::map<std::string, std::string> textos_de_modulos() {
+    return {
+        {"mallas", codigo_escena(textos::MALLAS)},
+        {"piezas", codigo_escena(textos::PIEZAS)},
+        {"suelo", codigo_escena(textos::SUELO)},
+        {"cielo", codigo_escena(textos::CIELO)},
+        {"piezas_detalle",
+         codigo_escena(codigo_detalle(textos::PIEZAS, TESELA_PIEDRA, TESELA_REVOCO, TESELA_CORTEZA,
+                                      textos::PIEZAS_DETALLE))},
+        {"mallas_detalle", codigo_escena(codigo_detalle(textos::MALLAS, TESELA_PIEDRA,
+                                                        TESELA_REVOCO, TESELA_CORTEZA, ""))},
+        {"oclusion", std::string(textos::MARCO) + "\n" + std::string(textos::OCLUSION)},
+        {"bloom.glsl", std::string(textos::BLOOM)},
+        {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
+        {"tonemap.glsl", std::string(textos::TONEMAP)},
+    };
+}
+
+std::vector<Entrada> entradas_de_modulos() {
+    std::vector<Entrada> entradas;
+    for (const FilaTubo& f : TUBOS) {
+        entradas.push_back({f.modulo, f.vs, Etapa::Vertice});
+        if (f.fs) entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
+    }
+    for (const FilaPantalla& f : PANTALLAS) {
+        entradas.push_back({f.modulo, "vs", Etapa::Vertice});
+        entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
+    }
+    std::sort(entradas.begin(), entradas.end());
+    entradas.erase(
+        std::unique(entradas.begin(), entradas.end(),
+                    [](const Entrada& a, const Entrada& b) { return !(a < b) && !(b < a); }),
+        entradas.end());
+    return entradas;
+}
+
+std::string codigo_para(const std::string& texto, Etapa etapa) {
+    const char* define = etapa == Etapa::Fragmento ? "#define ETAPA_FRAGMENTO 1\n"
+                         : etapa == Etapa::Calculo ? "#define ETAPA_CALCULO 1\n"
+                                                   : "#define ETAPA_VERTICE 1\n";
+    return define + texto;
+}
+
+} // namespace tabla
+
+} // namespace motor::render

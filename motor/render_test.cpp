@@ -1,0 +1,774 @@
+// GPU tests of the renderer's set-up and uploads: headless, under the validation layer (ctest).
+#include "motor/camara.hpp"
+#include "motor/escena.hpp"
+#include "motor/mates.hpp"
+#include "motor/png.hpp"
+#include "motor/render.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <glm/matrix.hpp>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace motor::render {
+namespace {
+
+using namespace gpu;
+
+class PruebaRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        avisos_ = avisos_de_validacion();
+        auto g = Gpu::sin_ventana();
+        ASSERT_TRUE(g.ok()) << g.error();
+        gpu_.emplace(std::move(g).valor());
+        const auto antes = std::chrono::steady_clock::now();
+        r_.emplace(Renderizador::nuevo(*gpu_, Formato::Rgba8UnormSrgb));
+        segundos_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
+    }
+    void TearDown() override {
+        r_.reset();
+        gpu_.reset(); // closing the device is checked too
+        EXPECT_EQ(avisos_de_validacion(), avisos_) << "the validation layer complained (stderr)";
+    }
+    const Gpu& gpu() const { return *gpu_; }
+    const Dispositivo& disp() const { return gpu_->dispositivo; }
+    Renderizador& r() { return *r_; }
+
+    double segundos_ = 0.0;
+
+private:
+    std::uint64_t avisos_ = 0;
+    std::optional<Gpu> gpu_;
+    std::optional<Renderizador> r_;
+};
+
+TEST_F(PruebaRender, NuevoConstruyeTodo) {
+    std::printf("Renderizador::nuevo: %.3f s\n", segundos_);
+    Renderizador& x = r();
+    EXPECT_EQ(x.marco.tamano(), 752u);
+    EXPECT_EQ(x.ajustes.tamano(), 16u);
+    EXPECT_EQ(x.sombra.ancho(), 4096u);
+    EXPECT_EQ(x.sombra.descripcion().tamano.capas, 5u);
+    EXPECT_EQ(x.sombra.formato(), Formato::Depth16Unorm);
+    for (const Vista& v : x.sombra_capas) EXPECT_TRUE(v);
+    for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 752u);
+    for (const TuboRender* t : {&x.tubos.mallas,
+                                &x.tubos.suelo,
+                                &x.tubos.piezas,
+                                &x.tubos.ayudas_tapadas,
+                                &x.tubos.ayudas,
+                                &x.tubos.fantasmas,
+                                &x.tubos.manchas,
+                                &x.tubos.cielo,
+                                &x.tubos.piezas_detalle,
+                                &x.tubos.mallas_detalle,
+                                &x.tubos.previo_mallas,
+                                &x.tubos.previo_piezas,
+                                &x.tubos.sombra_mallas,
+                                &x.tubos.sombra_piezas,
+                                &x.tubos.oclusion,
+                                &x.tubos.oclusion_borrar,
+                                &x.tubos.bloom_bajar,
+                                &x.tubos.bloom_subir,
+                                &x.tubos.desenfoque_preparar,
+                                &x.tubos.desenfoque,
+                                &x.tubos.sonda,
+                                &x.tubos.tonemap})
+        EXPECT_NE(t->nucleo(), nullptr);
+    EXPECT_TRUE(x.efectos.gradacion && x.efectos.cielo && x.efectos.oclusion && x.efectos.rebote &&
+                x.efectos.bruma && x.efectos.bloom && x.efectos.desenfoque);
+    EXPECT_EQ(x.efectos.bits(), 127u);
+    EXPECT_TRUE(x.mallas.empty() && x.kits.empty() && x.piezas.empty() && x.detalles.empty());
+    EXPECT_FALSE(x.suelo || x.hierba || x.grupo_detalle);
+    EXPECT_EQ(x.tiempo, 0.0f);
+    for (const auto& s : x.sombras_hechas) EXPECT_FALSE(s);
+}
+
+// --- helpers -------------------------------------------------------------------------------------
+
+// A frame block for the camera: lit by `luz`, cascades unset (everything in sunlight), no ground.
+Marco marco_de(const camara::Camara& c, std::uint32_t ancho, std::uint32_t alto, const Luz& l,
+               std::uint32_t efectos) {
+    Marco m{};
+    m.vista_proyeccion = c.vista_proyeccion(float(ancho) / float(alto));
+    m.ojo = glm::vec4(c.ojo(), 1.0f);
+    m.sol_direccion = glm::vec4(l.sol_direccion, 0.0f);
+    m.sol_color = glm::vec4(l.sol_color, 0.0f);
+    m.cielo = glm::vec4(l.cielo, 0.0f);
+    m.suelo = glm::vec4(l.suelo, 0.0f);
+    m.sombra = {0.0f, 2.0f * std::tan(c.campo * 0.017453292f / 2.0f) / float(alto), 0.0f, 0.0f};
+    m.suelo_area = {0.0f, 0.0f, 1.0f, 0.0f};
+    m.inversa = glm::inverse(m.vista_proyeccion);
+    m.cielo_arriba = glm::vec4(l.cielo_arriba, 0.0f);
+    m.cielo_horizonte = glm::vec4(l.cielo_horizonte, 0.0f);
+    m.efectos = {efectos, 0u, 0u, 0u};
+    return m;
+}
+
+float de_media(std::uint16_t h) {
+    const std::uint32_t signo = (h >> 15) & 1u, exp = (h >> 10) & 31u, man = h & 1023u;
+    float v =
+        exp == 0 ? std::ldexp(float(man), -24) : std::ldexp(float(man | 1024u), int(exp) - 25);
+    return signo ? -v : v;
+}
+
+glm::vec4 texel_media(const std::vector<std::uint8_t>& b, std::uint32_t ancho, std::uint32_t x,
+                      std::uint32_t y) {
+    std::uint16_t h[4];
+    std::memcpy(h, b.data() + (std::size_t{y} * ancho + x) * 8, 8);
+    return {de_media(h[0]), de_media(h[1]), de_media(h[2]), de_media(h[3])};
+}
+
+glm::vec4 texel_f32(const std::vector<std::uint8_t>& b, std::uint32_t ancho, std::uint32_t x,
+                    std::uint32_t y) {
+    glm::vec4 v;
+    std::memcpy(&v, b.data() + (std::size_t{y} * ancho + x) * 16, 16);
+    return v;
+}
+
+// A full-screen pass over the renderer's "marco" group: each pixel reads the ground mask texel
+// under it (clamped) and the occlusion texel (0, 0), as (mask r, mask g, occlusion r, g).
+constexpr const char* LEER_MASCARAS = R"(
+#ifdef ENTRADA_vs
+void main() {
+    uint i = uint(gl_VertexIndex);
+    vec2 uv = vec2(float((i << 1u) & 2u), float(i & 2u));
+    gl_Position = vec4(uv * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+#endif
+#ifdef ENTRADA_fs_leer
+layout(location = 0) out vec4 salida;
+void main() {
+    ivec2 lado = textureSize(mapa_suelo, 0);
+    vec2 m = texelFetch(mapa_suelo, min(ivec2(gl_FragCoord.xy), lado - 1), 0).rg;
+    vec2 o = texelFetch(mapa_oclusion, ivec2(0), 0).rg;
+    salida = vec4(m, o);
+}
+#endif
+)";
+
+std::vector<std::uint8_t> leer_mascaras(const Gpu& gpu, const Renderizador& r, std::uint32_t lado) {
+    const Dispositivo& d = gpu.dispositivo;
+    const std::string codigo = codigo_escena(LEER_MASCARAS);
+    const TuboRender t = tubo_pantalla(
+        d, "leer", {r.forma_marco}, d.crear_modulo({"leer", Etapa::Vertice, codigo, "vs"}),
+        d.crear_modulo({"leer", Etapa::Fragmento, codigo, "fs_leer"}), Formato::Rgba32Float, false);
+    const Textura destino = d.crear_textura({"leido",
+                                             {lado, lado, 1},
+                                             1,
+                                             1,
+                                             Formato::Rgba32Float,
+                                             UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                                             {}});
+    Codificador c = d.crear_codificador("leer");
+    {
+        DescripcionPaseRender p;
+        p.etiqueta = "leer";
+        p.colores = {{destino.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {}}};
+        PaseRender pase = c.empezar_pase_render(p);
+        pase.fijar_tubo(t);
+        pase.fijar_grupo(0, r.grupo_marco);
+        pase.dibujar(3);
+    }
+    gpu.cola.enviar(c.terminar());
+    return leer_textura(gpu, destino);
+}
+
+// --- the frame block -----------------------------------------------------------------------------
+
+// The block as the shader compiler lays it out: a compute entry copies every field, by name and in
+// the C++ order, into a storage buffer; the bytes must come back as written.
+TEST_F(PruebaRender, ElMarcoTieneLaMismaDisposicionEnLaGpu) {
+    constexpr const char* COPIAR = R"(
+layout(set = 1, binding = 0, std430) buffer Copia { vec4 v[47]; } copia;
+#ifdef ENTRADA_copiar
+layout(local_size_x = 1) in;
+void main() {
+    int k = 0;
+    for (int c = 0; c < 4; ++c) copia.v[k++] = marco.vista_proyeccion[c];
+    copia.v[k++] = marco.ojo;
+    copia.v[k++] = marco.sol_direccion;
+    copia.v[k++] = marco.sol_color;
+    copia.v[k++] = marco.cielo;
+    copia.v[k++] = marco.suelo;
+    for (int i = 0; i < 5; ++i)
+        for (int c = 0; c < 4; ++c) copia.v[k++] = marco.luz[i][c];
+    for (int i = 0; i < 5; ++i) copia.v[k++] = marco.cascadas[i];
+    copia.v[k++] = marco.sombra;
+    copia.v[k++] = marco.suelo_area;
+    copia.v[k++] = marco.viento;
+    copia.v[k++] = marco.hierba;
+    copia.v[k++] = marco.prado;
+    for (int c = 0; c < 4; ++c) copia.v[k++] = marco.inversa[c];
+    copia.v[k++] = marco.cielo_arriba;
+    copia.v[k++] = marco.cielo_horizonte;
+    copia.v[k++] = uintBitsToFloat(marco.efectos);
+    copia.v[k++] = marco.enfoque;
+}
+#endif
+)";
+    const Dispositivo& d = disp();
+    std::array<float, 188> valores;
+    for (std::size_t i = 0; i < valores.size(); ++i) valores[i] = float(i) + 0.5f;
+    Marco m;
+    std::memcpy(&m, valores.data(), sizeof m);
+    m.efectos = {0x01020304u, 5u, 6u, 0xffffffffu};
+    gpu().cola.escribir_bufer(r().marco, 0, bytes_de(std::span<const Marco>(&m, 1)));
+
+    const FormaGrupo forma =
+        d.crear_forma_grupo({"copia", {{0, Etapa::Calculo, Recurso::Almacen}}});
+    const Bufer copia =
+        d.crear_bufer({"copia", sizeof(Marco), UsoBufer::Almacen | UsoBufer::CopiaOrigen});
+    const TuboCalculo t = d.crear_tubo_calculo(
+        {"copia", d.crear_forma_tubo({"copia", {r().forma_marco, forma}}),
+         d.crear_modulo({"copia", Etapa::Calculo, codigo_escena(COPIAR), "copiar"})});
+    Codificador c = d.crear_codificador("copia");
+    {
+        PaseCalculo p = c.empezar_pase_calculo({"copia"});
+        p.fijar_tubo(t);
+        p.fijar_grupo(0, r().grupo_marco);
+        p.fijar_grupo(1, d.crear_grupo({"copia", forma, {{0, TramoBufer{copia}}}}));
+        p.despachar(1);
+    }
+    gpu().cola.enviar(c.terminar());
+    const std::vector<std::uint8_t> leido = leer_bufer(gpu(), copia);
+    ASSERT_EQ(leido.size(), sizeof(Marco));
+    for (const CampoMarco& campo : CAMPOS_MARCO) {
+        EXPECT_EQ(std::memcmp(leido.data() + campo.desplazamiento,
+                              reinterpret_cast<const std::uint8_t*>(&m) + campo.desplazamiento, 16),
+                  0)
+            << campo.nombre;
+    }
+    EXPECT_EQ(std::memcmp(leido.data(), &m, sizeof m), 0);
+}
+
+// --- placeholders and the ground mask ------------------------------------------------------------
+
+TEST_F(PruebaRender, LosMarcadoresDeUnTexelSeLeenComoCero) {
+    const std::vector<std::uint8_t> b = leer_mascaras(gpu(), r(), 1);
+    EXPECT_EQ(texel_f32(b, 1, 0, 0), glm::vec4(0.0f));
+}
+
+TEST_F(PruebaRender, PintarSueloCopiaElRectanguloRecortadoALaRejilla) {
+    std::vector<std::uint8_t> caminos(64), ocupado(64);
+    for (std::size_t i = 0; i < 64; ++i) {
+        caminos[i] = std::uint8_t(i + 1);
+        ocupado[i] = std::uint8_t(200 - i);
+    }
+    // Before any ground: nothing happens.
+    r().pintar_suelo(gpu(), caminos, ocupado, 0, 0, 8, 8);
+    EXPECT_FALSE(r().suelo);
+
+    r().poner_suelo(gpu(), escena::prado(2000.0f), 8, -4.0f, -4.0f, 8.0f);
+    r().pintar_suelo(gpu(), caminos, ocupado, 2, 1, 5, 3);    // 3 × 2 cells
+    r().pintar_suelo(gpu(), caminos, ocupado, 3, 4, 3, 8);    // empty
+    r().pintar_suelo(gpu(), caminos, ocupado, 6, 6, 1000, 9); // clipped to [6, 8) × [6, 8)
+    // A grid shorter than the mask: cells past it read 0.
+    r().pintar_suelo(gpu(), std::span(caminos).first(41), std::span(ocupado).first(41), 0, 5, 2, 6);
+    const std::vector<std::uint8_t> b = leer_mascaras(gpu(), r(), 8);
+    for (std::uint32_t z = 0; z < 8; ++z) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const std::size_t i = x + z * 8;
+            const bool dentro =
+                (x >= 2 && x < 5 && z >= 1 && z < 3) || (x >= 6 && z >= 6) || (z == 5 && x == 0);
+            const glm::vec4 t = texel_f32(b, 8, x, z);
+            const float r8 = dentro ? float(caminos[i]) / 255.0f : 0.0f;
+            const float g8 = dentro ? float(ocupado[i]) / 255.0f : 0.0f;
+            EXPECT_NEAR(t.r, r8, 1e-6f) << x << ", " << z;
+            EXPECT_NEAR(t.g, g8, 1e-6f) << x << ", " << z;
+        }
+    }
+    EXPECT_EQ(r().suelo->area, glm::vec4(-4.0f, -4.0f, 8.0f, 0.0f));
+}
+
+// --- uploads -------------------------------------------------------------------------------------
+
+piezas::Kit kit_de(std::size_t variantes) {
+    piezas::Kit k;
+    for (std::size_t v = 0; v < variantes; ++v)
+        k.mallas.push_back(malla::Malla::caja({0, 0, 0}, {1, 1 + float(v), 1}, {1, 1, 1}));
+    return k;
+}
+
+piezas::Pieza pieza(std::uint32_t variante, glm::vec3 donde, glm::vec3 color = {1, 1, 1}) {
+    return {variante, donde, {1, 1, 1}, glm::quat(1, 0, 0, 0), color};
+}
+
+std::vector<std::vector<std::uint8_t>> niveles(std::uint32_t lado, std::uint8_t valor) {
+    std::vector<std::vector<std::uint8_t>> n;
+    for (std::uint32_t l = lado; l > 0; l /= 2) n.emplace_back(std::size_t{4} * l * l, valor);
+    return n;
+}
+
+TEST_F(PruebaRender, CadaSubidaGuardaLoSuyo) {
+    Renderizador& x = r();
+    const malla::Malla caja = malla::Malla::caja({0, 1, 0}, {2, 2, 2}, {1, 0, 0});
+
+    // Loose meshes: uploaded, replaced, removed by a mesh without indices.
+    x.poner_malla(gpu(), "b", caja);
+    x.poner_malla(gpu(), "a", caja);
+    ASSERT_EQ(x.mallas.size(), 2u);
+    EXPECT_EQ(x.mallas.begin()->first, "a");
+    EXPECT_EQ(x.mallas.at("a").cuenta, 36u);
+    malla::Malla sin_indices = caja;
+    sin_indices.indices.clear();
+    x.poner_malla(gpu(), "a", sin_indices);
+    EXPECT_FALSE(x.mallas.contains("a"));
+
+    // Kits: variants laid end to end in one pair of buffers.
+    x.poner_kit(gpu(), "k", kit_de(3));
+    const KitGpu& k = x.kits.at("k");
+    ASSERT_EQ(k.variantes.size(), 3u);
+    EXPECT_EQ(k.variantes[2].primer_indice, 72u);
+    EXPECT_EQ(k.variantes[2].cuenta, 36u);
+    EXPECT_EQ(k.variantes[2].base_vertice, 48);
+
+    // Pieces: bucketed by variant modulo the kit size, in list order within a bucket.
+    x.poner_kit(gpu(), "k16", kit_de(16));
+    const std::vector<piezas::Pieza> lista{pieza(17, {0, 0, 0}), pieza(0, {1, 0, 0}),
+                                           pieza(1, {2, 0, 0}), pieza(15, {3, 0, 0})};
+    EXPECT_FALSE(x.poner_piezas(gpu(), "p", "k16", lista, MODO_ESCENA));
+    const PiezasGpu& p = x.piezas.at("p");
+    EXPECT_EQ(p.kit, "k16");
+    ASSERT_EQ(p.tramos.size(), 16u);
+    EXPECT_EQ(p.tramos[0].desde, 0u);
+    EXPECT_EQ(p.tramos[0].hasta, 1u);
+    EXPECT_EQ(p.tramos[1].desde, 1u);
+    EXPECT_EQ(p.tramos[1].hasta, 3u); // variants 17 and 1
+    EXPECT_EQ(p.tramos[2].desde, p.tramos[2].hasta);
+    EXPECT_EQ(p.tramos[15].desde, 3u);
+    EXPECT_EQ(p.tramos[15].hasta, 4u);
+    EXPECT_EQ(p.instancias.tamano(), 4u * 52u);
+
+    // An unknown kit is an error for the caller and changes nothing, even for an empty list.
+    x.sombras_hechas.fill(7);
+    EXPECT_EQ(x.poner_piezas(gpu(), "p", "nada", lista, MODO_ESCENA), "no hay ningún kit «nada»");
+    EXPECT_EQ(x.poner_piezas(gpu(), "p", "nada", {}, MODO_ESCENA), "no hay ningún kit «nada»");
+    EXPECT_TRUE(x.piezas.contains("p"));
+    EXPECT_EQ(x.sombras_hechas[0], 7u);
+    // An empty list removes the group.
+    EXPECT_FALSE(x.poner_piezas(gpu(), "p", "k16", {}, MODO_ESCENA));
+    EXPECT_FALSE(x.piezas.contains("p"));
+
+    // The ground rebuilds the "marco" group over its new mask.
+    const auto antes = x.grupo_marco.nucleo();
+    x.poner_suelo(gpu(), escena::prado(2000.0f), 1280, -80.0f, -80.0f, 160.0f);
+    ASSERT_TRUE(x.suelo);
+    EXPECT_EQ(x.suelo->mascara.ancho(), 1280u);
+    EXPECT_EQ(x.suelo->mascara.formato(), Formato::Rg8Unorm);
+    EXPECT_EQ(x.suelo->cuenta, 6u);
+    EXPECT_NE(x.grupo_marco.nucleo(), antes);
+
+    // Details, grass, leaves, detail textures.
+    x.poner_detalle("piedras", detalle::Detalle::Piedra);
+    x.poner_detalle("piedras", detalle::Detalle::Revoco);
+    EXPECT_EQ(x.detalles.at("piedras"), detalle::Detalle::Revoco);
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    EXPECT_TRUE(x.hierba);
+    EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
+    x.poner_hierba(gpu(), std::nullopt);
+    EXPECT_FALSE(x.hierba);
+    const auto hojas = niveles(8, 200);
+    EXPECT_FALSE(x.poner_textura_hojas(gpu(), hojas));
+    EXPECT_TRUE(x.arboles.grupo_hojas);
+    const std::vector<std::vector<std::vector<std::uint8_t>>> capas{niveles(16, 128),
+                                                                    niveles(16, 64)};
+    EXPECT_FALSE(x.poner_texturas_detalle(gpu(), capas));
+    EXPECT_TRUE(x.grupo_detalle);
+    const std::vector<std::vector<std::vector<std::uint8_t>>> desiguales{niveles(16, 1),
+                                                                         niveles(8, 1)};
+    EXPECT_EQ(x.poner_texturas_detalle(gpu(), desiguales),
+              "las capas del detalle, con los mismos niveles");
+
+    // Trees: sets present only with both vertices and indices.
+    arboles::Arboles a;
+    a.corteza.resize(3);
+    a.tarjetas.resize(2);
+    x.poner_arboles(gpu(), a);
+    EXPECT_FALSE(x.arboles.corteza);
+    EXPECT_TRUE(x.arboles.tarjetas);
+    EXPECT_EQ(x.arboles.num_tarjetas, 2u);
+}
+
+// Geometry uploads empty the five cached shadow layers; the others leave them alone.
+TEST_F(PruebaRender, SoloLaGeometriaInvalidaLasSombras) {
+    Renderizador& x = r();
+    x.poner_kit(gpu(), "k", kit_de(1));
+    const std::vector<piezas::Pieza> una{pieza(0, {0, 0, 0})};
+    const auto capas = std::vector<std::vector<std::vector<std::uint8_t>>>{niveles(4, 9)};
+    const auto hojas = niveles(4, 9);
+    std::vector<std::uint8_t> grid(16, 1);
+    const struct {
+        const char* que;
+        std::function<void()> subir;
+        bool invalida;
+    } casos[] = {
+        {"poner_malla",
+         [&] {
+             x.poner_malla(gpu(), "m", malla::Malla::esfera({1, 1, 1}));
+         },
+         true},
+        {"poner_malla vacia", [&] { x.poner_malla(gpu(), "m", {}); }, true},
+        {"poner_kit", [&] { x.poner_kit(gpu(), "k", kit_de(1)); }, true},
+        {"poner_piezas", [&] { x.poner_piezas(gpu(), "p", "k", una, MODO_ESCENA); }, true},
+        {"poner_suelo", [&] { x.poner_suelo(gpu(), escena::prado(10.0f), 4, 0, 0, 4); }, true},
+        {"poner_arboles", [&] { x.poner_arboles(gpu(), {}); }, true},
+        {"pintar_suelo", [&] { x.pintar_suelo(gpu(), grid, grid, 0, 0, 4, 4); }, false},
+        {"poner_hierba", [&] { x.poner_hierba(gpu(), std::nullopt); }, false},
+        {"poner_detalle", [&] { x.poner_detalle("k", detalle::Detalle::Piedra); }, false},
+        {"poner_textura_hojas", [&] { x.poner_textura_hojas(gpu(), hojas); }, false},
+        {"poner_texturas_detalle", [&] { x.poner_texturas_detalle(gpu(), capas); }, false},
+    };
+    for (const auto& c : casos) {
+        x.sombras_hechas.fill(3);
+        c.subir();
+        for (const auto& s : x.sombras_hechas) EXPECT_EQ(!s.has_value(), c.invalida) << c.que;
+    }
+}
+
+// --- a frame in flight ---------------------------------------------------------------------------
+
+// Records a small scene pass with the renderer's pipelines (loose meshes with their detail
+// choice, mode-0 pieces, the sky) into 4× targets resolved into `hdr`.
+void dibujar_escena(const Gpu& gpu, const Renderizador& r, const Textura& msaa,
+                    const Textura& profundidad, const Textura& hdr) {
+    Codificador c = gpu.dispositivo.crear_codificador("marco");
+    {
+        DescripcionPaseRender p;
+        p.etiqueta = "escena";
+        p.colores = {
+            {msaa.crear_vista(), hdr.crear_vista(), Carga::Limpiar, Guarda::Descartar, {}}};
+        p.profundidad =
+            AdjuntoProfundidad{profundidad.crear_vista(), Carga::Limpiar, Guarda::Descartar, 0.0f};
+        PaseRender pase = c.empezar_pase_render(p);
+        pase.fijar_grupo(0, r.grupo_marco);
+        r.dibujar_mallas_con(pase, r.tubos.mallas, &r.tubos.mallas_detalle);
+        r.dibujar_piezas_con(pase, r.tubos.piezas, &r.tubos.piezas_detalle, MODO_ESCENA);
+        pase.fijar_tubo(r.tubos.cielo);
+        pase.dibujar(3);
+    }
+    gpu.cola.enviar(c.terminar());
+}
+
+TEST_F(PruebaRender, CambiarUnGrupoMientrasUnMarcoLoUsa) {
+    constexpr std::uint32_t ANCHO = 64, ALTO = 48;
+    Renderizador& x = r();
+    const camara::Camara cam{{0.0f, 1.0f, 0.0f}, 8.0f, 0.0f, 10.0f, 50.0f};
+    const Marco m = marco_de(cam, ANCHO, ALTO, Luz::configurada(), 0);
+    gpu().cola.escribir_bufer(x.marco, 0, bytes_de(std::span<const Marco>(&m, 1)));
+    const Textura msaa = disp().crear_textura(
+        {"hdr_msaa", {ANCHO, ALTO, 1}, 1, 4, FORMATO_HDR, UsoTextura::Dibujo, {}});
+    const Textura prof = disp().crear_textura(
+        {"profundidad", {ANCHO, ALTO, 1}, 1, 4, FORMATO_PROFUNDIDAD, UsoTextura::Dibujo, {}});
+    const Textura hdr = disp().crear_textura({"hdr",
+                                              {ANCHO, ALTO, 1},
+                                              1,
+                                              1,
+                                              FORMATO_HDR,
+                                              UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                                              {}});
+
+    // A red plastered wall in the middle, and stone pieces of a two-variant kit on its sides.
+    const auto capas =
+        std::vector<std::vector<std::vector<std::uint8_t>>>{niveles(8, 128), niveles(8, 128)};
+    ASSERT_FALSE(x.poner_texturas_detalle(gpu(), capas));
+    x.poner_detalle("muro", detalle::Detalle::Revoco);
+    x.poner_detalle("piedras", detalle::Detalle::Piedra);
+    x.poner_malla(gpu(), "muro", malla::Malla::caja({0, 1, 0}, {1.5f, 1.5f, 0.3f}, {1, 0, 0}));
+    x.poner_kit(gpu(), "piedras", kit_de(2));
+    const std::vector<piezas::Pieza> piedras{pieza(0, {-2.0f, 1.0f, 0.0f}, {0, 0, 1}),
+                                             pieza(3, {2.0f, 0.5f, 0.0f}, {0, 0, 1})};
+    ASSERT_FALSE(x.poner_piezas(gpu(), "muro_piedras", "piedras", piedras, MODO_ESCENA));
+    dibujar_escena(gpu(), x, msaa, prof, hdr);
+
+    // Replace every group while that frame may still be running, then draw again.
+    x.poner_malla(gpu(), "muro", malla::Malla::caja({0, 1, 0}, {1.5f, 1.5f, 0.3f}, {0, 1, 0}));
+    x.poner_kit(gpu(), "piedras", kit_de(1));
+    const std::vector<piezas::Pieza> otras{pieza(5, {-2.0f, 1.0f, 0.0f}, {1, 1, 0})};
+    ASSERT_FALSE(x.poner_piezas(gpu(), "muro_piedras", "piedras", otras, MODO_ESCENA));
+    ASSERT_FALSE(x.poner_texturas_detalle(gpu(), capas));
+    dibujar_escena(gpu(), x, msaa, prof, hdr);
+
+    const std::vector<std::uint8_t> b = leer_textura(gpu(), hdr);
+    const glm::vec4 centro = texel_media(b, ANCHO, ANCHO / 2, ALTO / 2);
+    EXPECT_GT(centro.g, 0.05f) << "the replaced wall is green";
+    EXPECT_LT(centro.r, 0.01f);
+    EXPECT_EQ(centro.a, 1.0f);
+    const glm::vec4 cielo = texel_media(b, ANCHO, 2, 2);
+    EXPECT_GT(cielo.b, cielo.r) << "the sky above";
+    // Left: the yellow stone of the new set; right: nothing left of the old blue one.
+    const glm::vec4 izquierda = texel_media(b, ANCHO, ANCHO / 2 - 17, ALTO / 2);
+    EXPECT_GT(izquierda.r, izquierda.b);
+    EXPECT_GT(izquierda.g, izquierda.b);
+    const glm::vec4 derecha = texel_media(b, ANCHO, ANCHO / 2 + 17, ALTO / 2 + 3);
+    EXPECT_GE(derecha.b, derecha.r) << "sky or ground, no stone";
+}
+
+// --- the frame -----------------------------------------------------------------------------------
+
+// Draws one frame into a fresh sRGB texture and reads it back; also saved as a PNG in the build
+// folder for a person to look at.
+png::Imagen fotografiar(const Gpu& gpu, Renderizador& r, const camara::Camara& c,
+                        std::uint32_t ancho, std::uint32_t alto, const std::string& nombre) {
+    const Textura t = gpu.dispositivo.crear_textura({"captura",
+                                                     {ancho, alto, 1},
+                                                     1,
+                                                     1,
+                                                     Formato::Rgba8UnormSrgb,
+                                                     UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                                                     {}});
+    r.dibujar(gpu, c, t.crear_vista(), ancho, alto);
+    png::Imagen im{ancho, alto, leer_textura(gpu, t)};
+    if (!nombre.empty()) png::guardar("render_" + nombre + ".png", im);
+    return im;
+}
+
+glm::vec3 color_en(const png::Imagen& im, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * im.ancho + x) * 4;
+    return {im.rgba[i] / 255.0f, im.rgba[i + 1] / 255.0f, im.rgba[i + 2] / 255.0f};
+}
+
+// The colour where a world point lands on the image.
+glm::vec3 color_de(const png::Imagen& im, const camara::Camara& c, glm::vec3 punto) {
+    const auto p = c.a_pantalla(punto, float(im.ancho) / float(im.alto));
+    EXPECT_TRUE(p);
+    const float x = (p->x + 1.0f) * 0.5f * float(im.ancho);
+    const float y = (1.0f - p->y) * 0.5f * float(im.alto);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < float(im.ancho) && y < float(im.alto));
+    return color_en(im, std::uint32_t(x), std::uint32_t(y));
+}
+
+float brillo(glm::vec3 c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+void poner_prado(const Gpu& gpu, Renderizador& r) {
+    r.poner_suelo(gpu, escena::prado(2000.0f), 1280, -80.0f, -80.0f, 160.0f);
+}
+
+TEST_F(PruebaRender, CieloArribaYPradoAbajoDesdeUnaCamaraBaja) {
+    poner_prado(gpu(), r());
+    const camara::Camara c{{0.0f, 1.5f, 0.0f}, 12.0f, 0.0f, 4.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "cielo_y_prado");
+    const glm::vec3 cielo = color_en(im, 120, 3);
+    const glm::vec3 prado = color_en(im, 120, 146);
+    EXPECT_GT(cielo.b, cielo.r);
+    EXPECT_GT(cielo.b, cielo.g);
+    EXPECT_GT(prado.g, prado.r);
+    EXPECT_GT(prado.g, prado.b);
+}
+
+TEST_F(PruebaRender, LaCaraAlSolBrillaMasQueLaCaraEnSombra) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "casa",
+                    malla::Malla::caja({0, 1.5f, 0}, {2, 3, 2}, {0.6f, 0.55f, 0.5f}));
+    // The sun comes from −x, +z: the +z face is lit, the +x face turned away.
+    const camara::Camara c{{0.0f, 1.5f, 0.0f}, 12.0f, 45.0f, 20.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "caras");
+    const float al_sol = brillo(color_de(im, c, {0.0f, 1.5f, 1.0f}));
+    const float a_la_sombra = brillo(color_de(im, c, {1.0f, 1.5f, 0.0f}));
+    EXPECT_GT(al_sol, 1.5f * a_la_sombra) << al_sol << " vs " << a_la_sombra;
+}
+
+TEST_F(PruebaRender, UnaSombraEnElSueloAlOtroLadoDelSol) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "poste",
+                    malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    // Seen across the shadow's direction (0.719, −0.695), so that both points show.
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 16.0f, 44.0f, 45.0f, 50.0f};
+    const png::Imagen im = fotografiar(gpu(), r(), c, 240, 150, "sombra");
+    const float en_sombra = brillo(color_de(im, c, {1.8f, 0.0f, -1.74f}));
+    const float al_sol = brillo(color_de(im, c, {-1.8f, 0.0f, 1.74f}));
+    EXPECT_GT(al_sol, 1.3f * en_sombra) << al_sol << " vs " << en_sombra;
+    EXPECT_EQ(r().capas_redibujadas, 5u);
+}
+
+// Shadow layers are redrawn only where needed: after an upload, a refit, or on the trees' clock.
+TEST_F(PruebaRender, LasCapasDeSombraSeRedibujanSoloCuandoHaceFalta) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_malla(gpu(), "poste", malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 16.0f, 44.0f, 45.0f, 50.0f};
+    const auto marco = [&] {
+        fotografiar(gpu(), x, c, 32, 20, "");
+        return x.capas_redibujadas;
+    };
+    EXPECT_EQ(marco(), 5u);
+    EXPECT_EQ(marco(), 0u); // steady camera, no uploads
+    x.poner_malla(gpu(), "poste", malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(marco(), 5u);  // any geometry upload
+    x.efectos.cielo = false; // another sun: every cascade refits
+    EXPECT_EQ(marco(), 5u);
+    EXPECT_EQ(marco(), 0u);
+    // With trees, cascade i follows a clock of 20 / 2^i per second, offset by a fifth of a period.
+    arboles::Arboles a;
+    a.corteza.resize(3);
+    a.corteza_indices = {0, 1, 2};
+    x.poner_arboles(gpu(), a);
+    EXPECT_EQ(marco(), 5u);
+    x.tiempo = 0.049f;
+    EXPECT_EQ(marco(), 0u);
+    x.tiempo = 0.05f; // cascade 0's key turns 1
+    EXPECT_EQ(marco(), 1u);
+    x.tiempo = 0.1f; // cascade 0: 2, cascade 1: ⌊1 + 0.2⌋ = 1
+    EXPECT_EQ(marco(), 2u);
+}
+
+TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "casa",
+                    malla::Malla::caja({0, 1.5f, 0}, {3, 3, 3}, {0.6f, 0.55f, 0.5f}));
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 14.0f, 30.0f, 12.0f, 50.0f};
+    const png::Imagen todos = fotografiar(gpu(), r(), c, 480, 300, "efectos");
+    for (std::size_t i = 0; i < Efectos::NOMBRES.size(); ++i) {
+        r().efectos = Efectos{};
+        ASSERT_FALSE(r().efectos.apagar(Efectos::NOMBRES[i]));
+        const png::Imagen sin =
+            fotografiar(gpu(), r(), c, 480, 300, "sin_" + std::string(Efectos::NOMBRES[i]));
+        std::size_t distintos = 0;
+        for (std::size_t k = 0; k < sin.rgba.size(); ++k) distintos += sin.rgba[k] != todos.rgba[k];
+        EXPECT_GT(distintos, 0u) << Efectos::NOMBRES[i];
+    }
+}
+
+// Handles show faintly through the wall in front of them, ghosts and stains blend over the scene;
+// tiny sizes give 1 × 1 half-resolution and bloom targets.
+TEST_F(PruebaRender, AyudasFantasmasYManchas) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_malla(gpu(), "pared",
+                  malla::Malla::caja({0, 1.5f, 0}, {6, 3, 0.4f}, {0.5f, 0.5f, 0.5f}));
+    x.poner_kit(gpu(), "tiradores", piezas::Kit{{malla::Malla::esfera({1, 1, 1})}});
+    x.poner_kit(gpu(), "manchas", piezas::Kit{{malla::Malla::mancha({1, 1, 1})}});
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 12.0f, 0.0f, 15.0f, 50.0f};
+    const png::Imagen sin = fotografiar(gpu(), x, c, 160, 100, "");
+
+    piezas::Pieza tirador = pieza(0, {0.0f, 1.5f, -1.5f}, {1.0f, 0.1f, 0.1f}); // behind the wall
+    tirador.escala = {0.8f, 0.8f, 0.8f};
+    piezas::Pieza fantasma = pieza(0, {2.0f, 1.5f, 1.0f}, {0.1f, 0.1f, 1.0f});
+    piezas::Pieza mancha = pieza(0, {-2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f});
+    mancha.escala = {2.0f, 1.0f, 2.0f};
+    ASSERT_FALSE(
+        x.poner_piezas(gpu(), "tiradores", "tiradores", std::span(&tirador, 1), MODO_AYUDAS));
+    ASSERT_FALSE(
+        x.poner_piezas(gpu(), "fantasma", "tiradores", std::span(&fantasma, 1), MODO_FANTASMAS));
+    ASSERT_FALSE(x.poner_piezas(gpu(), "manchas", "manchas", std::span(&mancha, 1), MODO_MANCHAS));
+    const png::Imagen con = fotografiar(gpu(), x, c, 160, 100, "ayudas");
+
+    const glm::vec3 tras = color_de(con, c, tirador.posicion);
+    const glm::vec3 pared = color_de(sin, c, tirador.posicion);
+    EXPECT_GT(tras.r - tras.g, pared.r - pared.g + 0.02f);
+    const glm::vec3 f = color_de(con, c, fantasma.posicion);
+    EXPECT_GT(f.b - f.g,
+              color_de(sin, c, fantasma.posicion).b - color_de(sin, c, fantasma.posicion).g);
+    const glm::vec3 m = color_de(con, c, mancha.posicion);
+    EXPECT_GT(m.r - m.g, color_de(sin, c, mancha.posicion).r - color_de(sin, c, mancha.posicion).g);
+
+    for (const auto [ancho, alto] : {std::pair{1u, 1u}, std::pair{3u, 1u}}) {
+        fotografiar(gpu(), x, c, ancho, alto, "");
+        EXPECT_EQ(x.objetivos->normales.ancho(), (ancho + 1) / 2);
+        EXPECT_EQ(x.objetivos->bloom[5].ancho(), 1u);
+    }
+}
+
+// --- the focus probe -----------------------------------------------------------------------------
+
+TEST_F(PruebaRender, LaSondaMideLaDistanciaAlCentro) {
+    poner_prado(gpu(), r());
+    // A wall across the view, its face 10 m in front of the eye.
+    r().poner_malla(gpu(), "pared",
+                    malla::Malla::caja({0, 2.0f, -0.5f}, {20, 8, 1}, {0.5f, 0.5f, 0.5f}));
+    const camara::Camara c{{0.0f, 2.0f, 0.0f}, 10.0f, 0.0f, 2.0f, 50.0f};
+    EXPECT_EQ(r().mirado(gpu(), c).tipo, foco::SIN_DATO);
+    fotografiar(gpu(), r(), c, 96, 64, "");
+    EXPECT_TRUE(r().sonda.escrita);
+    disp().sondear(true); // the read-back completes
+    const foco::Mirada m = r().mirado(gpu(), c);
+    ASSERT_EQ(m.tipo, foco::VISTO);
+    // The median over the central 16 × 16 half-resolution pixels: a little past the centre's 10 m.
+    EXPECT_GE(m.distancia, 9.99f);
+    EXPECT_LT(m.distancia, 10.3f);
+    // A camera that moved gets no answer; the next frame measures again.
+    camara::Camara movida = c;
+    movida.objetivo.x += 0.05f;
+    EXPECT_EQ(r().mirado(gpu(), movida).tipo, foco::SIN_DATO);
+    // Open sky: nothing seen.
+    const camara::Camara arriba{{0.0f, 20.0f, 0.0f}, 1.0f, 0.0f, -60.0f, 50.0f};
+    fotografiar(gpu(), r(), arriba, 96, 64, "");
+    disp().sondear(true);
+    EXPECT_EQ(r().mirado(gpu(), arriba).tipo, foco::NADA);
+    // With neither occlusion nor depth of field there is no probe: nothing is seen.
+    r().efectos.oclusion = r().efectos.desenfoque = false;
+    EXPECT_EQ(r().mirado(gpu(), c).tipo, foco::NADA);
+}
+
+TEST(Foco, MedianaDeLasDistanciasValidas) {
+    std::vector<float> d(256, 0.0f);
+    EXPECT_EQ(foco::medir(d).tipo, foco::NADA);
+    for (std::size_t i = 0; i < 128; ++i) d[i] = float(i + 1); // exactly half on geometry
+    const foco::Mirada mitad = foco::medir(d);
+    EXPECT_EQ(mitad.tipo, foco::VISTO);
+    EXPECT_EQ(mitad.distancia, 65.0f); // upper middle of 1 … 128
+    for (std::size_t i = 0; i < 200; ++i) d[i] = float(200 - i);
+    d[200] = NAN;
+    d[201] = INFINITY;
+    d[202] = -3.0f;
+    EXPECT_EQ(foco::medir(d).distancia, 101.0f); // the 101st smallest of 200
+    d.assign(256, 0.0f);
+    for (std::size_t i = 0; i < 127; ++i) d[i] = 5.0f;
+    EXPECT_EQ(foco::medir(d).tipo, foco::NADA);
+}
+
+TEST(Foco, DistanciaNitida) {
+    EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 40.0f);
+    EXPECT_NEAR(foco::distancia({{0, 10, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 78.6f, 0.1f);
+    EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 0.0f, 50.0f}), 40.0f); // 0 / 0
+}
+
+TEST(Foco, LaRespuestaValeMientrasLaCamaraNoSeMueve) {
+    foco::Sonda s;
+    const camara::Camara c{{0, 0, 0}, 18.0f, 30.0f, 20.0f, 50.0f};
+    EXPECT_EQ(s.mirado(c).tipo, foco::SIN_DATO);
+    s.respuesta = foco::VISTO;
+    s.medida = 12.5f;
+    s.ojo_medido = c.ojo();
+    s.mirada_medida = glm::normalize(c.objetivo - c.ojo());
+    EXPECT_EQ(s.mirado(c).distancia, 12.5f);
+    camara::Camara otra = c;
+    otra.objetivo.x += 0.05f; // limit 0.018 m
+    EXPECT_EQ(s.mirado(otra).tipo, foco::SIN_DATO);
+    // Turning about the eye by 0.2° keeps the answer, by 0.3° loses it.
+    for (const auto [grados, vale] : {std::pair{0.2f, true}, std::pair{0.3f, false}}) {
+        camara::Camara girada = c;
+        girada.rumbo += grados;
+        girada.objetivo += c.ojo() - girada.ojo(); // the same eye
+        EXPECT_EQ(s.mirado(girada).tipo == foco::VISTO, vale) << grados;
+    }
+}
+
+TEST(Efectos, ApagarPorNombreExacto) {
+    Efectos e;
+    EXPECT_FALSE(e.apagar("bloom"));
+    EXPECT_FALSE(e.bloom);
+    EXPECT_EQ(e.bits(), 127u - 32u);
+    EXPECT_EQ(e.apagar("Bloom"), "no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, "
+                                 "rebote, bruma, bloom, desenfoque)");
+}
+
+TEST(Codigo, DetalleConTextoExtraVacioYDecimalesCortos) {
+    const std::string d = codigo_detalle("// piezas", 0.6f, 1.6f, 1.0f, "");
+    EXPECT_NE(d.find("// piezas\nconst float TESELA_PIEDRA = 0.6;\n"), std::string::npos);
+    EXPECT_NE(d.find("const float TESELA_REVOCO = 1.6;\n"), std::string::npos);
+    EXPECT_NE(d.find("const float TESELA_CORTEZA = 1.0;\n"), std::string::npos);
+    EXPECT_NE(d.find("vec4 detalle(int capa"), std::string::npos);
+    const std::string e = codigo_escena("// propio");
+    EXPECT_EQ(e.find("layout(set = 0, binding = 0, std140) uniform BloqueMarco"), e.find("layout"));
+    EXPECT_LT(e.find("vec3 iluminar("), e.find("// propio"));
+}
+
+} // namespace
+} // namespace motor::render
