@@ -357,12 +357,13 @@ TEST(Generar, BattlementsTopAndWarmWalkway) {
               glm::vec3(c.r * (1.08f * 1.12f), c.g * (0.95f * 1.12f), c.b * (0.8f * 1.12f)));
 }
 
-// Until the storey is built the building stands with its roof raised onto where it will be.
+// The roof stands on the enclosed storey's top level, with the storey's dormers in it.
 TEST(Generar, EnclosedStoreyRaisesTheRoof) {
     Edificio e = prueba::casa_10x6(5.0f);
     e.poner_remate(Remate::Cerrado);
     const Generada g = generar(e);
     comprobar(e, g);
+    EXPECT_EQ(g.cuenta, 2u);
     const float cima_piso = 5.0f + cerrado::Corona::de(5.0f).cima();
     float bajo = 1e9f;
     for (const motor::piezas::Pieza& p : g.tejado.piezas) bajo = std::min(bajo, p.posicion.y);
