@@ -5,6 +5,7 @@
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
 #include "casas/remate.hpp"
+#include "motor/comprobar_test.hpp"
 #include "motor/malla.hpp"
 #include "muros/muro.hpp"
 
@@ -173,35 +174,16 @@ inline std::vector<Muestra> variados() {
     return v;
 }
 
-// FNV-1a over bytes, fed field by field so that padding never enters.
-struct Huella {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-    }
+// The shared fingerprint taught the generated building, field by field so that padding never
+// enters.
+struct Huella : motor::comprobar::Huella {
     template <typename T>
     void valor(const T& x) {
-        bytes(&x, sizeof x);
+        (*this)(x);
     }
     void vec(glm::vec2 v) { valor(v.x), valor(v.y); }
     void vec(glm::vec3 v) { valor(v.x), valor(v.y), valor(v.z); }
 
-    void malla(const motor::malla::Malla& m) {
-        valor(m.vertices.size());
-        for (const motor::malla::Vertice& v : m.vertices)
-            vec(v.posicion), vec(v.normal), vec(v.color);
-        valor(m.indices.size());
-        bytes(m.indices.data(), m.indices.size() * sizeof(std::uint32_t));
-    }
-    void piezas(const std::vector<motor::piezas::Pieza>& ps) {
-        valor(ps.size());
-        for (const motor::piezas::Pieza& p : ps) {
-            valor(p.variante), vec(p.posicion), vec(p.escala), vec(p.color);
-            valor(p.rotacion.x), valor(p.rotacion.y), valor(p.rotacion.z), valor(p.rotacion.w);
-        }
-    }
     void tintes(const std::vector<Tinte>& ts) {
         valor(ts.size());
         for (const Tinte& t : ts) vec(t.base), valor(t.pie), valor(t.agarre);
