@@ -74,7 +74,7 @@ void Tramo::aparejar() {
     const float cuenta =
         caras * (fin - inicio) * coronacion_maxima / (tamano_piedra * alto_piedra) +
         2.0f * (fin - inicio) / tamano_piedra + 64.0f;
-    sillares.reserve(static_cast<std::size_t>(std::min(cuenta, 65536.0f)) + piezas.size() +
+    sillares.reserve(std::size_t{motor::mates::a_u32(std::min(cuenta, 65536.0f))} + piezas.size() +
                      refuerzos.size());
     if (con_revoco) {
         aparejar_cara(muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f);

@@ -152,8 +152,13 @@ void Tramo::medir() {
     tipo = &piedra::Piedra::de(muro.piedra);
     con_lado = muro.lado.has_value();
     if (con_lado) {
-        giro_inicio = muro.lado->giro_inicio;
-        giro_fin = muro.lado->giro_fin;
+        // A turn is an angle in [−π, π]; one that is not a number reads as none.
+        const auto giro = [](float g) {
+            constexpr float PI = 3.14159274f;
+            return std::isfinite(g) ? std::clamp(g, -PI, PI) : 0.0f;
+        };
+        giro_inicio = giro(muro.lado->giro_inicio);
+        giro_fin = giro(muro.lado->giro_fin);
     }
     con_tope = con_lado ? !muro.lado->marca : (cerrado && muro.tope.has_value());
     medio_grosor = grosor / 2.0f;
@@ -174,7 +179,7 @@ void Tramo::medir() {
     rebaje = con_tope ? 0.0f : 0.9f * alto_piedra;
     realce = con_tope ? 0.03f : 0.0f;
     if (con_lado)
-        techo = realce + muro.lado->medida;
+        techo = realce + (std::isnan(muro.lado->medida) ? MAX : muro.lado->medida);
     else if (muro.tope)
         techo = realce + *muro.tope;
     else

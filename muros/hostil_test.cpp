@@ -1,0 +1,265 @@
+// Hostile wall records: whatever the stroke, openings, side and measures, the generator gives
+// finite geometry near the record's own extent, with a piece count its size can hold.
+#include "motor/mates.hpp"
+#include "muros/generar.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace muros {
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float NAN_ = std::numeric_limits<float>::quiet_NaN();
+
+const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
+const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
+
+bool finito(glm::vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool finito(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The record's own extent: the box of its usable points, the highest wall over them.
+struct Extension {
+    glm::vec2 lo{INF}, hi{-INF};
+    float alto = 0.0f;
+    float largo = 0.0f; // the stroke's drawn length
+};
+
+Extension extension(const Muro& m) {
+    Extension e;
+    glm::vec2 antes{NAN_};
+    for (glm::vec2 p : m.puntos) {
+        if (!finito(p) || std::fabs(p.x) > trazo::LIMITE || std::fabs(p.y) > trazo::LIMITE)
+            continue;
+        e.lo = glm::min(e.lo, p);
+        e.hi = glm::max(e.hi, p);
+        if (finito(antes)) e.largo += glm::length(p - antes);
+        antes = p;
+    }
+    for (float h : m.alturas)
+        if (std::isfinite(h) && std::fabs(h) <= trazo::LIMITE) e.alto = std::max(e.alto, h);
+    if (m.tope && std::isfinite(*m.tope)) e.alto = std::max(e.alto, *m.tope);
+    return e;
+}
+
+// The first fault of a generated wall, or "": every value finite, rotations unit, indices in
+// range, at most `maximo` pieces, everything within `holgura` metres of the record's box (and
+// no higher than its tallest point plus that).
+std::string revisar(const Generado& g, const Extension& e, std::size_t maximo, float holgura) {
+    std::ostringstream s;
+    if (g.piezas.size() > maximo) s << g.piezas.size() << " pieces (at most " << maximo << ") ";
+    const auto lejos = [&](glm::vec3 p) {
+        return p.x < e.lo.x - holgura || p.x > e.hi.x + holgura || p.z < e.lo.y - holgura ||
+               p.z > e.hi.y + holgura || p.y < -holgura || p.y > e.alto + holgura;
+    };
+    for (std::size_t i = 0; i < g.piezas.size(); ++i) {
+        const motor::piezas::Pieza& p = g.piezas[i];
+        const glm::quat q = p.rotacion;
+        const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        if (!finito(p.posicion) || !finito(p.escala) || !finito(p.color) || !(l > 0.999f) ||
+            !(l < 1.001f)) {
+            s << "piece " << i << " not finite or not unit ";
+            break;
+        }
+        if (lejos(p.posicion) || !(p.escala.x < 2.0f * holgura) || !(p.escala.y < 2.0f * holgura)) {
+            s << "piece " << i << " at " << p.posicion.x << ' ' << p.posicion.y << ' '
+              << p.posicion.z << " scale " << p.escala.x << " too far or too big ";
+            break;
+        }
+    }
+    for (const motor::malla::Malla* m : {&g.relleno, &g.revoco}) {
+        for (const motor::malla::Vertice& v : m->vertices) {
+            if (!finito(v.posicion) || !finito(v.normal) || !finito(v.color)) {
+                s << "vertex not finite ";
+                break;
+            }
+            if (lejos(v.posicion)) {
+                s << "vertex at " << v.posicion.x << ' ' << v.posicion.y << ' ' << v.posicion.z
+                  << " too far ";
+                break;
+            }
+        }
+        for (std::uint32_t i : m->indices)
+            if (i >= m->vertices.size()) {
+                s << "index out of range ";
+                break;
+            }
+    }
+    for (const VanoPuesto& v : g.vanos) {
+        for (glm::vec2 p : {v.centro, v.izquierda, v.derecha}) {
+            if (!finito(p) || p.x < e.lo.x - holgura - e.largo ||
+                p.x > e.hi.x + holgura + e.largo || p.y < e.lo.y - holgura - e.largo ||
+                p.y > e.hi.y + holgura + e.largo) {
+                s << "opening at " << p.x << ' ' << p.y << " not finite or too far ";
+                break;
+            }
+        }
+        if (!std::isfinite(v.ancho + v.alfeizar + v.dintel + v.cima + v.grosor))
+            s << "opening measures not finite ";
+    }
+    return s.str();
+}
+
+// A generous bound on the stones a wall of this extent holds: stones of 5 cm on both faces of
+// a wall along the drawn stroke, plus the few at its ends.
+std::size_t cupo(const Extension& e) {
+    const float cara = (e.largo + 2.0f) * (e.alto + 1.0f);
+    return static_cast<std::size_t>(2.0f * cara / (0.05f * 0.05f)) + 1000;
+}
+
+Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
+    Vano v{};
+    v.sitio = sitio;
+    v.ancho = ancho;
+    v.alfeizar = alfeizar;
+    v.alto = alto;
+    v.valor_a = 0.4f;
+    v.ventana = alfeizar > 0.0f;
+    return v;
+}
+
+// A side of a building: a straight stroke with a fixed top, plastered outside.
+Muro lado_de_casa(float largo, float alto) {
+    Muro m = Muro::por({{0, 0}, {largo, 0}}, 5, alto);
+    m.lado = Lado{9, 1.5707964f, 1.5707964f, alto, false};
+    m.fuera = 1.0f;
+    return m;
+}
+
+TEST(Hostil, GiroDeLadoNoFinito) {
+    // A NaN turn used to make the reserve for the face stones a NaN converted to an integer.
+    for (const float giro : {NAN_, INF, -INF}) {
+        for (const bool marca : {false, true}) {
+            SCOPED_TRACE(std::to_string(giro) + (marca ? " free" : " building"));
+            Muro m = Muro::por({{0, 0}, {6, 0}}, 3, 2.0f);
+            m.lado = Lado{7, giro, 0.3f, marca ? motor::mates::MAX : 2.0f, marca};
+            const Generado g = generar_junto(m, 16, sin_camino, sin_edificios);
+            const Extension e = extension(m);
+            EXPECT_EQ(revisar(g, e, cupo(e), 3.0f), "");
+            m.lado = Lado{7, 0.3f, giro, marca ? motor::mates::MAX : 2.0f, marca};
+            EXPECT_EQ(revisar(generar_junto(m, 16, sin_camino, sin_edificios), e, cupo(e), 3.0f),
+                      "");
+        }
+    }
+}
+
+TEST(Hostil, AnchoDeVanoSinMedida) {
+    for (const float ancho : {1e30f, -1e30f, INF, -INF, -3.4e38f, 3.4e38f, 1e6f, NAN_}) {
+        for (const bool casa : {false, true}) {
+            for (const bool arco : {false, true}) {
+                SCOPED_TRACE(std::to_string(ancho) + (casa ? " house" : " free") +
+                             (arco ? " arched" : ""));
+                Muro m = casa ? lado_de_casa(8.0f, 3.0f) : Muro::por({{0, 0}, {8, 0}}, 3, 2.5f);
+                Vano v = vano({4, 0}, ancho, 0.0f, 1.8f);
+                v.marca_b = arco;
+                v.marca_a = !arco;
+                v.valor_b = 0.3f;
+                m.vanos = {v, vano({6.5f, 0}, 0.8f, 0.9f, 1.0f)};
+                const Generado g = generar_junto(m, 16, sin_camino, sin_edificios);
+                const Extension e = extension(m);
+                EXPECT_EQ(revisar(g, e, cupo(e), 3.0f), "");
+                ASSERT_EQ(g.vanos.size(), 2u);
+            }
+        }
+    }
+}
+
+TEST(Hostil, OtrasMedidasDeVanoSinMedida) {
+    for (const float x : {1e30f, -1e30f, INF, -INF, NAN_, 1e6f}) {
+        SCOPED_TRACE(x);
+        for (int campo = 0; campo < 4; ++campo) {
+            Muro m = lado_de_casa(8.0f, 3.0f);
+            Vano v = vano({4, 0}, 1.0f, 0.9f, 1.2f);
+            v.marca_b = campo % 2 == 0;
+            (campo == 0   ? v.alfeizar
+             : campo == 1 ? v.alto
+             : campo == 2 ? v.valor_a
+                          : v.valor_b) = x;
+            m.vanos = {v};
+            const Extension e = extension(m);
+            EXPECT_EQ(revisar(generar_junto(m, 16, sin_camino, sin_edificios), e, cupo(e), 3.0f),
+                      "")
+                << "field " << campo;
+        }
+        Muro m = lado_de_casa(8.0f, 3.0f);
+        m.vanos = {vano({x, 0}, 1.0f, 0.9f, 1.2f)};
+        const Extension e = extension(m);
+        EXPECT_EQ(revisar(generar_junto(m, 16, sin_camino, sin_edificios), e, cupo(e), 3.0f), "")
+            << "site";
+    }
+}
+
+TEST(Hostil, FueraYMedidaDeLadoSinMedida) {
+    for (const float fuera : {INF, -INF, 1e30f, NAN_, 0.0f}) {
+        for (const float medida : {1e12f, INF, NAN_, -1e12f}) {
+            SCOPED_TRACE(std::to_string(fuera) + " " + std::to_string(medida));
+            Muro m = lado_de_casa(7.0f, 3.0f);
+            m.fuera = fuera;
+            m.lado->medida = medida;
+            m.alturas = {3.0f, 3.5f};
+            m.vanos = {vano({3, 0}, 1.0f, 0.0f, 2.0f)};
+            const Generado g = generar_junto(m, 16, sin_camino, sin_edificios);
+            const Extension e = extension(m);
+            EXPECT_EQ(revisar(g, e, cupo(e), 3.0f), "");
+        }
+    }
+}
+
+// A V-shaped stroke with a tip of `grados`, arms of `brazo` metres.
+Muro uve(float grados, float brazo, float alto) {
+    const float a = grados * 0.017453292f;
+    return Muro::por({{brazo, 0}, {0, 0}, {brazo * std::cos(a), brazo * std::sin(a)}}, 4, alto);
+}
+
+TEST(Hostil, PiedrasSinFin) {
+    // A V with a needle tip, a long zigzag, stones of no size on a long wall.
+    std::vector<Muro> muros = {uve(1.3f, 4.45f, 0.355f), uve(1.3f, 4.45f, 2.0f),
+                               uve(0.01f, 4.45f, 1.0f)};
+    std::vector<glm::vec2> zigzag;
+    for (int i = 0; i < 379; ++i)
+        zigzag.push_back({0.05f * static_cast<float>(i), i % 2 == 0 ? 0.0f : 3.0f});
+    muros.push_back(Muro::por(zigzag, 6, 1.5f));
+    for (const float x : {1.4e-45f, 0.0f, 1e-7f}) {
+        Muro m = Muro::por({{0, 0}, {158, 0}}, 8, 1.8f);
+        m.tamano_piedra = x;
+        muros.push_back(m);
+        m.alto_piedra = x;
+        muros.push_back(m);
+        m.piedra = 1;
+        m.lado = Lado{3, 1.5707964f, 1.5707964f, 1.8f, false};
+        m.fuera = -1.0f;
+        muros.push_back(m);
+    }
+    for (std::size_t i = 0; i < muros.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Generado g = generar_junto(muros[i], 16, sin_camino, sin_edificios);
+        const Extension e = extension(muros[i]);
+        // Ordinary stones, generously: at most five times what the face holds at 0.34 x 0.26.
+        const float cara = (e.largo + 2.0f) * (e.alto + 1.0f);
+        const auto maximo = static_cast<std::size_t>(5.0f * 2.0f * cara / (0.1f * 0.1f)) + 500;
+        EXPECT_EQ(revisar(g, e, maximo, 3.0f), "");
+    }
+}
+
+TEST(Hostil, MuroLargoConPasoCadaMetro) {
+    // Three kilometres with a path gap every metre: the laying must not look at every gap for
+    // every stone.
+    const Muro m = Muro::por({{0, 0}, {3000, 0}}, 12, 2.5f);
+    const Sonda pasos = [](glm::vec2 p) {
+        return motor::mates::resto(p.x, 1.0f) < 0.45f ? 1.0f : 0.0f;
+    };
+    const Generado g = generar_junto(m, 16, pasos, sin_edificios);
+    const Extension e = extension(m);
+    EXPECT_EQ(revisar(g, e, cupo(e), 3.0f), "");
+    EXPECT_FALSE(g.piezas.empty());
+}
+
+} // namespace
+} // namespace muros
