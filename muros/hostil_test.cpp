@@ -241,9 +241,9 @@ TEST(Hostil, PiedrasSinFin) {
         SCOPED_TRACE(i);
         const Generado g = generar_junto(muros[i], 16, sin_camino, sin_edificios);
         const Extension e = extension(muros[i]);
-        // Ordinary stones, generously: at most five times what the face holds at 0.34 x 0.26.
+        // Both faces full of stones of 10 cm: some eight times an ordinary wall's 0.34 by 0.26.
         const float cara = (e.largo + 2.0f) * (e.alto + 1.0f);
-        const auto maximo = static_cast<std::size_t>(5.0f * 2.0f * cara / (0.1f * 0.1f)) + 500;
+        const auto maximo = static_cast<std::size_t>(2.0f * cara / (0.1f * 0.1f)) + 500;
         EXPECT_EQ(revisar(g, e, maximo, 3.0f), "");
     }
 }

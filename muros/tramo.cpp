@@ -11,16 +11,19 @@ using motor::mates::MAX;
 
 namespace {
 
-// The least stone size and course height the laying loops accept; they advance by multiples of
-// these, so zero, negative or NaN measures would stall them.
+// The least wall thickness the generator accepts: zero, negative or NaN would fold the faces.
 constexpr float MEDIDA_MINIMA = 0.01f;
+// The least stone size and course height: the laying loops advance by multiples of these, and a
+// face holds about one stone per stone-sized patch, so a stone of 10 cm keeps a wall within
+// about eight times the stones of an ordinary one (0.34 by 0.26) whatever the record asks.
+constexpr float PIEDRA_MINIMA = 0.1f;
 // Beyond this a measure means nothing for a wall and only costs memory.
 constexpr float MEDIDA_MAXIMA = 100.0f;
 // No wall holds more courses than this, whatever its height.
 constexpr std::size_t HILADAS_MAXIMAS = 4096;
 
-float medida(float x) {
-    if (!(x >= MEDIDA_MINIMA)) return MEDIDA_MINIMA;
+float medida(float x, float minima = MEDIDA_MINIMA) {
+    if (!(x >= minima)) return minima;
     return std::min(x, MEDIDA_MAXIMA);
 }
 
@@ -42,7 +45,8 @@ float Zocalo::linea(float s) const {
 
 Tramo::Tramo(const Muro& muro_, std::uint32_t menudas_, const Sonda& camino_, const Sonda& pie_)
     : muro(muro_), menudas(menudas_), camino(camino_), pie(pie_), grosor(medida(muro_.grosor)),
-      tamano_piedra(medida(muro_.tamano_piedra)), alto_piedra(medida(muro_.alto_piedra)) {}
+      tamano_piedra(medida(muro_.tamano_piedra, PIEDRA_MINIMA)),
+      alto_piedra(medida(muro_.alto_piedra, PIEDRA_MINIMA)) {}
 
 bool Tramo::hasta_el_remate() {
     if (!preparar()) return false;
