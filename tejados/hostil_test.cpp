@@ -1,0 +1,137 @@
+// Hostile roof records: whatever the footprint and measures, the finished roof is finite, its
+// piece and vertex counts bounded by what the footprint holds, and it stays near the footprint.
+#include "tejados/hostil_test.hpp"
+
+#include "tejados/generar.hpp"
+#include "tejados/plantas_test.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace tejados {
+namespace {
+
+using plantas::Poligono;
+using plantas::rectangulo;
+using Banderas = std::vector<std::uint8_t>;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+struct Caso {
+    const char* nombre;
+    Poligono p;
+    Banderas pinones;
+    std::int32_t tipo;
+    float grosor;
+    float pendiente;
+    float vuelo;
+};
+
+// A triangle of area `area` with a corner of `grados` at the origin.
+Poligono aguja(float grados, float area) {
+    const float a = grados * 0.017453292f;
+    const float l = std::sqrt(2.0f * area / std::sin(a));
+    return {{0, 0}, {l, 0}, {l * std::cos(a), l * std::sin(a)}};
+}
+
+// A cross whose upper arm is `ancho` wide, clockwise.
+Poligono cruz_horaria(float ancho) {
+    const float a = 4.5f - ancho / 2.0f, b = 4.5f + ancho / 2.0f;
+    return plantas::invertido({{3, 0},
+                               {6, 0},
+                               {6, 3},
+                               {9, 3},
+                               {9, 6},
+                               {b, 6},
+                               {b, 9},
+                               {a, 9},
+                               {a, 6},
+                               {0, 6},
+                               {0, 3},
+                               {3, 3}});
+}
+
+// A 10 x 6 rectangle with `cada` points along each side.
+Poligono rectangulo_denso(int cada) {
+    Poligono p;
+    const glm::vec2 esquinas[] = {{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+    for (int l = 0; l < 4; ++l) {
+        for (int i = 0; i < cada; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(cada);
+            p.push_back((1.0f - t) * esquinas[l] + t * esquinas[(l + 1) % 4]);
+        }
+    }
+    return p;
+}
+
+// Two bands wound round a centre: an outline of 2n points that turns on itself many times.
+Poligono espiral(int n) {
+    Poligono p;
+    for (int i = 0; i < n; ++i) {
+        const float t = 0.05f * static_cast<float>(i), r = 2.0f + 0.5f * t;
+        p.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const float t = 0.05f * static_cast<float>(i), r = 2.6f + 0.5f * t;
+        p.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    return p;
+}
+
+TEST(Hostil, TejadosDeRegistrosExtremos) {
+    Banderas alternos(12, 0);
+    for (std::size_t i = 0; i < alternos.size(); i += 2) alternos[i] = 1;
+    Poligono lejano = rectangulo(0, 0, 10, 6);
+    lejano[1].x = -3.4e38f;
+    Poligono con_nan = rectangulo(0, 0, 10, 6);
+    con_nan[2].y = std::nanf("");
+    const std::vector<Caso> casos = {
+        // Extreme numbers.
+        {"vuelo 3.4e38", rectangulo(0, 0, 10, 6), {}, 2, 0.5f, 40.0f, 3.4e38f},
+        {"grosor 3.4e38", rectangulo(0, 0, 10, 6), {}, 2, 3.4e38f, 40.0f, 0.4f},
+        {"punto -3.4e38", lejano, {}, 2, 0.5f, 40.0f, 0.4f},
+        {"punto NaN", con_nan, {}, 2, 0.5f, 40.0f, 0.4f},
+        {"alto 1e20", rectangulo(0, 0, 10, 6), {}, 1, 0.5f, 1e20f, 0.4f},
+        {"alto inf", rectangulo(0, 0, 10, 6), {}, 1, 0.5f, INF, 0.4f},
+        {"vuelo 100", rectangulo(0, 0, 10, 6), {}, 2, 0.5f, 40.0f, 100.0f},
+        {"vuelo 1000", rectangulo(0, 0, 10, 6), {}, 0, 0.5f, 0.0f, 1000.0f},
+        {"alto 1e4", rectangulo(0, 0, 10, 6), {}, 1, 0.5f, 1e4f, 0.4f},
+        {"grosor -50", rectangulo(0, 0, 10, 6), {1, 0, 1, 0}, 2, -50.0f, 40.0f, -30.0f},
+        // Needles and slivers.
+        {"29 m x 1 mm", {{0, 0}, {29, 0}, {14.5f, 0.001f}}, {}, 2, 0.5f, 40.0f, 0.4f},
+        {"29 m x 1 cm", {{0, 0}, {29, 0}, {14.5f, 0.01f}}, {}, 2, 0.5f, 40.0f, 0.4f},
+        {"0.01 grados", aguja(0.01f, 0.5f), {}, 2, 0.5f, 40.0f, 0.4f},
+        {"1 grado", aguja(1.0f, 30.0f), {}, 0, 0.5f, 0.0f, 0.4f},
+        // A clockwise cross with a thin arm and gables on every other side.
+        {"cruz fina", cruz_horaria(0.042f), alternos, 2, 0.312f, 40.0f, 0.259f},
+        {"cruz fina 0.4", cruz_horaria(0.042f), alternos, 2, 0.312f, 40.0f, 0.4f},
+        // Outlines that cross themselves, turn on themselves or carry thousands of points.
+        {"pajarita", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {}, 2, 0.5f, 40.0f, 0.4f},
+        {"pajarita larga", {{0, 0}, {30, 2}, {30, 0}, {0, 2}}, {}, 0, 0.5f, 0.0f, 0.4f},
+        {"espiral 850", espiral(850), {}, 2, 0.5f, 40.0f, 0.4f},
+        {"rectangulo de 1600", rectangulo_denso(400), {}, 2, 0.5f, 40.0f, 0.4f},
+        {"rectangulo de 200", rectangulo_denso(50), {}, 2, 0.5f, 40.0f, 0.4f},
+        {"ruidoso 3000", plantas::ruidoso(3000, 8, 0.1f, 5), {}, 2, 0.5f, 40.0f, 0.4f},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Cubierta cubierta =
+            Cubierta::alzada_con_vuelo(c.p, Banderas(c.p.size(), 1), c.pinones, c.tipo, 3.0f,
+                                       c.grosor, c.pendiente, 0.0f, c.vuelo)
+                .con_semilla(5);
+        cubierta.remate_punta = punta::RematePunta::Veleta;
+        const Generado g = cubierta.generar_de_color(5, 8, 1);
+        EXPECT_EQ(hostil::revisar(g, hostil::extension(c.p, 3.0f, c.grosor, c.vuelo)), "");
+    }
+    // An ordinary rectangle of 1,600 points is roofed as the rectangle of four.
+    const auto tablero = [](const Poligono& p) {
+        return Cubierta::alzada(p, Banderas(p.size(), 0), {}, 2, 3.0f, 0.5f, 40.0f, 0.0f)
+            .generar_de_color(5, 8, 1)
+            .tablero.vertices.size();
+    };
+    EXPECT_EQ(tablero(rectangulo_denso(400)), tablero(rectangulo(0, 0, 10, 6)));
+}
+
+} // namespace
+} // namespace tejados
