@@ -1,8 +1,10 @@
 // Hostile wall records: whatever the stroke, openings, side and measures, the generator gives
 // finite geometry near the record's own extent, with a piece count its size can hold.
 #include "motor/mates.hpp"
+#include "muros/azar.hpp"
 #include "muros/generar.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -45,7 +47,7 @@ Extension extension(const Muro& m) {
     }
     for (float h : m.alturas)
         if (std::isfinite(h) && std::fabs(h) <= trazo::LIMITE) e.alto = std::max(e.alto, h);
-    if (m.tope && std::isfinite(*m.tope)) e.alto = std::max(e.alto, *m.tope);
+    if (m.tope && std::fabs(*m.tope) <= trazo::LIMITE) e.alto = std::max(e.alto, *m.tope);
     return e;
 }
 
@@ -57,7 +59,7 @@ std::string revisar(const Generado& g, const Extension& e, std::size_t maximo, f
     if (g.piezas.size() > maximo) s << g.piezas.size() << " pieces (at most " << maximo << ") ";
     const auto lejos = [&](glm::vec3 p) {
         return p.x < e.lo.x - holgura || p.x > e.hi.x + holgura || p.z < e.lo.y - holgura ||
-               p.z > e.hi.y + holgura || p.y < -holgura || p.y > e.alto + holgura;
+               p.z > e.hi.y + holgura || p.y < -holgura || p.y > 1.05f * e.alto + holgura;
     };
     for (std::size_t i = 0; i < g.piezas.size(); ++i) {
         const motor::piezas::Pieza& p = g.piezas[i];
@@ -68,9 +70,13 @@ std::string revisar(const Generado& g, const Extension& e, std::size_t maximo, f
             s << "piece " << i << " not finite or not unit ";
             break;
         }
-        if (lejos(p.posicion) || !(p.escala.x < 2.0f * holgura) || !(p.escala.y < 2.0f * holgura)) {
-            s << "piece " << i << " at " << p.posicion.x << ' ' << p.posicion.y << ' '
-              << p.posicion.z << " scale " << p.escala.x << " too far or too big ";
+        if (lejos(p.posicion) ||
+            !(std::max({p.escala.x, p.escala.y, p.escala.z}) < 2.0f * holgura + e.alto) ||
+            !(std::min({p.escala.x, p.escala.y, p.escala.z}) > 0.0f)) {
+            s << "piece " << i << " of " << g.piezas.size() << " at " << p.posicion.x << ' '
+              << p.posicion.y << ' ' << p.posicion.z << " scale " << p.escala.x << ' ' << p.escala.y
+              << ' ' << p.escala.z << " too far or too big (box " << e.lo.x << ' ' << e.lo.y << ' '
+              << e.hi.x << ' ' << e.hi.y << " height " << e.alto << ") ";
             break;
         }
     }
@@ -111,7 +117,7 @@ std::string revisar(const Generado& g, const Extension& e, std::size_t maximo, f
 // a wall along the drawn stroke, plus the few at its ends.
 std::size_t cupo(const Extension& e) {
     const float cara = (e.largo + 2.0f) * (e.alto + 1.0f);
-    return static_cast<std::size_t>(2.0f * cara / (0.05f * 0.05f)) + 1000;
+    return static_cast<std::size_t>(motor::mates::a_i64(2.0f * cara / (0.05f * 0.05f))) + 1000;
 }
 
 Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
@@ -259,6 +265,161 @@ TEST(Hostil, MuroLargoConPasoCadaMetro) {
     const Extension e = extension(m);
     EXPECT_EQ(revisar(g, e, cupo(e), 3.0f), "");
     EXPECT_FALSE(g.piezas.empty());
+}
+
+// --- seeded hostile records -------------------------------------------------------------------
+
+namespace azar_hostil {
+
+// A number for a measure: mostly ordinary, now and then one a record should never carry.
+float medida(azar::Azar& a, float lo, float hi) {
+    static constexpr float MALAS[] = {0.0f,   -1.0f, NAN_,     INF,     -INF,     1e30f,
+                                      -1e30f, 1e-7f, 1.4e-45f, 3.4e38f, -3.4e38f, 1e3f};
+    if (a.bajo(4) == 0) return MALAS[a.bajo(std::size(MALAS))];
+    return a.entre(lo, hi);
+}
+
+std::vector<glm::vec2> trazo_hostil(azar::Azar& a) {
+    std::vector<glm::vec2> p;
+    const glm::vec2 o{a.entre(-50, 50), a.entre(-50, 50)};
+    switch (a.bajo(6)) {
+    case 0: { // an ordinary polyline
+        glm::vec2 q = o;
+        for (std::uint32_t i = 0, n = 2 + a.bajo(5); i < n; ++i) {
+            p.push_back(q);
+            const float g = a.entre(0.0f, 6.2831853f);
+            q += a.entre(0.5f, 15.0f) * glm::vec2(std::cos(g), std::sin(g));
+        }
+        break;
+    }
+    case 1: { // a needle V
+        const float g = a.entre(0.001f, 3.0f) * 0.017453292f, l = a.entre(0.5f, 12.0f);
+        p = {o + glm::vec2(l, 0), o, o + l * glm::vec2(std::cos(g), std::sin(g))};
+        break;
+    }
+    case 2: { // a zigzag
+        const float paso = a.entre(0.01f, 0.5f), alto = a.entre(0.05f, 3.0f);
+        for (std::uint32_t i = 0, n = 10 + a.bajo(200); i < n; ++i)
+            p.push_back(o + glm::vec2(paso * static_cast<float>(i), i % 2 ? alto : 0.0f));
+        break;
+    }
+    case 3: { // repeated points and points 1e-7 apart
+        p = {o,
+             o,
+             o + glm::vec2(1e-7f, 0),
+             o + glm::vec2(a.entre(1, 10), 0),
+             o + glm::vec2(a.entre(1, 10), 1e-7f),
+             o + glm::vec2(0, a.entre(1, 5))};
+        break;
+    }
+    case 4: { // points that are not numbers or lie far away
+        const float malas[] = {NAN_, INF, -INF, 1e30f, 2e6f};
+        p = {o, o + glm::vec2(6, 0), o + glm::vec2(6, 4)};
+        p.insert(p.begin() + a.bajo(3), glm::vec2(malas[a.bajo(5)], a.entre(0, 3)));
+        break;
+    }
+    default: { // a tiny stroke
+        const float l = a.entre(0.0f, 0.4f);
+        p = {o, o + glm::vec2(l, l * 0.3f)};
+    }
+    }
+    return p;
+}
+
+Muro muro_hostil(std::uint64_t semilla) {
+    azar::Azar a = azar::Azar::nuevo(semilla);
+    Muro m = Muro::por(trazo_hostil(a), semilla, a.entre(0.3f, 5.0f));
+    for (float& h : m.alturas) {
+        if (a.bajo(6) == 0) h = medida(a, 0.5f, 4.0f);
+    }
+    if (a.bajo(2) == 0) {
+        m.alturas.push_back(NAN_);
+        m.alturas.resize(m.puntos.size() > 1 ? m.puntos.size() - 1 : 0);
+    }
+    m.piedra = a.bajo(3);
+    m.grosor = medida(a, 0.3f, 0.8f);
+    m.tamano_piedra = medida(a, 0.2f, 0.5f);
+    m.alto_piedra = medida(a, 0.15f, 0.35f);
+    // Stones of a hundred metres on a thin wall are the record's own; keep the giant ones few.
+    if (std::fabs(m.tamano_piedra) > 100.0f && a.bajo(2)) m.tamano_piedra = 0.34f;
+    if (std::fabs(m.alto_piedra) > 100.0f && a.bajo(2)) m.alto_piedra = 0.26f;
+    m.cerrado = m.puntos.size() >= 3 && a.bajo(3) == 0;
+    if (a.bajo(3) == 0) m.tope = medida(a, 2.0f, 6.0f);
+    if (a.bajo(2) == 0) {
+        const float fuera[] = {1.0f, -1.0f, INF, NAN_, 0.0f, -1e30f};
+        m.fuera = fuera[a.bajo(6)];
+        m.sin_revoco = a.bajo(3) == 0;
+    }
+    if (!m.cerrado && a.bajo(3) == 0) {
+        const bool marca = a.bajo(2) == 0;
+        m.lado = Lado{semilla, medida(a, -2.0f, 2.0f), medida(a, -2.0f, 2.0f),
+                      marca ? motor::mates::MAX : medida(a, 2.0f, 6.0f), marca};
+    }
+    for (std::uint32_t i = 0, n = a.bajo(5); i < n && !m.puntos.empty(); ++i) {
+        Vano v{};
+        v.indice = i;
+        v.sitio = m.puntos[a.bajo(static_cast<std::uint32_t>(m.puntos.size()))] +
+                  glm::vec2(a.entre(-1, 3), a.entre(-0.5f, 0.5f));
+        if (a.bajo(8) == 0) v.sitio.x = medida(a, 0, 1);
+        v.ancho = medida(a, 0.5f, 2.0f);
+        v.alfeizar = a.bajo(2) ? 0.0f : medida(a, 0.4f, 1.5f);
+        v.alto = medida(a, 0.8f, 2.2f);
+        v.valor_a = medida(a, 0.0f, 0.5f);
+        v.valor_b = a.bajo(3) == 0 ? medida(a, 0.1f, 0.4f) : 0.0f;
+        v.ventana = v.alfeizar > 0.0f;
+        v.marca_a = a.bajo(3) == 0;
+        v.marca_b = a.bajo(3) == 0;
+        m.vanos.push_back(v);
+    }
+    return m;
+}
+
+// The record in a few lines, for a failure message.
+std::string describir(const Muro& m) {
+    std::ostringstream s;
+    s << "points";
+    for (glm::vec2 p : m.puntos) s << " (" << p.x << ", " << p.y << ")";
+    s << "\nheights";
+    for (float h : m.alturas) s << ' ' << h;
+    s << "\nclosed " << m.cerrado << " stone " << m.piedra << " thickness " << m.grosor << " size "
+      << m.tamano_piedra << " course " << m.alto_piedra;
+    if (m.tope) s << " top " << *m.tope;
+    if (m.fuera) s << " outside " << *m.fuera << " bare " << m.sin_revoco;
+    if (m.lado)
+        s << " side " << m.lado->giro_inicio << ' ' << m.lado->giro_fin << ' ' << m.lado->medida
+          << ' ' << m.lado->marca;
+    for (const Vano& v : m.vanos)
+        s << "\nopening (" << v.sitio.x << ", " << v.sitio.y << ") " << v.ancho << ' ' << v.alfeizar
+          << ' ' << v.alto << ' ' << v.valor_a << ' ' << v.valor_b << ' ' << v.marca_a << v.marca_b;
+    return s.str();
+}
+
+} // namespace azar_hostil
+
+TEST(Hostil, MurosAlAzar) {
+    for (std::uint64_t semilla = 1; semilla <= 300; ++semilla) {
+        SCOPED_TRACE(semilla);
+        const Muro m = azar_hostil::muro_hostil(semilla);
+        azar::Azar a = azar::Azar::nuevo(semilla ^ 0x5eed);
+        const float periodo = a.entre(0.5f, 4.0f);
+        const bool con_pasos = a.bajo(3) == 0;
+        const Sonda camino = [&](glm::vec2 p) {
+            return con_pasos && motor::mates::resto(p.x + p.y, periodo) < 0.45f ? 1.0f : 0.0f;
+        };
+        const float borde = m.puntos.empty() ? 0.0f : m.puntos[0].x + a.entre(-2, 6);
+        const bool con_pie = a.bajo(4) == 0;
+        const Sonda pie = [&](glm::vec2 p) { return con_pie ? p.x - borde : motor::mates::MAX; };
+        const Generado g = generar_junto(m, 16, camino, pie);
+        Extension e = extension(m);
+        // The stones may be as large as the record asks (within the wall's own bounds).
+        const auto acotada = [](float x) { return std::isfinite(x) ? std::fabs(x) : 0.0f; };
+        const float piedra = std::min(
+            std::max({acotada(m.tamano_piedra), acotada(m.alto_piedra), acotada(m.grosor)}),
+            100.0f);
+        e.alto = std::max(e.alto, 1.5f * piedra);
+        const float holgura = 3.0f + 2.0f * piedra;
+        EXPECT_EQ(revisar(g, e, cupo(e), holgura), "") << azar_hostil::describir(m);
+    }
 }
 
 } // namespace

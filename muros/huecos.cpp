@@ -143,16 +143,16 @@ float finito_o_0(float x) {
 }
 
 // The opening with measures a wall can hold: each finite (NaN reads as 0) and within
-// ±MEDIDA_VANO, the width within [0, the run's length], so that no opening reaches past its run
-// by more than half the run.
+// ±MEDIDA_VANO, the height and clearance not below 0, the width within [0, the run's length], so
+// that no opening reaches past its run by more than half the run.
 Vano medido(Vano v, float largo) {
     const auto acotada = [](float x) {
         return std::isnan(x) ? 0.0f : std::clamp(x, -MEDIDA_VANO, MEDIDA_VANO);
     };
     v.ancho = std::isnan(v.ancho) ? 0.0f : std::clamp(v.ancho, 0.0f, std::min(MEDIDA_VANO, largo));
     v.alfeizar = acotada(v.alfeizar);
-    v.alto = acotada(v.alto);
-    v.valor_a = acotada(v.valor_a);
+    v.alto = std::max(acotada(v.alto), 0.0f);
+    v.valor_a = std::max(acotada(v.valor_a), 0.0f);
     v.valor_b = acotada(v.valor_b);
     return v;
 }

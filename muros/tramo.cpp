@@ -22,8 +22,9 @@ constexpr float MEDIDA_MAXIMA = 100.0f;
 // No wall holds more courses than this, whatever its height.
 constexpr std::size_t HILADAS_MAXIMAS = 4096;
 
+// A measure that is not finite says nothing: it reads as the least.
 float medida(float x, float minima = MEDIDA_MINIMA) {
-    if (!(x >= minima)) return minima;
+    if (!(x >= minima) || !std::isfinite(x)) return minima;
     return std::min(x, MEDIDA_MAXIMA);
 }
 

@@ -266,7 +266,7 @@ public:
 
     // The wall's measures, made safe: a size of zero, below zero or NaN would stall every loop
     // that advances by it, so each is kept within [0.01, 100] (stone size and course height
-    // within [0.1, 100], which bounds the stones a face holds).
+    // within [0.1, 100], which bounds the stones a face holds); one not finite reads as the least.
     float grosor = 0.0f;
     float tamano_piedra = 0.0f;
     float alto_piedra = 0.0f;
