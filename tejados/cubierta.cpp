@@ -29,7 +29,7 @@ float finito(float x) {
 constexpr float LIMITE = muros::trazo::LIMITE;
 // The most footprint points a cover is built over, once points where the outline goes straight on
 // are merged: the skeleton's stages, and the boards swept over them, grow with the square of it.
-constexpr std::size_t PUNTOS_MAXIMOS = 256;
+constexpr std::size_t PUNTOS_MAXIMOS = 128;
 constexpr float GROSOR_MAXIMO = 4.0f; // wall thickness, metres
 constexpr float VUELO_MAXIMO = 2.0f;  // overhang, metres
 // The steepest rise: that of the steepest pitch, 80°, over the same run.

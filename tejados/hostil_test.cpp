@@ -133,5 +133,101 @@ TEST(Hostil, TejadosDeRegistrosExtremos) {
     EXPECT_EQ(tablero(rectangulo_denso(400)), tablero(rectangulo(0, 0, 10, 6)));
 }
 
+// A footprint from one seed: ordinary plans, slivers, spikes, combs, bow ties, spirals, dense
+// outlines, clockwise ones, and points that are not numbers or repeat.
+Poligono planta_hostil(muros::azar::Azar& a) {
+    const float x0 = a.entre(-100, 100), z0 = a.entre(-100, 100);
+    Poligono p;
+    switch (a.bajo(10)) {
+    case 0:
+        p = plantas::union_de_celdas(2 + static_cast<int>(a.bajo(10)), a.sacar(), 0.0f);
+        break;
+    case 1: // a sliver
+        p = rectangulo(x0, z0, a.entre(1, 40), std::pow(10.0f, a.entre(-6.0f, -1.0f)));
+        break;
+    case 2: // a spike out of a rectangle
+        p = {{0, 0}, {10, 0}, {10, 4}, {5.0f + a.entre(0.0f, 1e-3f), 4.0f + a.entre(0.1f, 30.0f)},
+             {5, 4}, {0, 4}};
+        break;
+    case 3: { // a comb
+        const int dientes = 2 + static_cast<int>(a.bajo(30));
+        const float ancho = a.entre(0.01f, 1.0f), hondo = a.entre(0.5f, 8.0f);
+        p = {{0, 0}};
+        for (int i = 0; i < dientes; ++i) {
+            const float x = static_cast<float>(i);
+            p.insert(p.end(), {{x + ancho, hondo}, {x + 1.0f - 0.01f, hondo}});
+            if (i + 1 < dientes) p.insert(p.end(), {{x + 1.0f - 0.01f, 0.5f}, {x + 1.0f, 0.5f}});
+        }
+        p.insert(p.end(), {{static_cast<float>(dientes), -1.0f}, {0, -1.0f}});
+        std::reverse(p.begin(), p.end());
+        break;
+    }
+    case 4: // a bow tie
+        p = {{0, 0},
+             {a.entre(1, 30), a.entre(0.01f, 10)},
+             {a.entre(1, 30), 0},
+             {0, a.entre(0.01f, 10)}};
+        break;
+    case 5:
+        p = espiral(20 + static_cast<int>(a.bajo(900)));
+        break;
+    case 6:
+        p = rectangulo_denso(1 + static_cast<int>(a.bajo(800)));
+        break;
+    case 7:
+        p = plantas::ruidoso(8 + static_cast<int>(a.bajo(3000)), a.entre(0.5f, 20), 0.2f,
+                             a.sacar());
+        break;
+    case 8:
+        p = aguja(a.entre(0.001f, 20.0f), a.entre(0.01f, 50.0f));
+        break;
+    default:
+        p = rectangulo(x0, z0, a.entre(3, 20), a.entre(3, 12));
+    }
+    if (a.bajo(3) == 0) std::reverse(p.begin(), p.end());
+    if (!p.empty() && a.bajo(6) == 0) {
+        const float malas[] = {std::nanf(""), INF, -3.4e38f, 1e30f};
+        p[a.bajo(static_cast<std::uint32_t>(p.size()))].x = malas[a.bajo(4)];
+    }
+    if (!p.empty() && a.bajo(6) == 0) {
+        const std::size_t i = a.bajo(static_cast<std::uint32_t>(p.size()));
+        p.insert(p.begin() + static_cast<std::ptrdiff_t>(i), p[i] + glm::vec2(1e-7f, 0.0f));
+    }
+    return p;
+}
+
+float medida(muros::azar::Azar& a, float lo, float hi) {
+    static constexpr float MALAS[] = {0.0f,   -1.0f,   std::numeric_limits<float>::quiet_NaN(),
+                                      INF,    -INF,    1e30f,
+                                      1e-7f,  3.4e38f, -3.4e38f,
+                                      100.0f, 1e4f,    1e20f};
+    if (a.bajo(4) == 0) return MALAS[a.bajo(std::size(MALAS))];
+    return a.entre(lo, hi);
+}
+
+TEST(Hostil, TejadosAlAzar) {
+    for (std::uint64_t semilla = 1; semilla <= 240; ++semilla) {
+        SCOPED_TRACE(semilla);
+        muros::azar::Azar a = muros::azar::Azar::nuevo(semilla);
+        const Poligono p = planta_hostil(a);
+        Banderas esquinas(p.size()), pinones(p.size());
+        for (auto& e : esquinas) e = static_cast<std::uint8_t>(a.bajo(2));
+        for (auto& g : pinones) g = static_cast<std::uint8_t>(a.bajo(4) == 0);
+        const std::int32_t tipo = static_cast<std::int32_t>(a.bajo(4)) - (a.bajo(8) == 0 ? 9 : 0);
+        const float pendiente = medida(a, tipo == 1 ? 0.0f : 5.0f, tipo == 1 ? 8.0f : 85.0f);
+        const float grosor = medida(a, 0.2f, 1.0f), vuelo = medida(a, 0.0f, 0.8f);
+        Cubierta c = Cubierta::alzada_con_vuelo(p, esquinas, pinones, tipo, 3.0f, grosor, pendiente,
+                                                medida(a, -1.0f, 1.0f), vuelo)
+                         .con_semilla(semilla);
+        const punta::RematePunta remates[] = {
+            punta::RematePunta::Ninguna, punta::RematePunta::Veleta, punta::RematePunta::Banderin};
+        c.remate_punta = remates[a.bajo(3)];
+        const Generado g = c.generar_de_color(semilla, 8, a.bajo(8));
+        EXPECT_EQ(hostil::revisar(g, hostil::extension(p, 3.0f, grosor, vuelo)), "")
+            << p.size() << " points, kind " << tipo << " pitch " << pendiente << " thickness "
+            << grosor << " overhang " << vuelo;
+    }
+}
+
 } // namespace
 } // namespace tejados

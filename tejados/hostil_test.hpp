@@ -13,8 +13,9 @@
 namespace tejados::hostil {
 
 // What a roof over a footprint may reach: the box of its points (those a cover can use), grown
-// by ten eaves widths and a few metres, from just under its base to the steepest rise over it,
-// with a finial on top; and how many pieces and board vertices its surface holds, generously.
+// by ten eaves widths and a few metres, from the steepest eaves' lowest edge to the steepest
+// rise over it, with a finial on top; and how many pieces and board vertices its surface holds,
+// generously.
 struct Extension {
     glm::vec2 lo{0.0f}, hi{0.0f};
     float holgura = 0.0f;
@@ -36,7 +37,8 @@ inline Extension extension(const std::vector<glm::vec2>& p, float base, float gr
     }
     e.holgura = 10.0f * alero + 3.0f;
     const glm::vec2 lado = e.hi - e.lo + 2.0f * (alero + 1.0f);
-    e.base = base;
+    // The eaves go on down the slope past the wall face: at 80°, 5.67 m down a metre out.
+    e.base = base - 5.68f * alero - 2.0f;
     e.cima = base + 5.68f * (std::max(lado.x, lado.y) / 2.0f) + 5.0f;
     // A slate course every 0.19 m of slope, slates some 0.2 m wide, on slopes up to 80°: about
     // 150 slates a square metre of plan; take four times that.
@@ -55,7 +57,7 @@ inline std::string revisar(const Generado& g, const Extension& e) {
     };
     const auto lejos = [&](glm::vec3 q) {
         return q.x < e.lo.x - e.holgura || q.x > e.hi.x + e.holgura || q.z < e.lo.y - e.holgura ||
-               q.z > e.hi.y + e.holgura || q.y < e.base - 2.0f || q.y > e.cima;
+               q.z > e.hi.y + e.holgura || q.y < e.base || q.y > e.cima;
     };
     if (g.piezas.size() > e.piezas) s << g.piezas.size() << " pieces (at most " << e.piezas << ") ";
     const std::size_t vertices = g.tablero.vertices.size() + g.hierro.vertices.size();
@@ -71,7 +73,9 @@ inline std::string revisar(const Generado& g, const Extension& e) {
         }
         if (lejos(p.posicion) || !(std::max({p.escala.x, p.escala.y, p.escala.z}) < 20.0f)) {
             s << "piece " << i << " at " << p.posicion.x << ' ' << p.posicion.y << ' '
-              << p.posicion.z << " too far or too big ";
+              << p.posicion.z << " too far or too big (box " << e.lo.x << ' ' << e.lo.y << ' '
+              << e.hi.x << ' ' << e.hi.y << " grown " << e.holgura << ", " << e.base << " to "
+              << e.cima << ") ";
             break;
         }
     }
