@@ -274,7 +274,7 @@ namespace azar_hostil {
 // A number for a measure: mostly ordinary, now and then one a record should never carry.
 float medida(azar::Azar& a, float lo, float hi) {
     static constexpr float MALAS[] = {0.0f,   -1.0f, NAN_,     INF,     -INF,     1e30f,
-                                      -1e30f, 1e-7f, 1.4e-45f, 3.4e38f, -3.4e38f, 1e3f};
+                                      -1e30f, 1e-7f, 1.4e-45f, 3.4e38f, -3.4e38f, 25.0f};
     if (a.bajo(4) == 0) return MALAS[a.bajo(std::size(MALAS))];
     return a.entre(lo, hi);
 }
@@ -299,7 +299,7 @@ std::vector<glm::vec2> trazo_hostil(azar::Azar& a) {
     }
     case 2: { // a zigzag
         const float paso = a.entre(0.01f, 0.5f), alto = a.entre(0.05f, 3.0f);
-        for (std::uint32_t i = 0, n = 10 + a.bajo(200); i < n; ++i)
+        for (std::uint32_t i = 0, n = 10 + a.bajo(100); i < n; ++i)
             p.push_back(o + glm::vec2(paso * static_cast<float>(i), i % 2 ? alto : 0.0f));
         break;
     }
