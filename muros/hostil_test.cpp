@@ -209,7 +209,7 @@ TEST(Hostil, FueraYMedidaDeLadoSinMedida) {
             Muro m = lado_de_casa(7.0f, 3.0f);
             m.fuera = fuera;
             m.lado->medida = medida;
-            m.alturas = {3.0f, 3.5f};
+            m.alturas = {8.0f, 9.0f}; // tall enough for bands of through stones
             m.vanos = {vano({3, 0}, 1.0f, 0.0f, 2.0f)};
             const Generado g = generar_junto(m, 16, sin_camino, sin_edificios);
             const Extension e = extension(m);
