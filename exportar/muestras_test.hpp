@@ -57,6 +57,22 @@ inline std::vector<std::uint8_t> guardar_muestra(const std::string& nombre, cons
     return *bytes;
 }
 
+// The JSON chunk of a GLB file, parsed.
+inline Json json_de_glb(const std::vector<std::uint8_t>& glb) {
+    if (glb.size() < 20) return Json();
+    const std::uint32_t largo = u32_en(glb, 12);
+    return Json::parse(glb.begin() + 20, glb.begin() + 20 + largo);
+}
+
+// Writes finished GLB bytes to muestras/{nombre}.glb for the validator.
+inline void guardar_bytes(const std::string& nombre, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories("muestras");
+    std::ofstream f("muestras/" + nombre + ".glb", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(f.good()) << nombre;
+}
+
 // A node in the scene for each mesh, so that nothing in the sample is left unused.
 inline void colgar_mallas(glb::Gltf& g) {
     for (std::size_t m = 0; m < g.mallas.size(); ++m) {

@@ -6,13 +6,17 @@
 #pragma once
 
 #include "motor/malla.hpp"
+#include "motor/piezas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <glm/geometric.hpp>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace motor::comprobar {
 
@@ -52,6 +56,23 @@ inline std::string cerrada(const Malla& m) {
             return "edge " + std::to_string(a.first) + "-" + std::to_string(a.second) +
                    " has no twin";
     }
+    return {};
+}
+
+// Every edge, whichever way it runs, is shared by exactly two triangles: a closed surface whose
+// winding is not judged (meshes whose caller sets the winding later).
+inline std::string cerrada_sin_orientar(const Malla& m) {
+    if (std::string e = indices_validos(m); !e.empty()) return e;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> aristas;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
+            ++aristas[{std::min(a, b), std::max(a, b)}];
+        }
+    for (const auto& [a, veces] : aristas)
+        if (veces != 2)
+            return "edge " + std::to_string(a.first) + "-" + std::to_string(a.second) + " in " +
+                   std::to_string(veces) + " triangles";
     return {};
 }
 
@@ -112,5 +133,43 @@ inline Caja caja(const Malla& m) {
     }
     return c;
 }
+
+// A fingerprint of output bytes: FNV-1a over the raw bytes of every value fed to it, for tests
+// that pin a generator's exact output. Extend it with the records of a library by inheriting.
+struct Huella {
+    std::uint64_t h = 14695981039346656037ull;
+
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void operator()(const T& x) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(&x, sizeof x);
+    }
+    // The vertex count, every vertex's bytes, the index count, every index.
+    void malla(const Malla& m) {
+        (*this)(static_cast<std::uint64_t>(m.vertices.size()));
+        bytes(m.vertices.data(), m.vertices.size() * sizeof(Vertice));
+        (*this)(static_cast<std::uint64_t>(m.indices.size()));
+        bytes(m.indices.data(), m.indices.size() * sizeof(std::uint32_t));
+    }
+    // The count, then every piece field by field (variant, position, scale, rotation x y z w,
+    // colour).
+    void piezas(const std::vector<motor::piezas::Pieza>& ps) {
+        (*this)(static_cast<std::uint64_t>(ps.size()));
+        for (const motor::piezas::Pieza& p : ps) {
+            (*this)(p.variante);
+            (*this)(p.posicion);
+            (*this)(p.escala);
+            (*this)(p.rotacion);
+            (*this)(p.color);
+        }
+    }
+};
 
 } // namespace motor::comprobar

@@ -138,6 +138,10 @@ glm::vec3 srgb_a_lineal(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return srgb_a_lineal(glm::vec3(r, g, b) / 255.0f);
 }
 
+float lineal_a_srgb(float c) {
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
 float srgb_potencia(float c) {
     return std::pow((c + 0.055f) / 1.055f, 2.4f);
 }

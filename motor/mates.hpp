@@ -12,11 +12,16 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <limits>
+#include <numbers>
 
 namespace motor::mates {
 
 // The largest finite 32-bit float: what probes and bounds with no value answer (or its negative).
 inline constexpr float MAX = std::numeric_limits<float>::max();
+
+// π and 2π: the floats nearest each.
+inline constexpr float PI = std::numbers::pi_v<float>;
+inline constexpr float DOS_PI = 2.0f * PI;
 
 // --- vectors -------------------------------------------------------------------------------------
 
@@ -123,6 +128,9 @@ inline float acotar(float x, float lo, float hi) {
 float srgb_a_lineal(float c);
 glm::vec3 srgb_a_lineal(glm::vec3 c);
 glm::vec3 srgb_a_lineal(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// The inverse of the standard curve: linear to sRGB-encoded (IEC 61966-2-1), for c in [0, 1].
+float lineal_a_srgb(float c);
 
 // Only the power segment of the sRGB curve, ((c + 0.055)/1.055)^2.4, with no linear toe.
 float srgb_potencia(float c);

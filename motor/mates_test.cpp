@@ -3,12 +3,9 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <numbers>
 
 namespace motor::mates {
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 void espera_cerca(glm::vec3 a, glm::vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
@@ -140,6 +137,10 @@ TEST(Mates, CurvasSrgb) {
     EXPECT_NEAR(srgb_a_lineal(1.0f), 1.0f, 1e-6f);
     EXPECT_NEAR(srgb_a_lineal(0.04045f), 0.04045f / 12.92f, 1e-7f);
     EXPECT_NEAR(srgb_a_lineal(0.5f), 0.21404114f, 1e-6f);
+    // Encoding inverts the curve on both segments.
+    for (const float c : {0.0f, 0.002f, 0.0031308f, 0.2f, 0.5f, 1.0f})
+        EXPECT_NEAR(srgb_a_lineal(lineal_a_srgb(c)), c, 2e-6f) << c;
+    EXPECT_NEAR(lineal_a_srgb(0.7f), 0.85430583f, 1e-6f);
     // The power segment has no toe: at 0 it is (0.055/1.055)^2.4, not 0.
     EXPECT_NEAR(srgb_potencia(0.0f), std::pow(0.055f / 1.055f, 2.4f), 1e-9f);
     EXPECT_NEAR(srgb_potencia(0.5f), srgb_a_lineal(0.5f), 1e-7f);

@@ -1,0 +1,159 @@
+// The command line: the program's only input besides the user's events. `Opciones::leer` turns
+// the arguments into one plain record: the capture size and view, the wind time and render
+// effects, the built-in scene, the switches applied to every building or tree, and the scripted
+// gestures and edits the capture mode carries out.
+//
+// Syntax: "--key=value" or "--key". Every number, integer fields included, is read as a 32-bit
+// float (an optional sign, '+' too; digits, point, exponent; "inf", "infinity", "nan"), in the C
+// locale whatever the environment; integer fields take it toward zero, saturating (negative and
+// NaN give 0). Lists split at every ','. A later option replaces an earlier one of its kind,
+// except --verdin and --seleccion, which append. Angles in degrees, points in metres.
+#pragma once
+
+#include "motor/camara.hpp"
+#include "motor/efectos.hpp"
+#include "tejados/punta.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tarvel {
+
+// The object whose editing handles are shown.
+struct ObjetoTiradores {
+    std::uint8_t tipo = 0; // 0 wall, 1 building, 2 fence, 3 tree
+    std::uint32_t indice = 0;
+    bool operator==(const ObjetoTiradores&) const = default;
+};
+
+// One handle of the shown object: its ground point, or the height handle at that point.
+struct TiradorElegido {
+    bool altura = false;
+    std::uint32_t punto = 0;
+    bool operator==(const TiradorElegido&) const = default;
+};
+
+// A scripted weathering stroke from `desde` to `hasta`.
+struct Verdin {
+    glm::vec3 desde{0.0f}, hasta{0.0f};
+    bool quitar = false; // removes moss instead of painting it
+    bool soltar = false; // hides the brush afterwards
+    bool operator==(const Verdin&) const = default;
+};
+
+struct Acercar {
+    float x = 0, y = 0, factor = 0; // capture pixel and zoom factor
+    bool operator==(const Acercar&) const = default;
+};
+
+struct Girar {
+    float x = 0, y = 0, rumbo = 0, elevacion = 0; // capture pixel and orbit angles
+    bool operator==(const Girar&) const = default;
+};
+
+struct Arrastre {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0; // a house dragged on the ground
+    bool operator==(const Arrastre&) const = default;
+};
+
+struct PropuestaTejado {
+    float x = 0, z = 0;
+    bool poner = false;
+    bool operator==(const PropuestaTejado&) const = default;
+};
+
+struct PropuestaHueco {
+    glm::vec3 punto{0.0f}; // the wall point seen there
+    bool poner = false;
+    bool operator==(const PropuestaHueco&) const = default;
+};
+
+struct Llevar {
+    glm::vec3 desde{0.0f}, hasta{0.0f};
+    bool soltar = false;
+    bool operator==(const Llevar&) const = default;
+};
+
+struct Mantener {
+    glm::vec3 punto{0.0f};
+    std::uint32_t pasos = 0;
+    std::optional<glm::vec3> destino;
+    bool operator==(const Mantener&) const = default;
+};
+
+struct Fantasma {
+    glm::vec3 punto{0.0f};
+    bool pulsado = false; // ",clic" or ",pulsar" was given
+    float recorrido = 0;  // pointer travel in capture pixels: 2 for a click, 6 for a drag
+    bool operator==(const Fantasma&) const = default;
+};
+
+struct MoverTirador {
+    std::uint32_t punto = 0;
+    float dx = 0, dz = 0;
+    bool mayus = false;
+    bool operator==(const MoverTirador&) const = default;
+};
+
+struct SubirTirador {
+    std::uint32_t punto = 0;
+    float dy = 0;
+    bool mayus = false;
+    bool operator==(const SubirTirador&) const = default;
+};
+
+struct Opciones;
+// The record, or the text of the first bad argument (printed after "tarvel: ").
+using Lectura = std::variant<Opciones, std::string>;
+
+struct Opciones {
+    std::uint32_t ancho = 1440, alto = 900; // capture size, pixels
+    motor::camara::Camara camara{{0.0f, 0.0f, 0.0f}, 18.0f, 35.0f, 28.0f, 35.0f};
+    float tiempo = 4.0f; // wind time given to the renderer in captures, seconds
+    motor::render::Efectos efectos;
+    std::optional<std::string> captura, exportar;
+    std::optional<std::string> escena; // the built-in scene's key
+    bool hierba = true, copa = true, uniones = true, revoco = true;
+    bool soltar = false;
+    std::optional<std::uint8_t> paleta;
+    std::optional<std::uint64_t> piedra;
+    std::optional<std::uint8_t> remate; // 1 battlements, 2 enclosed crown storey
+    std::optional<tejados::punta::RematePunta> punta;
+    std::optional<ObjetoTiradores> tiradores;
+    std::vector<TiradorElegido> seleccion;
+    std::vector<Verdin> verdin;
+    std::optional<float> interfaz; // scale of the interface drawn into the capture
+    std::optional<std::uint32_t> medir;
+    std::optional<float> orbita;
+    std::optional<Acercar> acercar;
+    std::optional<Girar> girar;
+    std::optional<Arrastre> arrastre;
+    std::optional<PropuestaTejado> tejado;
+    std::optional<PropuestaHueco> hueco;
+    std::optional<Llevar> llevar;
+    std::optional<Mantener> mantener;
+    std::optional<glm::vec3> elegir, puntero;
+    std::optional<glm::vec2> pincel; // (x, z)
+    std::optional<float> radio;
+    std::optional<glm::vec2> fantasma_suelo; // (x, z)
+    std::optional<Fantasma> fantasma;
+    std::optional<MoverTirador> mover;
+    std::optional<SubirTirador> subir;
+    std::optional<float> pendiente;
+    std::uint32_t deshacer = 0, rehacer = 0;
+
+    // Reads the arguments; `argumentos[0]` is the program path (read only by the preset views).
+    // On the first bad argument returns its error text and no record.
+    static Lectura leer(std::span<const std::string_view> argumentos);
+    static Lectura leer(int argc, const char* const* argv);
+};
+
+// A number of the options' grammar: the whole text must be one float. None when it is not.
+std::optional<float> numero(std::string_view texto);
+
+} // namespace tarvel
