@@ -3,6 +3,7 @@
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
 #include "muros/generar.hpp"
+#include "muros/muros_test.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,13 @@
 namespace muros {
 namespace {
 
+using prueba::lado_de_casa;
+using prueba::sin_camino;
+using prueba::sin_edificios;
+using prueba::vano;
+
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NAN_ = std::numeric_limits<float>::quiet_NaN();
-
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
 
 bool finito(glm::vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -118,25 +121,6 @@ std::string revisar(const Generado& g, const Extension& e, std::size_t maximo, f
 std::size_t cupo(const Extension& e) {
     const float cara = (e.largo + 2.0f) * (e.alto + 1.0f);
     return static_cast<std::size_t>(motor::mates::a_i64(2.0f * cara / (0.05f * 0.05f))) + 1000;
-}
-
-Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    return v;
-}
-
-// A side of a building: a straight stroke with a fixed top, plastered outside.
-Muro lado_de_casa(float largo, float alto) {
-    Muro m = Muro::por({{0, 0}, {largo, 0}}, 5, alto);
-    m.lado = Lado{9, 1.5707964f, 1.5707964f, alto, false};
-    m.fuera = 1.0f;
-    return m;
 }
 
 TEST(Hostil, GiroDeLadoNoFinito) {

@@ -166,7 +166,7 @@ void Tramo::medir() {
     if (con_lado) {
         // A turn is an angle in [−π, π]; one that is not a number reads as none.
         const auto giro = [](float g) {
-            constexpr float PI = 3.14159274f;
+            using motor::mates::PI;
             return std::isfinite(g) ? std::clamp(g, -PI, PI) : 0.0f;
         };
         giro_inicio = giro(muro.lado->giro_inicio);

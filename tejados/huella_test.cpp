@@ -1,44 +1,24 @@
 // Pins the exact bytes the roof generator gives for a varied set of ordinary roofs. A change meant
 // to leave ordinary roofs alone (bounds on absurd records, a faster search) must keep this
 // fingerprint; a change that means to alter the roofs updates the constant on purpose.
+#include "motor/comprobar_test.hpp"
 #include "tejados/generar.hpp"
 #include "tejados/plantas_test.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <type_traits>
 
 namespace tejados {
 namespace {
 
 using Banderas = std::vector<std::uint8_t>;
 
-// FNV-1a over the raw bytes of every value fed to it.
-struct Huella {
-    std::uint64_t h = 14695981039346656037ull;
-
-    template <class T>
-    void operator()(const T& x) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        const auto* b = reinterpret_cast<const unsigned char*>(&x);
-        for (std::size_t i = 0; i < sizeof x; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void malla(const motor::malla::Malla& m) {
-        (*this)(m.vertices.size());
-        for (const motor::malla::Vertice& v : m.vertices) (*this)(v);
-        (*this)(m.indices.size());
-        for (std::uint32_t i : m.indices) (*this)(i);
-    }
-    void generado(const Generado& g) {
-        (*this)(g.piezas.size());
-        for (const motor::piezas::Pieza& p : g.piezas) (*this)(p);
-        malla(g.tablero);
-        malla(g.hierro);
-    }
-};
+// The roof's pieces, then its boards, then its ironwork.
+void generado(motor::comprobar::Huella& h, const Generado& g) {
+    h.piezas(g.piezas);
+    h.malla(g.tablero);
+    h.malla(g.hierro);
+}
 
 TEST(Generar, HuellaDeTejadosCorrientes) {
     using namespace plantas;
@@ -66,7 +46,7 @@ TEST(Generar, HuellaDeTejadosCorrientes) {
         {invertido(rectangulo(0, 0, 8, 5)), {}, 0, 0.0f, 0.4f, nada},
         {rectangulo(0, 0, 9, 7), {}, 1, 0.0f, 0.4f, nada}, // flat: the paved deck
     };
-    Huella h;
+    motor::comprobar::Huella h;
     std::uint64_t semilla = 1;
     for (const Caso& c : casos) {
         Cubierta cubierta =
@@ -74,7 +54,7 @@ TEST(Generar, HuellaDeTejadosCorrientes) {
                                        c.pendiente, 0.0f, c.vuelo)
                 .con_semilla(semilla);
         cubierta.remate_punta = c.remate;
-        h.generado(cubierta.generar_de_color(semilla, 8, static_cast<std::uint32_t>(semilla % 6)));
+        generado(h, cubierta.generar_de_color(semilla, 8, static_cast<std::uint32_t>(semilla % 6)));
         ++semilla;
     }
     EXPECT_EQ(h.h, 0xef9740ad8ec317b8ull) << std::hex << h.h;
