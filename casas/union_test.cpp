@@ -239,15 +239,15 @@ TEST(RecortarMalla, CortaPorElPlanoYGuardaElLadoQueQueda) {
         EXPECT_GE(n.z, 0.0f); // winding kept
     }
     // Each input vertex is tested once however many triangles share it.
-    int pruebas = 0;
+    std::vector<int> por_esquina(4, 0);
     const Malla todo = union_::recortar_malla(
         m, [](glm::vec3, glm::vec3) { return true; },
-        [&](glm::vec3) {
-            ++pruebas;
+        [&](glm::vec3 p) {
+            for (std::size_t i = 0; i < 4; ++i) por_esquina[i] += p == m.vertices[i].posicion;
             return true;
         });
     EXPECT_TRUE(todo.vacia());
-    EXPECT_EQ(pruebas, 4 + 2 * 4 + 0); // 4 corners, then 4 probes per long (2.83 m) triangle split
+    EXPECT_EQ(por_esquina, (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST(RecortarMalla, TrianguloUniformeSeQuedaEntero) {
@@ -266,15 +266,16 @@ TEST(RecortarMalla, TrianguloUniformeSeQuedaEntero) {
 
 TEST(Partir, UnaEsquinaOcultaDaCuatroVerticesEnAbanico) {
     Malla salida;
-    const std::array<Vertice, 3> c{vertice({0, 0, 0}), vertice({0.3f, 0, 0}),
-                                   vertice({0, 0.3f, 0})};
+    // Edges of 0.25, 0.35 and 0.25 m: a leaf at once.
+    const std::array<Vertice, 3> c{vertice({0, 0, 0}), vertice({0.25f, 0, 0}),
+                                   vertice({0, 0.25f, 0})};
     union_::partir(
         salida, c, {false, true, false}, [](glm::vec3 p) { return p.x > 0.15f; }, 0);
     ASSERT_EQ(salida.vertices.size(), 4u);
     EXPECT_EQ(salida.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
     // The crossings lie on the kept side, within 1/128 of the edge.
     EXPECT_LE(salida.vertices[1].posicion.x, 0.15f);
-    EXPECT_GT(salida.vertices[1].posicion.x, 0.15f - 0.3f / 128.0f);
+    EXPECT_GT(salida.vertices[1].posicion.x, 0.15f - 0.25f / 128.0f);
     EXPECT_EQ(salida.vertices[0], c[0]);
     EXPECT_EQ(salida.vertices[3], c[2]);
 }
@@ -304,6 +305,18 @@ Muestras muestras(const Generada& g) {
     return m;
 }
 
+// Whether p lies in the neighbour's room or under its roof and stays there when moved 0.15 m
+// along either plan axis: deeper inside than the cutting tolerance.
+bool hondo(std::span<const Vecino> v, glm::vec3 p, bool muro) {
+    const auto oculto = [&](glm::vec3 q) {
+        return muro ? union_::oculto_en_muro(v, q, 0.03f) : union_::oculto_en_tejado(v, q, 0.03f);
+    };
+    for (const glm::vec3 d : {glm::vec3(0), glm::vec3(0.15f, 0, 0), glm::vec3(-0.15f, 0, 0),
+                              glm::vec3(0, 0, 0.15f), glm::vec3(0, 0, -0.15f)})
+        if (!oculto(p + d)) return false;
+    return true;
+}
+
 struct Caso {
     const char* nombre;
     std::vector<Edificio> edificios;
@@ -325,20 +338,20 @@ TEST(Recortar, NadaQuedaDentroDelVecinoYNadaDelQueManda) {
             // Beyond the cutting tolerance nothing is left inside the neighbour.
             const Muestras m = muestras(r);
             std::size_t dentro = 0;
-            for (const glm::vec3 p : m.muro) dentro += union_::oculto_en_muro(v, p, 0.15f);
-            for (const glm::vec3 p : m.tejado) dentro += union_::oculto_en_tejado(v, p, 0.15f);
+            for (const glm::vec3 p : m.muro) dentro += hondo(v, p, true);
+            for (const glm::vec3 p : m.tejado) dentro += hondo(v, p, false);
             EXPECT_EQ(dentro, 0u);
-            // Something was cut from the building that gives way, nothing from the one that
-            // prevails (its pieces are all there; its meshes keep their area).
+            // Something was cut from the building that gives way; the one that prevails keeps
+            // every wall stone, and of its meshes and slates loses at most what bulges into the
+            // other's room or runs under the other's roof (its eaves), a small share.
             const bool manda = !v[0].manda;
-            const std::size_t antes = g.piedras.size() + g.tejado.piezas.size();
-            const std::size_t despues = r.piedras.size() + r.tejado.piezas.size();
             if (manda) {
-                EXPECT_EQ(despues, antes);
-                EXPECT_NEAR(area(r.revoco), area(g.revoco), 1e-3f * area(g.revoco));
-                EXPECT_NEAR(area(r.malla), area(g.malla), 1e-3f * area(g.malla));
+                EXPECT_EQ(r.piedras, g.piedras);
+                EXPECT_GT(r.tejado.piezas.size(), 0.98 * g.tejado.piezas.size());
+                EXPECT_GT(area(r.revoco), 0.98f * area(g.revoco));
+                EXPECT_GT(area(r.malla), 0.98f * area(g.malla));
             } else {
-                EXPECT_LT(despues, antes);
+                EXPECT_LT(r.piedras.size(), g.piedras.size());
                 EXPECT_LT(area(r.revoco), area(g.revoco));
             }
             EXPECT_EQ(r.carpinteria, g.carpinteria);
@@ -365,8 +378,8 @@ TEST(Recortar, IgualesLaUltimaLlegaHastaLaCaraInteriorDeLaOtra) {
 TEST(GenerarUnido, PuertaTapadaPorUnVecinoMasAlto) {
     // A door and a window on the gable wall the tower covers, a window on the free front.
     std::vector<Edificio> e = prueba::casa_y_torre();
-    e[0].huecos = {prueba::ventana({5.0f, 0.25f}, 1.0f), prueba::puerta({9.75f, 3.0f}),
-                   prueba::ventana({9.75f, 1.5f}, 1.1f)};
+    e[0].huecos = {prueba::ventana({5.0f, 0.25f}, 1.0f), prueba::puerta({9.75f, 2.0f}),
+                   prueba::ventana({9.75f, 4.0f}, 1.1f)};
     const auto s = prueba::solidos(e);
     const std::vector<Vecino> v = prueba::vecinos_de(0, s);
     const Generada sola = e[0].generar_sin(16, 8, false, 0, {});
@@ -399,18 +412,21 @@ TEST(GenerarUnido, EncimaDelTejadoVecinoNoSeTapa) {
     // A window high on a tall house, above the low neighbour's roof at the shared wall.
     std::vector<Edificio> e = prueba::pareadas(8.0f);
     e[1].huecos = {prueba::ventana({9.75f, 3.0f}, 6.0f), prueba::ventana({9.75f, 3.0f}, 0.9f)};
+    // The two share a spot on the wall but not a height: both are placed.
     const auto s = prueba::solidos(e);
     const Generada g = e[1].generar_sin(16, 8, false, 0, {});
     ASSERT_EQ(g.huecos.size(), 2u);
     ASSERT_TRUE(g.huecos[0].vano.puesto);
-    EXPECT_EQ(e[1].tapados(g, prueba::vecinos_de(1, s)), (std::vector<std::size_t>{}));
+    ASSERT_TRUE(g.huecos[1].vano.puesto);
+    EXPECT_EQ(e[1].tapados(g, prueba::vecinos_de(1, s)), (std::vector<std::size_t>{1}));
 }
 
 // --- repainting ----------------------------------------------------------------------------------
 
 TEST(Repintar, TodoElRangoEsComoGenerarConElDesgasteNuevo) {
+    // Buildings on the ground (a raised one's stones read the weathering at lifted positions).
     for (Edificio e : {prueba::casa_con_huecos(), prueba::variados()[2].edificio,
-                       prueba::variados()[3].edificio, prueba::variados()[8].edificio}) {
+                       prueba::variados()[3].edificio, prueba::variados()[5].edificio}) {
         const Generada g = e.generar_sin(16, 8, false, 0, {});
         const glm::vec2 q = e.planta[0];
         e.desgaste.pintar({q.x + 1.0f, e.hundido + 1.0f, q.y}, false, e.desgaste, 1.5f);
@@ -457,19 +473,41 @@ TEST(Repintar, SoloDentroDeLaCaja) {
     EXPECT_EQ(r.tintes_piedras, g.tintes_piedras);
 }
 
-TEST(Repintar, PisoCerradoConservaLasBuhardillas) {
-    Edificio e = prueba::variados()[4].edificio;
+TEST(Repintar, AlzadoLoRepintaTodo) {
+    Edificio e = prueba::variados()[8].edificio;
     const Generada g = e.generar_sin(16, 8, false, 0, {});
-    ASSERT_GT(g.cuenta, 0u);
+    e.desgaste.pintar({1.0f, e.hundido + 1.0f, 40.0f}, false, e.desgaste, 1.5f);
+    Generada r = g;
+    e.repintar(r, 8, glm::vec3(-MAX), glm::vec3(MAX));
+    EXPECT_NE(r.piedras, g.piedras);
+    EXPECT_EQ(r.tejado, g.tejado);
+    EXPECT_EQ(r.malla, g.malla);
+}
+
+TEST(Repintar, PisoCerradoConservaLoQueElPisoAnadioAlTejado) {
+    Edificio e = prueba::variados()[4].edificio;
+    Generada g = e.generar_sin(16, 8, false, 0, {});
+    // What an enclosed storey adds after the roof: dormer slates and boards.
+    const std::size_t pizarras = g.tejado.piezas.size();
+    const std::size_t vertices = g.tejado.tablero.vertices.size();
+    motor::piezas::Pieza buhardilla = g.tejado.piezas.front();
+    buhardilla.color = {0.9f, 0.1f, 0.1f};
+    g.tejado.piezas.push_back(buhardilla);
+    g.tejado.tablero.juntar(Malla::caja({45, 8, 3}, {1, 1, 1}, {0.2f, 0.2f, 0.9f}));
+    g.tejado.hierro.juntar(Malla::caja({45, 9, 3}, {0.1f, 1, 0.1f}, {0.1f, 0.1f, 0.1f}));
     Generada r = g;
     e.repintar(r, 8, glm::vec3(-MAX), glm::vec3(MAX));
     EXPECT_EQ(r.tejado.piezas, g.tejado.piezas);
     EXPECT_EQ(r.tejado.tablero, g.tejado.tablero);
+    EXPECT_EQ(r.tejado.piezas.size(), pizarras + 1);
+    EXPECT_EQ(r.tejado.tablero.vertices.size(), vertices + 24);
+    EXPECT_EQ(r.tejado.hierro, e.generar_sin(16, 8, false, 0, {}).tejado.hierro); // not carried
     // Short tint lists recolour only what they reach.
     Generada corta = g;
     corta.tintes_piedras.resize(3);
     corta.tintes_revoco.clear();
-    EXPECT_NO_THROW(e.repintar(corta, 8, glm::vec3(-MAX), glm::vec3(MAX)));
+    e.repintar(corta, 8, glm::vec3(-MAX), glm::vec3(MAX));
+    EXPECT_EQ(corta.revoco, g.revoco);
 }
 
 } // namespace
