@@ -63,7 +63,7 @@ TEST_F(PruebaUnion, FilaDeTresCasasDeAlturasDistintas) {
     retratar(e,
              {{"vista_union_fila.png", {{13.0f, 2.0f, 3.0f}, 26.0f, 20.0f, 18.0f, 50.0f}},
               {"vista_union_fila_detras.png", {{13.0f, 2.0f, 3.0f}, 26.0f, 200.0f, 22.0f, 50.0f}},
-              {"vista_union_fila_junta.png", {{9.75f, 3.5f, 3.0f}, 8.0f, 60.0f, 35.0f, 50.0f}},
+              {"vista_union_fila_junta.png", {{9.75f, 3.0f, 3.0f}, 12.0f, 215.0f, 25.0f, 50.0f}},
               {"vista_union_fila_arriba.png", {{13.0f, 3.0f, 3.0f}, 22.0f, 10.0f, 70.0f, 50.0f}}});
 }
 
@@ -74,7 +74,7 @@ TEST_F(PruebaUnion, CasaContraUnaTorre) {
     const Escena escena = juntas(e);
     retratar(escena,
              {{"vista_union_torre.png", {{8.0f, 4.0f, 3.0f}, 24.0f, 25.0f, 15.0f, 50.0f}},
-              {"vista_union_torre_junta.png", {{9.75f, 3.0f, 3.0f}, 9.0f, 330.0f, 30.0f, 50.0f}},
+              {"vista_union_torre_junta.png", {{9.0f, 3.0f, 3.0f}, 14.0f, 215.0f, 20.0f, 50.0f}},
               {"vista_union_torre_arriba.png", {{8.0f, 5.0f, 3.0f}, 22.0f, 300.0f, 60.0f, 50.0f}}});
 }
 
