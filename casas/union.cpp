@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <iterator>
 #include <limits>
 
 namespace casas::union_ {
@@ -394,6 +395,8 @@ void partir(Malla& salida, const std::array<Vertice, 3>& c, std::array<bool, 3> 
 Malla recortar_malla(const Malla& malla, const Cerca& cerca, const Dentro& dentro) {
     Malla salida;
     const std::size_t nv = malla.vertices.size();
+    salida.vertices.reserve(nv);
+    salida.indices.reserve(malla.indices.size());
     constexpr std::uint32_t NUEVO = std::numeric_limits<std::uint32_t>::max();
     // Per input vertex: 0 untested, 1 kept, 2 hidden.
     std::vector<std::uint8_t> bandera(nv, 0);
@@ -439,7 +442,7 @@ Malla recortar_malla(const Malla& malla, const Cerca& cerca, const Dentro& dentr
 
 Generada recortar(const Generada& g, std::span<const Vecino> vecinos) {
     if (vecinos.empty()) return g;
-    Generada r = g;
+    Generada r;
 
     const auto muro = [&](float m) {
         return [vecinos, m](glm::vec3 p) { return oculto_en_muro(vecinos, p, m); };
@@ -459,10 +462,14 @@ Generada recortar(const Generada& g, std::span<const Vecino> vecinos) {
 
     // 1 and 2. Stones and slates, order kept.
     const auto piedra = muro(0.12f);
-    std::erase_if(r.piedras, [&](const motor::piezas::Pieza& p) { return piedra(p.posicion); });
+    r.piedras.reserve(g.piedras.size());
+    std::copy_if(g.piedras.begin(), g.piedras.end(), std::back_inserter(r.piedras),
+                 [&](const motor::piezas::Pieza& p) { return !piedra(p.posicion); });
     const auto pizarra = tejado(0.12f);
-    std::erase_if(r.tejado.piezas,
-                  [&](const motor::piezas::Pieza& p) { return pizarra(p.posicion); });
+    r.tejado.piezas.reserve(g.tejado.piezas.size());
+    std::copy_if(g.tejado.piezas.begin(), g.tejado.piezas.end(),
+                 std::back_inserter(r.tejado.piezas),
+                 [&](const motor::piezas::Pieza& p) { return !pizarra(p.posicion); });
 
     // 3 and 4. Meshes.
     const Dentro en_muro = muro(0.03f);
@@ -471,6 +478,15 @@ Generada recortar(const Generada& g, std::span<const Vecino> vecinos) {
     r.revoco = recortar_malla(g.revoco, cerca, en_muro);
     r.tejado.tablero = recortar_malla(g.tejado.tablero, cerca, en_tejado);
     r.tejado.hierro = recortar_malla(g.tejado.hierro, cerca, en_tejado);
+
+    // 5. The rest as it was.
+    r.planta = g.planta;
+    r.carpinteria = g.carpinteria;
+    r.huecos = g.huecos;
+    r.tintes_piedras = g.tintes_piedras;
+    r.tintes_revoco = g.tintes_revoco;
+    r.cuenta = g.cuenta;
+    r.cima = g.cima;
     return r;
 }
 
