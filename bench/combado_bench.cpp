@@ -1,4 +1,5 @@
 #include "tejados/combado.hpp"
+#include "tejados/plantas_test.hpp"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -8,14 +9,10 @@ namespace {
 using tejados::combado::Combado;
 using tejados::combado::desplazar;
 
-std::vector<glm::vec2> planta(float ancho, float fondo) {
-    return {{0, 0}, {ancho, 0}, {ancho, fondo}, {0, fondo}};
-}
-
 // The two outlines a cover builds its sag from: eaves 0.65 m and wall face 0.25 m outside the
 // footprint.
 void construir(benchmark::State& estado, float ancho, float fondo) {
-    const std::vector<glm::vec2> p = planta(ancho, fondo);
+    const std::vector<glm::vec2> p = tejados::plantas::rectangulo(0, 0, ancho, fondo);
     const std::vector<glm::vec2> alero = desplazar(p, 0.65f), muro = desplazar(p, 0.25f);
     for (auto _ : estado) benchmark::DoNotOptimize(Combado::nuevo(alero, muro, 0.4f));
 }
@@ -38,7 +35,7 @@ BENCHMARK(BM_CombadoNuevoTope)->Unit(benchmark::kMillisecond);
 
 // Height queries spread over a 10 × 6 roof and its overhang, as slates and caps ask them.
 void BM_CombadoH(benchmark::State& estado) {
-    const std::vector<glm::vec2> p = planta(10.0f, 6.0f);
+    const std::vector<glm::vec2> p = tejados::plantas::rectangulo(0, 0, 10, 6);
     Combado c = Combado::nuevo(desplazar(p, 0.65f), desplazar(p, 0.25f), 0.4f);
     c.semilla = 12345;
     float x = -0.6f, z = -0.6f, suma = 0.0f;

@@ -1,5 +1,6 @@
 #include "muros/azar.hpp"
 #include "tejados/esqueleto.hpp"
+#include "tejados/plantas_test.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -11,14 +12,8 @@ using tejados::esqueleto::Esqueleto;
 
 // A regular polygon whose radius wanders by up to ±`ruido` of itself (0 for a regular one).
 std::vector<glm::vec2> poligono(int lados, float radio, float ruido, std::uint64_t semilla) {
-    muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < lados; ++i) {
-        const float a = 6.28318531f * static_cast<float>(i) / static_cast<float>(lados);
-        const float r = radio * (1.0f + (ruido > 0.0f ? azar.entre(-ruido, ruido) : 0.0f));
-        p.push_back(r * glm::vec2(std::cos(a), std::sin(a)));
-    }
-    return p;
+    if (ruido > 0.0f) return tejados::plantas::ruidoso(lados, radio, ruido, semilla);
+    return tejados::plantas::regular(lados, radio);
 }
 
 void BM_EsqueletoRegular120(benchmark::State& estado) {

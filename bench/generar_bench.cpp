@@ -1,23 +1,12 @@
 #include "muros/generar.hpp"
+#include "muros/muros_test.hpp"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-float sin_camino(glm::vec2) {
-    return 0.0f;
-}
-
-muros::Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    muros::Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    return v;
-}
+using muros::prueba::sin_camino;
+using muros::prueba::vano;
 
 // A free wall 20 m long and 2.5 m high with a door and a window: the wall the world regenerates
 // on every pointer move while it is drawn.

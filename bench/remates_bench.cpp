@@ -1,6 +1,7 @@
 #include "tejados/caballetes.hpp"
 #include "tejados/cubierta.hpp"
 #include "tejados/generar.hpp"
+#include "tejados/plantas_test.hpp"
 #include "tejados/punta.hpp"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ const tejados::Paleta PALETA{glm::vec3(0.12f, 0.14f, 0.18f), glm::vec3(0.1f, 0.1
 
 // A 10 × 6 house with a hip roof at 40°: four hips and a ridge.
 Cubierta casa() {
-    const std::vector<glm::vec2> p = {{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+    const std::vector<glm::vec2> p = tejados::plantas::rectangulo(0, 0, 10, 6);
     const std::vector<std::uint8_t> esquinas(4, 1);
     return Cubierta::alzada(p, esquinas, {}, 2, 3.0f, 0.5f, 40.0f, 0.0f).con_semilla(7);
 }
@@ -34,7 +35,7 @@ BENCHMARK(BM_Caballetes)->Unit(benchmark::kMicrosecond);
 
 // The collar of a square pyramid, built and meshed.
 void BM_Collarin(benchmark::State& estado) {
-    const std::vector<glm::vec2> p = {{0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    const std::vector<glm::vec2> p = tejados::plantas::rectangulo(0, 0, 6, 6);
     const std::vector<std::uint8_t> esquinas(4, 1);
     const Cubierta c = Cubierta::alzada(p, esquinas, {}, 2, 3.0f, 0.5f, 40.0f, 0.0f);
     const tejados::esqueleto::Cierre k = c.puntas_con_collarin().at(0);
@@ -75,11 +76,7 @@ BENCHMARK(BM_Banderin)->Unit(benchmark::kMillisecond);
 
 // The whole roof of a round tower 6 m across (cone, collar) with a weather vane or a pennant.
 void BM_TejadoDeTorreConRemate(benchmark::State& estado) {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 32; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
-        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
-    }
+    const std::vector<glm::vec2> p = tejados::plantas::regular(32, 3.0f);
     Cubierta c =
         Cubierta::alzada(p, std::vector<std::uint8_t>(p.size(), 0), {}, 2, 6.0f, 0.5f, 55.0f, 0.0f)
             .con_semilla(7);

@@ -1,5 +1,6 @@
 #include "muros/azar.hpp"
 #include "tejados/generar.hpp"
+#include "tejados/plantas_test.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -12,7 +13,7 @@ using Banderas = std::vector<std::uint8_t>;
 
 // A house of 10 × 6 m with gables on its short sides, pitched at 40°.
 tejados::Cubierta a_dos_aguas() {
-    const std::vector<glm::vec2> p{{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+    const std::vector<glm::vec2> p = tejados::plantas::rectangulo(0, 0, 10, 6);
     return tejados::Cubierta::alzada(p, Banderas(4, 1), Banderas{0, 1, 0, 1}, 2, 3.0f, 0.5f, 40.0f,
                                      0.0f)
         .con_semilla(7);
@@ -20,11 +21,7 @@ tejados::Cubierta a_dos_aguas() {
 
 // A round tower 6 m across (32 sides, no corners) under a cone roof.
 tejados::Cubierta torre() {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 32; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
-        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
-    }
+    const std::vector<glm::vec2> p = tejados::plantas::regular(32, 3.0f);
     return tejados::Cubierta::alzada(p, Banderas(p.size(), 0), {}, 2, 6.0f, 0.5f, 55.0f, 0.0f)
         .con_semilla(7);
 }
@@ -32,13 +29,7 @@ tejados::Cubierta torre() {
 // A round outline of `lados` points whose radius wanders by up to ±`ruido` of itself, every point
 // a corner: a skeleton of hundreds of stages.
 tejados::Cubierta ruidosa(int lados, float radio, float ruido, std::uint64_t semilla) {
-    muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < lados; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(lados);
-        const float r = radio * (1.0f + azar.entre(-ruido, ruido));
-        p.push_back({r * std::cos(a), r * std::sin(a)});
-    }
+    const std::vector<glm::vec2> p = tejados::plantas::ruidoso(lados, radio, ruido, semilla);
     return tejados::Cubierta::alzada(p, Banderas(p.size(), 1), {}, 2, 3.0f, 0.5f, 40.0f, 0.0f)
         .con_semilla(7);
 }

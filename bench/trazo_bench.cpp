@@ -1,3 +1,4 @@
+#include "motor/mates.hpp"
 #include "muros/azar.hpp"
 #include "muros/trazo.hpp"
 
@@ -17,7 +18,7 @@ std::vector<glm::vec2> trazo_a_mano() {
         for (int j = 0; j < 100; ++j) {
             const float f = static_cast<float>(j) / 100.0f;
             const glm::vec2 q = esquinas[k] + (esquinas[k + 1] - esquinas[k]) * f;
-            const float arco = 0.3f * std::sin(f * 3.14159265f) * (k == 2 ? 1.0f : 0.0f);
+            const float arco = 0.3f * std::sin(f * motor::mates::PI) * (k == 2 ? 1.0f : 0.0f);
             p.push_back(q + glm::vec2(a.entre(-0.005f, 0.005f), a.entre(-0.005f, 0.005f) + arco));
         }
     }

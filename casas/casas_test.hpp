@@ -4,6 +4,7 @@
 
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
+#include "casas/remate.hpp"
 #include "casas/union.hpp"
 #include "motor/malla.hpp"
 #include "muros/muro.hpp"
@@ -27,7 +28,7 @@ inline Edificio casa(float ancho, float fondo, float alto = 2.6f, std::uint64_t 
     return c.edificio();
 }
 
-// The 10 × 6 house every Part talks about: footprint 9.5 × 5.5, gables on the short sides.
+// The usual 10 × 6 m drag: footprint 9.5 × 5.5, gables on the short sides.
 inline Edificio casa_10x6(float alto = 2.6f) {
     return casa(10.0f, 6.0f, alto);
 }
@@ -274,6 +275,41 @@ inline std::uint64_t huella(const Generada& g) {
     Huella h;
     h.generada(g);
     return h.h;
+}
+
+// --- crowns --------------------------------------------------------------------------------------
+
+// A square of side `lado` from the origin, counter-clockwise, every point a corner.
+inline std::vector<glm::vec2> cuadrado(float lado) {
+    return {{0.0f, 0.0f}, {lado, 0.0f}, {lado, lado}, {0.0f, lado}};
+}
+
+// An L of 8 × 6 with a 4 × 3 notch: six corners.
+inline std::vector<glm::vec2> ele() {
+    return {{0, 0}, {8, 0}, {8, 3}, {4, 3}, {4, 6}, {0, 6}};
+}
+
+// `n` points on a circle of radius `radio`, no corners.
+inline std::vector<glm::vec2> circulo(float radio, int n = 32) {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / static_cast<float>(n);
+        p.push_back(radio * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return p;
+}
+
+// A crown order over an outline: corners everywhere unless `redondo`, plastered in a warm white
+// unless `piedra_vista`.
+inline remate::Encargo encargo(std::vector<glm::vec2> puntos, float alto, bool piedra_vista,
+                               std::uint64_t semilla = 5, bool redondo = false) {
+    remate::Encargo e;
+    e.es_esquina.assign(puntos.size(), !redondo);
+    e.puntos = std::move(puntos);
+    if (!piedra_vista) e.revoco = glm::vec3(0.85f, 0.8f, 0.7f);
+    e.semilla = semilla;
+    e.alto = alto;
+    return e;
 }
 
 } // namespace casas::prueba

@@ -87,6 +87,27 @@ TEST(Corona, CuantosNivelesYEscala) {
     }
 }
 
+TEST(Corona, MedidasDeLaCorona) {
+    const remate::Medidas m = remate::Medidas::de(2.6f);
+    const float s = 0.62f;
+    EXPECT_EQ(m.escala, s);
+    EXPECT_EQ(m.vuelo, 0.3f * s);
+    EXPECT_EQ(m.grueso, 0.27f);
+    EXPECT_EQ(m.paso_mensulas, 0.55f * s);
+    EXPECT_EQ(m.alto_mensula, 0.22f * s);
+    EXPECT_EQ(m.alto_mensulas, 2.0f * (0.22f * s) + 0.02f);
+    EXPECT_EQ(m.alto_cornisa, 0.2f * s);
+    EXPECT_EQ(m.largo_sillar, 0.4f);
+    EXPECT_EQ(m.alto_antepecho, 0.75f * s);
+    EXPECT_EQ(m.ancho_merlon, 0.7f * s);
+    EXPECT_EQ(m.alto_merlon, 0.7f * s);
+    EXPECT_EQ(m.ancho_tronera, 0.45f * s);
+    EXPECT_EQ(m.decimo, 0.1f * 0.8f);
+    EXPECT_EQ(remate::Medidas::de(12.0f).grueso, 0.35f);
+    EXPECT_EQ(remate::Medidas::de(12.0f).largo_sillar, 0.5f);
+    EXPECT_EQ(Corona::de(9.0f).medidas, remate::Medidas::de(9.0f));
+}
+
 // A square ring of side 4 with unit mitres at the corners' sides: enough of a crown ring for the
 // length measure.
 struct Cuadrado {

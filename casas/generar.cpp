@@ -114,6 +114,21 @@ muros::Generado pared(const muros::Muro& lado, std::uint32_t piedras, Lado cual,
     return g;
 }
 
+// Applies paso(i) to every i in [0, n), in chunks of 4096 on the call's bounded threads. Every
+// item is written by exactly one job, so the bytes never depend on the chunking.
+template <typename F>
+void en_trozos(std::size_t n, const F& paso) {
+    constexpr std::size_t TROZO = 4096;
+    const std::size_t trozos = (n + TROZO - 1) / TROZO;
+    hilos::repartir<char>(
+        trozos,
+        [&](std::size_t k) {
+            for (std::size_t i = k * TROZO; i < std::min(n, (k + 1) * TROZO); ++i) paso(i);
+            return char{};
+        },
+        "el hilo de un trozo");
+}
+
 // The underside of a raised building: a fan under its ground outline.
 void bajos(const std::vector<glm::vec2>& planta, float y, glm::vec3 color, motor::malla::Malla& m) {
     const std::size_t n = planta.size();
@@ -238,18 +253,33 @@ Generada Edificio::generar_sin(std::uint32_t n_piedras, std::uint32_t n_pizarras
         }
     }
 
-    // 5. Walls per side, on worker threads.
+    // 5. Walls per side, on worker threads. The roof (step 9) needs nothing from the walls and
+    // is made beside them as one more job; it is used in its own place below.
+    tejados::Generado techo;
     const std::vector<muros::Generado> paredes = hilos::repartir<muros::Generado>(
-        lados.size(),
+        lados.size() + 1,
         [&](std::size_t i) {
+            if (i == lados.size()) {
+                techo = cubrir(cubierta, n_pizarras);
+                return muros::Generado{};
+            }
             return pared(lados[i], n_piedras,
                          varios ? Lado(static_cast<std::uint32_t>(i)) : std::nullopt, def);
         },
         "el hilo de un lado");
 
     // 6. Merge side by side; each opening's side and outward normal.
+    std::size_t n_p = 0, n_mv = 0, n_mi = 0, n_rv = 0, n_ri = 0;
+    for (const muros::Generado& p : paredes) {
+        n_p += p.piezas.size();
+        n_mv += p.relleno.vertices.size(), n_mi += p.relleno.indices.size();
+        n_rv += p.revoco.vertices.size(), n_ri += p.revoco.indices.size();
+    }
+    g.piedras.reserve(n_p);
+    g.malla.reservar(n_mv, n_mi);
+    g.revoco.reservar(n_rv, n_ri);
     std::map<std::size_t, Lado> lado_de;
-    for (std::size_t i = 0; i < paredes.size(); ++i) {
+    for (std::size_t i = 0; i < lados.size(); ++i) {
         const muros::Generado& p = paredes[i];
         g.piedras.insert(g.piedras.end(), p.piezas.begin(), p.piezas.end());
         g.malla.juntar(p.relleno);
@@ -288,8 +318,8 @@ Generada Edificio::generar_sin(std::uint32_t n_piedras, std::uint32_t n_pizarras
         h.piezas_hasta = g.carpinteria.piezas.size();
     }
 
-    // 9. Roof.
-    g.tejado = cubrir(cubierta, n_pizarras);
+    // 9. Roof, made beside the walls.
+    g.tejado = std::move(techo);
 
     // 10. Windows near the wall top, for the crowns.
     std::vector<remate::Ventana> ventanas;
@@ -364,32 +394,31 @@ Generada Edificio::generar_sin(std::uint32_t n_piedras, std::uint32_t n_pizarras
                                              : alto;
     manchas::manchar(g.revoco, entorno);
 
-    // 13. Bare stone takes the stains' brightness, not their hue.
-    if (sin_revoco) {
-        for (motor::piezas::Pieza& p : g.piedras) {
+    // 13 to 15, stone by stone and vertex by vertex in chunks: bare stone takes the stains'
+    // brightness, not their hue; then the tints are stored and the weathered colours set.
+    g.tintes_piedras.resize(g.piedras.size());
+    en_trozos(g.piedras.size(), [&](std::size_t i) {
+        motor::piezas::Pieza& p = g.piedras[i];
+        if (sin_revoco) {
             const glm::vec3 m = manchas::mancha(p.posicion, p.color, entorno);
             const float t = std::max(luma(m), 1e-4f) / std::max(luma(p.color), 1e-4f);
             p.color = glm::min(p.color * t, glm::vec3(1.0f));
         }
-    }
-
-    // 14 and 15. Tints, then weathered colours.
-    g.tintes_piedras.reserve(g.piedras.size());
-    for (motor::piezas::Pieza& p : g.piedras) {
         const float y = p.posicion.y;
         const Tinte t{p.color, sin_revoco ? manchas::pie(p.posicion, entorno) : 0.0f,
                       muros::desgaste::agarre(false, y, entorno.alto - y)};
-        g.tintes_piedras.push_back(t);
+        g.tintes_piedras[i] = t;
         p.color = desgaste.color_pieza(p.posicion, t.base, t.pie, t.agarre);
-    }
-    g.tintes_revoco.reserve(g.revoco.vertices.size());
-    for (motor::malla::Vertice& v : g.revoco.vertices) {
+    });
+    g.tintes_revoco.resize(g.revoco.vertices.size());
+    en_trozos(g.revoco.vertices.size(), [&](std::size_t i) {
+        motor::malla::Vertice& v = g.revoco.vertices[i];
         const float y = v.posicion.y;
         const Tinte t{v.color, manchas::pie(v.posicion, entorno),
                       muros::desgaste::agarre(sin_revoco, y, entorno.alto - y)};
-        g.tintes_revoco.push_back(t);
+        g.tintes_revoco[i] = t;
         v.color = desgaste.color_revoco(v.posicion, t.base, t.pie, t.agarre);
-    }
+    });
 
     // 16. Ground outline: the outer wall face, leaning at the foot.
     const float signo = tejados::esqueleto::area_poligono(c.puntos) >= 0.0f ? 1.0f : -1.0f;

@@ -120,6 +120,29 @@ std::vector<float> desagues(const Lazo& lazo, Azar& azar) {
     return sitios;
 }
 
+std::vector<Intervalo> sacudir_merlones(const Lazo& lazo, std::vector<Intervalo> merlones,
+                                        const Medidas& md, Azar& azar) {
+    const float hueco = 0.55f * md.ancho_tronera;
+    for (std::size_t i = 0; i < merlones.size(); ++i) {
+        const auto [m0, m1] = merlones[i];
+        if (lazo.trozos(m0, m1, INFINITO).size() > 1) continue;
+        const float u1 = azar.unidad(), u2 = azar.unidad();
+        const float c = (m0 + m1) / 2.0f + 0.06f * md.escala * (2.0f * u1 - 1.0f);
+        const float ancho = (m1 - m0) * (1.0f + 0.12f * (2.0f * u2 - 1.0f));
+        const Intervalo nuevo{c - ancho / 2.0f, c + ancho / 2.0f};
+        const std::size_t cuantos = merlones.size();
+        if (cuantos == 1) {
+            merlones[i] = nuevo;
+            continue;
+        }
+        const float antes = i == 0 ? merlones.back().second - lazo.largo : merlones[i - 1].second;
+        const float despues =
+            i + 1 == cuantos ? merlones.front().first + lazo.largo : merlones[i + 1].first;
+        if (nuevo.first - antes > hueco && despues - nuevo.second > hueco) merlones[i] = nuevo;
+    }
+    return merlones;
+}
+
 Generado generar(const Encargo& encargo) {
     Generado g;
     if (!valido(encargo)) return g;
@@ -163,6 +186,15 @@ Generado generar(const Encargo& encargo) {
         piedra(0.24f * s, h + 1.5f * md.alto_mensula + 0.02f, 0.3f * s, 0.6f * s);
     }
 
+    // Room for the bands at once: about four samples a metre of ring and per ring point in each of
+    // the two ring-long bands, the sills and the merlon bands; one reallocation instead of a
+    // dozen.
+    {
+        const std::size_t muestras = static_cast<std::size_t>(2.0f * lazo.largo) + 2 * lazo.n() + 4;
+        const std::size_t quads = (revoco ? 4 * 4 + 1 : 2 * 4) * muestras;
+        g.malla.reservar(4 * quads, 6 * quads);
+    }
+
     // The wall top up to the walkway.
     if (!revoco) {
         hiladas(lazo, a, b, -e, e, h, hb, largo, LADEO_ALMENAS, azar, hacer);
@@ -201,26 +233,9 @@ Generado generar(const Encargo& encargo) {
         g.desagues.push_back({n, {punta.x, y - 0.12057933f * std::max(s, 0.85f) * 0.55f, punta.y}});
     }
 
-    // Merlon layout and jitter: a merlon not on a corner moves and resizes a little, unless that
-    // would bring it closer than 0.55 of an embrasure to a neighbour.
-    std::vector<Intervalo> merlones = lazo.merlones(md.ancho_merlon, md.ancho_tronera);
-    const float hueco = 0.55f * md.ancho_tronera;
-    for (std::size_t i = 0; i < merlones.size(); ++i) {
-        const auto [m0, m1] = merlones[i];
-        if (lazo.trozos(m0, m1, INFINITO).size() > 1) continue;
-        const float c = (m0 + m1) / 2.0f + sesgo(0.06f * s);
-        const float ancho = (m1 - m0) * (1.0f + sesgo(0.12f));
-        const Intervalo nuevo{c - ancho / 2.0f, c + ancho / 2.0f};
-        const std::size_t cuantos = merlones.size();
-        if (cuantos == 1) {
-            merlones[i] = nuevo;
-            continue;
-        }
-        const float antes = i == 0 ? merlones.back().second - lazo.largo : merlones[i - 1].second;
-        const float despues =
-            i + 1 == cuantos ? merlones.front().first + lazo.largo : merlones[i + 1].first;
-        if (nuevo.first - antes > hueco && despues - nuevo.second > hueco) merlones[i] = nuevo;
-    }
+    // Merlon layout and jitter.
+    const std::vector<Intervalo> merlones =
+        sacudir_merlones(lazo, lazo.merlones(md.ancho_merlon, md.ancho_tronera), md, azar);
 
     // The parapet.
     if (!revoco) {

@@ -159,6 +159,14 @@ void desiguales(std::vector<Trozo>& trozos, Azar& azar);
 std::vector<Mensula> mensulas(const Lazo& lazo, const Medidas& medidas,
                               std::span<const Ventana> ventanas);
 
+// The merlon jitter, in sorted order on the list itself (a merlon sees its predecessor's new
+// place): a merlon that straddles no corner draws two values and moves its centre by up to
+// 0.06·escala and its width by up to 12 %, kept only when both gaps to its neighbours stay wider
+// than 0.55 of an embrasure. Merlons on corners draw nothing and stay.
+std::vector<std::pair<float, float>> sacudir_merlones(const Lazo& lazo,
+                                                      std::vector<std::pair<float, float>> merlones,
+                                                      const Medidas& medidas, Azar& azar);
+
 // The embrasures between sorted merlons: from each merlon's end to the next one's start (the
 // first's plus `largo` after the last), kept when not empty.
 std::vector<std::pair<float, float>> troneras(std::span<const std::pair<float, float>> merlones,

@@ -1,4 +1,4 @@
-// The size class of a door or window, as the building record stores it: the joinery's own class.
+// The size class of a door or window, as the building record stores it: the joinery's own.
 #pragma once
 
 #include "carpinteria/carpinteria.hpp"

@@ -70,7 +70,7 @@ struct Escena {
     std::vector<TexturaExportar> texturas;
     std::vector<DetalleExportar> detalles;
     std::vector<Grupo> grupos;
-    // Path coverage 0 … 1 at a ground point (x, z).
+    // Path coverage 0 … 1 at a ground point (x, z); called from several threads at once.
     std::function<float(glm::vec2)> camino = [](glm::vec2) { return 0.0f; };
     // Absent: no ground is written. Present: the ground is written, and the rectangle (x0, z0,
     // x1, z1), when there is one, is the area of painted paths.

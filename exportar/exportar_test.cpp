@@ -146,9 +146,10 @@ TEST(Exportar, PiezasMallasNodosYMateriales) {
     // Children before parents; roots in group order; extras widened exactly; a group with
     // nothing in it has no children key.
     const Json& nodos = doc["nodes"];
-    for (std::size_t i = 0; i < nodos.size(); ++i)
-        if (nodos[i].contains("children"))
-            for (const Json& h : nodos[i]["children"]) EXPECT_LT(h.get<std::size_t>(), i);
+    for (std::size_t i = 0; i < nodos.size(); ++i) {
+        if (!nodos[i].contains("children")) continue;
+        for (const Json& h : nodos[i]["children"]) EXPECT_LT(h.get<std::size_t>(), i);
+    }
     ASSERT_EQ(doc["scenes"][0]["nodes"].size(), 3u);
     const Json& muro = nodos[doc["scenes"][0]["nodes"][0].get<std::size_t>()];
     EXPECT_EQ(muro["name"], "muro_0");

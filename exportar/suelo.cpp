@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace exportar {
 
@@ -180,29 +182,45 @@ Resultado<Suelo> poner(glb::Gltf& g, Rectangulo r, float lado, glm::vec3 c,
         const int i1 = static_cast<int>(acotar(f + 1.0f, 0.0f, 255.0f));
         return std::array<float, 3>{float(i0), float(i1), t - f};
     };
-    for (std::uint32_t j = 0; j < s.alto; ++j) {
-        const float z = r.lo.y + (float(j) + 0.5f) / float(s.alto) * (r.hi.y - r.lo.y);
-        for (std::uint32_t i = 0; i < s.ancho; ++i) {
-            const float x = r.lo.x + (float(i) + 0.5f) / float(s.ancho) * (r.hi.x - r.lo.x);
-            const float d =
-                std::min(std::min(x - r.lo.x, r.hi.x - x), std::min(z - r.lo.y, r.hi.y - z));
-            const float f = acotar(0.25f * d, 0.0f, 1.0f);
-            const float k = (1.0f - f) * (1.0f - f);
-            glm::vec3 a = prado(c, x, z);
-            if (k > 0.0f) {
-                // Near the edge: towards the meadow as its texture shows it, bilinear.
-                const auto [i0, i1, fu] = texel((x + mitad) / paso - 0.5f);
-                const auto [j0, j1, fv] = texel((z + mitad) / paso - 0.5f);
-                const auto at = [&](float ii, float jj) {
-                    return m[std::size_t(jj) * 256 + std::size_t(ii)];
-                };
-                const glm::vec3 mb = (1.0f - fv) * ((1.0f - fu) * at(i0, j0) + fu * at(i1, j0)) +
-                                     fv * ((1.0f - fu) * at(i0, j1) + fu * at(i1, j1));
-                a = (1.0f - k) * a + k * mb;
+    const auto filas = [&](std::uint32_t desde, std::uint32_t hasta) {
+        for (std::uint32_t j = desde; j < hasta; ++j) {
+            const float z = r.lo.y + (float(j) + 0.5f) / float(s.alto) * (r.hi.y - r.lo.y);
+            for (std::uint32_t i = 0; i < s.ancho; ++i) {
+                const float x = r.lo.x + (float(i) + 0.5f) / float(s.ancho) * (r.hi.x - r.lo.x);
+                const float d =
+                    std::min(std::min(x - r.lo.x, r.hi.x - x), std::min(z - r.lo.y, r.hi.y - z));
+                const float f = acotar(0.25f * d, 0.0f, 1.0f);
+                const float k = (1.0f - f) * (1.0f - f);
+                glm::vec3 a = prado(c, x, z);
+                if (k > 0.0f) {
+                    // Near the edge: towards the meadow as its texture shows it, bilinear.
+                    const auto [i0, i1, fu] = texel((x + mitad) / paso - 0.5f);
+                    const auto [j0, j1, fv] = texel((z + mitad) / paso - 0.5f);
+                    const auto at = [&](float ii, float jj) {
+                        return m[std::size_t(jj) * 256 + std::size_t(ii)];
+                    };
+                    const glm::vec3 mb =
+                        (1.0f - fv) * ((1.0f - fu) * at(i0, j0) + fu * at(i1, j0)) +
+                        fv * ((1.0f - fu) * at(i0, j1) + fu * at(i1, j1));
+                    a = (1.0f - k) * a + k * mb;
+                }
+                const float p = camino ? camino({x, z}) : 0.0f;
+                escribir(suelo_img.rgb, std::size_t(j) * s.ancho + i, color(a, c, x, z, p));
             }
-            const float p = camino ? camino({x, z}) : 0.0f;
-            escribir(suelo_img.rgb, std::size_t(j) * s.ancho + i, color(a, c, x, z, p));
         }
+    };
+    // Every pixel depends only on its place: bands of rows on a few threads give the same bytes
+    // as one thread. The path probe must be safe to call from several threads (the world's reads
+    // its grid).
+    const std::uint32_t hilos = std::min<std::uint32_t>(
+        {std::max(std::thread::hardware_concurrency(), 1u), 8u, std::max(s.alto / 64u, 1u)});
+    {
+        std::vector<std::jthread> trabajo;
+        const std::uint32_t banda = (s.alto + hilos - 1) / hilos;
+        for (std::uint32_t h = 1; h < hilos; ++h)
+            trabajo.emplace_back(filas, std::min(h * banda, s.alto),
+                                 std::min((h + 1) * banda, s.alto));
+        filas(0, std::min(banda, s.alto));
     }
 
     const std::array<glm::vec2, 4> esquinas{

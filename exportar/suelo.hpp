@@ -71,7 +71,9 @@ struct Suelo {
     std::size_t malla = 0; // the mesh "suelo"
 };
 
-// Paints both images and appends the mesh "suelo" (its node is the caller's).
+// Paints both images and appends the mesh "suelo" (its node is the caller's). The ground image is
+// painted in bands of rows on up to 8 threads, joined before it returns; `camino` is called from
+// them and must be safe to call concurrently (a read of a grid is).
 Resultado<Suelo> poner(glb::Gltf& g, Rectangulo r, float lado, glm::vec3 color_prado,
                        const std::function<float(glm::vec2)>& camino);
 

@@ -7,6 +7,7 @@
 
 #include "motor/malla.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <glm/geometric.hpp>
@@ -52,6 +53,23 @@ inline std::string cerrada(const Malla& m) {
             return "edge " + std::to_string(a.first) + "-" + std::to_string(a.second) +
                    " has no twin";
     }
+    return {};
+}
+
+// Every edge, whichever way it runs, is shared by exactly two triangles: a closed surface whose
+// winding is not judged (meshes whose caller sets the winding later).
+inline std::string cerrada_sin_orientar(const Malla& m) {
+    if (std::string e = indices_validos(m); !e.empty()) return e;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> aristas;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
+            ++aristas[{std::min(a, b), std::max(a, b)}];
+        }
+    for (const auto& [a, veces] : aristas)
+        if (veces != 2)
+            return "edge " + std::to_string(a.first) + "-" + std::to_string(a.second) + " in " +
+                   std::to_string(veces) + " triangles";
     return {};
 }
 

@@ -12,6 +12,11 @@
 //   order with the work already submitted, so frames in flight never see them early.
 // - Texture-to-buffer and buffer-to-texture copies take rows padded to 256 bytes.
 //
+// Under the handles, buffers and textures take ranges of shared device memory blocks (large ones
+// get memory of their own), queue writes pass through one reused staging ring, and bind groups
+// take descriptor sets from pools kept per bind group layout, so hundreds of small objects cost
+// the driver little; Dispositivo::contadores tells what the device has asked of the driver.
+//
 // Shaders are GLSL 4.50 texts compiled at run time, one entry point per module: the layer puts
 // "#version 450" and the extension GL_EXT_samplerless_texture_functions in front of the text and
 // defines ENTRADA_<entrada>, so one text with several entries (each `void main()` under its own
@@ -695,6 +700,18 @@ struct Sondeo {
     std::string error;      // non-empty when the device was lost while waiting
 };
 
+// What a device has asked of the driver so far: for tests and for tuning.
+struct Contadores {
+    std::uint64_t asignaciones = 0;    // vkAllocateMemory calls
+    std::uint64_t memorias = 0;        // device memory objects alive
+    std::uint64_t bytes = 0;           // their bytes
+    std::uint64_t reservas_grupos = 0; // descriptor pools made for bind groups
+    std::uint64_t conjuntos = 0;       // descriptor sets taken from them (reused ones not again)
+    std::uint64_t anillo = 0;          // bytes of the staging ring queue writes go through
+    std::uint64_t puentes_sueltos =
+        0; // staging buffers made for one write (too large for the ring)
+};
+
 class Dispositivo {
 public:
     Dispositivo() = default;
@@ -720,6 +737,8 @@ public:
     Sondeo sondear(bool esperar) const;
     bool tiene(Caracteristica c) const;
     const Limites& limites() const;
+    // What the device has asked of the driver so far.
+    Contadores contadores() const;
 
 private:
     std::shared_ptr<nucleo::Propietario> n_;
@@ -815,23 +834,6 @@ inline constexpr std::uint32_t fila_alineada(std::uint32_t bytes) {
     return (bytes + 255u) / 256u * 256u;
 }
 
-// What a blocking read-back says when each of its three steps fails.
-struct MensajesLectura {
-    std::string pedir = "no se ha podido leer la textura";
-    std::string esperar = "la GPU no ha terminado";
-    std::string mapear = "textura sin mapear";
-};
-
-// Blocking read of one mip level of one layer: copies it into a buffer with rows padded to 256
-// bytes, maps it, waits until the device has finished all submitted work, and returns the texels
-// with tightly packed rows, top row first. A failed step throws std::runtime_error with its
-// message followed by ": " and the reason, when there is one.
-std::vector<std::uint8_t> leer_textura(const Gpu& gpu, const Textura& t, std::uint32_t mip = 0,
-                                       std::uint32_t capa = 0, const MensajesLectura& m = {});
-
-// The same for a whole buffer.
-std::vector<std::uint8_t> leer_bufer(const Gpu& gpu, const Bufer& b, const MensajesLectura& m = {});
-
 // Byte view of plain records, for uploads.
 template <typename T>
 std::span<const std::uint8_t> bytes_de(std::span<const T> v) {
@@ -843,3 +845,7 @@ std::span<const std::uint8_t> bytes_de(const std::vector<T>& v) {
 }
 
 } // namespace motor::gpu
+
+// The blocking read-backs (leer_textura, leer_bufer) live above the layer; this header brings them
+// in for the callers that have always found them here.
+#include "motor/lectura.hpp"

@@ -3,12 +3,14 @@
 // device to closing it.
 #include "motor/camara.hpp"
 #include "motor/gpu.hpp"
+#include "motor/gpu_nucleo.hpp"
 #include "motor/malla.hpp"
 #include "motor/mates.hpp"
 #include "motor/piezas.hpp"
 #include "motor/png.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <glm/mat4x4.hpp>
@@ -616,6 +618,281 @@ TEST_F(PruebaGpu, CapaDeSombraConMuestreadorDeComparacion) {
             ASSERT_EQ(p.r, sombreado ? 0 : 255) << x << ", " << y;
             ASSERT_EQ(p.g, 0) << x << ", " << y;
         }
+}
+
+// --- memory blocks, the staging ring and pooled descriptor sets ---------------------------------
+
+std::vector<std::uint32_t> como_u32(const std::vector<std::uint8_t>& v) {
+    std::vector<std::uint32_t> u(v.size() / 4);
+    std::memcpy(u.data(), v.data(), u.size() * 4);
+    return u;
+}
+
+// One pixel per bind group: the group's first buffer places a small triangle over the pixel, the
+// other three give its red, green and blue.
+const char* PIXEL = R"(
+layout(set = 0, binding = 0) uniform Lugar { vec2 centro; vec2 paso; } lugar;
+layout(set = 0, binding = 1) uniform Rojo { float v; } rojo;
+layout(set = 0, binding = 2) uniform Verde { float v; } verde;
+layout(set = 0, binding = 3) uniform Azul { float v; } azul;
+#ifdef ENTRADA_vs
+void main() {
+    const vec2 p[3] = vec2[](vec2(-0.4, -0.4), vec2(0.8, -0.4), vec2(-0.4, 0.8));
+    gl_Position = vec4(lugar.centro + p[gl_VertexIndex] * lugar.paso, 0.0, 1.0);
+}
+#endif
+#ifdef ENTRADA_fs
+layout(location = 0) out vec4 salida;
+void main() { salida = vec4(rojo.v, verde.v, azul.v, 1.0); }
+#endif
+)";
+
+TEST_F(PruebaGpu, DosMilBuferesYQuinientosGruposEnPocosBloques) {
+    constexpr std::uint32_t ANCHO = 25, ALTO = 20, N = ANCHO * ALTO; // 500 groups, 2,000 buffers
+    const Dispositivo& d = disp();
+    const Contadores antes = d.contadores();
+
+    const auto canal = [](std::uint32_t i, int c) {
+        const std::uint32_t v = c == 0 ? i % 256 : c == 1 ? i / 256 * 200 + 17 : (i * 37) % 256;
+        return std::uint8_t(v);
+    };
+    std::vector<Bufer> lugares, colores;
+    for (std::uint32_t i = 0; i < N; ++i) {
+        const std::uint32_t x = i % ANCHO, y = i / ANCHO;
+        const float lugar[4] = {(float(x) + 0.5f) / ANCHO * 2.0f - 1.0f,
+                                1.0f - (float(y) + 0.5f) / ALTO * 2.0f, 2.0f / ANCHO, 2.0f / ALTO};
+        lugares.push_back(d.crear_bufer_con("lugar", UsoBufer::Uniforme,
+                                            bytes_de(std::span<const float>(lugar, 4))));
+        for (int c = 0; c < 3; ++c) {
+            // Written through the staging ring, all before the one submission.
+            colores.push_back(d.crear_bufer({"color", 16, UsoBufer::Uniforme}));
+            const float v[4] = {float(canal(i, c)) / 255.0f, 0, 0, 0};
+            gpu().cola.escribir_bufer(colores.back(), 0, bytes_de(std::span<const float>(v, 4)));
+        }
+    }
+    const FormaGrupo forma = d.crear_forma_grupo({"pixel",
+                                                  {{0, Etapa::Vertice, Recurso::Uniforme},
+                                                   {1, Etapa::Fragmento, Recurso::Uniforme},
+                                                   {2, Etapa::Fragmento, Recurso::Uniforme},
+                                                   {3, Etapa::Fragmento, Recurso::Uniforme}}});
+    // Group i draws pixel lugar(i) in the colour of buffers 3 c(i) … 3 c(i) + 2.
+    const auto grupos = [&](auto lugar_de) {
+        std::vector<Grupo> g;
+        for (std::uint32_t i = 0; i < N; ++i)
+            g.push_back(d.crear_grupo({"pixel",
+                                       forma,
+                                       {{0, TramoBufer{lugares[lugar_de(i)]}},
+                                        {1, TramoBufer{colores[3 * i]}},
+                                        {2, TramoBufer{colores[3 * i + 1]}},
+                                        {3, TramoBufer{colores[3 * i + 2]}}}}));
+        return g;
+    };
+    DescripcionTuboRender dt;
+    dt.etiqueta = "pixel";
+    dt.forma = d.crear_forma_tubo({"pixel", {forma}});
+    dt.vertice = modulo(Etapa::Vertice, PIXEL, "vs");
+    dt.fragmento = modulo(Etapa::Fragmento, PIXEL, "fs");
+    dt.destinos = {{Formato::Rgba8Unorm}};
+    const TuboRender tubo = d.crear_tubo_render(dt);
+    const Textura destino = d.crear_textura({"pixeles",
+                                             {ANCHO, ALTO, 1},
+                                             1,
+                                             1,
+                                             Formato::Rgba8Unorm,
+                                             UsoTextura::Dibujo | UsoTextura::CopiaOrigen});
+    const auto dibujar = [&](const std::vector<Grupo>& g) {
+        Codificador c = d.crear_codificador("pixeles");
+        {
+            PaseRender p = c.empezar_pase_render(
+                {"pixeles", {{destino.crear_vista(), {}, Carga::Limpiar}}, {}, {}});
+            p.fijar_tubo(tubo);
+            for (const Grupo& grupo : g) {
+                p.fijar_grupo(0, grupo);
+                p.dibujar(3);
+            }
+        }
+        gpu().cola.enviar(c.terminar());
+        return leer_textura(gpu(), destino);
+    };
+    const auto comprobar = [&](const std::vector<std::uint8_t>& rgba, auto color_de) {
+        for (std::uint32_t i = 0; i < N; ++i) {
+            const Pixel p = pixel(rgba, ANCHO, i % ANCHO, i / ANCHO);
+            const std::uint32_t c = color_de(i);
+            ASSERT_TRUE(p.r == canal(c, 0) && p.g == canal(c, 1) && p.b == canal(c, 2) &&
+                        p.a == 255)
+                << "pixel " << i << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b);
+        }
+    };
+
+    std::vector<Grupo> primeros = grupos([](std::uint32_t i) { return i; });
+    comprobar(dibujar(primeros), [](std::uint32_t i) { return i; });
+    const Contadores despues = d.contadores();
+    // Every buffer, the target, the read-back buffer and the staging ring in a handful of device
+    // memory blocks; the 500 sets in pools of 16, 32, … 256.
+    const std::uint64_t asignaciones = despues.asignaciones - antes.asignaciones;
+    std::printf("vkAllocateMemory calls for 2,000 buffers and 500 groups: %llu\n",
+                static_cast<unsigned long long>(asignaciones));
+    EXPECT_LE(asignaciones, 4u);
+    EXPECT_LE(despues.reservas_grupos - antes.reservas_grupos, 6u);
+    EXPECT_EQ(despues.conjuntos - antes.conjuntos, N);
+    EXPECT_EQ(despues.puentes_sueltos, antes.puentes_sueltos);
+
+    // Groups dropped once the GPU is done give their sets back; new groups over other buffers
+    // reuse them without a new pool and draw what they now hold (pixel 499 - i in colour i).
+    primeros.clear();
+    ASSERT_TRUE(d.sondear(true).terminado);
+    const std::vector<Grupo> segundos = grupos([](std::uint32_t i) { return N - 1 - i; });
+    comprobar(dibujar(segundos), [](std::uint32_t i) { return N - 1 - i; });
+    EXPECT_EQ(d.contadores().reservas_grupos, despues.reservas_grupos);
+    EXPECT_EQ(d.contadores().conjuntos, despues.conjuntos);
+    EXPECT_EQ(d.contadores().asignaciones, despues.asignaciones);
+
+    // A layout with no entries still gives groups.
+    const FormaGrupo vacia = d.crear_forma_grupo({"vacia", {}});
+    EXPECT_TRUE(d.crear_grupo({"vacio", vacia, {}}).nucleo());
+}
+
+TEST_F(PruebaGpu, BloquesDevuelvenSuEspacioYLoGrandeVaAparteConDestruccionDiferida) {
+    const Dispositivo& d = disp();
+    const auto uso = UsoBufer::CopiaOrigen | UsoBufer::CopiaDestino | UsoBufer::Almacen;
+    const Contadores c0 = d.contadores();
+    // 100 buffers of 1 MiB: two 64 MiB blocks.
+    std::vector<Bufer> buferes;
+    for (int i = 0; i < 100; ++i) buferes.push_back(d.crear_bufer({"mega", 1u << 20, uso}));
+    const Contadores c1 = d.contadores();
+    EXPECT_EQ(c1.asignaciones - c0.asignaciones, 2u);
+    EXPECT_EQ(c1.memorias - c0.memorias, 2u);
+    // Dropped, they give their ranges back: of the two empty blocks one is kept for what comes
+    // next, so the same buffers again need one new block.
+    buferes.clear();
+    EXPECT_EQ(d.contadores().memorias - c0.memorias, 1u);
+    for (int i = 0; i < 100; ++i) buferes.push_back(d.crear_bufer({"mega", 1u << 20, uso}));
+    EXPECT_EQ(d.contadores().asignaciones - c1.asignaciones, 1u);
+    // Neighbours in one block keep their own bytes.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::vector<std::uint32_t> v(4, 0xA0 + i);
+        gpu().cola.escribir_bufer(buferes[i], (1u << 20) - 16, bytes_de(v));
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::vector<std::uint32_t> leido = como_u32(leer_bufer(gpu(), buferes[i]));
+        EXPECT_EQ(leido.front(), 0u);
+        EXPECT_EQ(leido.back(), 0xA0 + i);
+    }
+    buferes.clear();
+
+    // 20 textures of 64 × 64 share one block of their own kind.
+    const Contadores c2 = d.contadores();
+    std::vector<Textura> texturas;
+    for (int i = 0; i < 20; ++i)
+        texturas.push_back(d.crear_textura(
+            {"chica", {64, 64, 1}, 1, 1, Formato::Rgba8Unorm, UsoTextura::Muestreo}));
+    EXPECT_EQ(d.contadores().asignaciones - c2.asignaciones, 1u);
+
+    // A large buffer has memory of its own, which outlives its handle while recorded commands
+    // still use it, and goes once the GPU has done them.
+    const Contadores c3 = d.contadores();
+    const Bufer destino = d.crear_bufer({"destino", 16, uso});
+    Codificador c = d.crear_codificador("grande");
+    {
+        const std::vector<std::uint32_t> v{7, 8, 9, 10};
+        const Bufer grande = d.crear_bufer({"grande", 40u << 20, uso});
+        EXPECT_EQ(d.contadores().asignaciones - c3.asignaciones, 1u);
+        gpu().cola.escribir_bufer(grande, (40u << 20) - 16, bytes_de(v));
+        c.copiar_bufer(grande, (40u << 20) - 16, destino, 0, 16);
+    }
+    EXPECT_EQ(d.contadores().memorias - c3.memorias, 1u);
+    gpu().cola.enviar(c.terminar());
+    EXPECT_EQ(como_u32(leer_bufer(gpu(), destino)), (std::vector<std::uint32_t>{7, 8, 9, 10}));
+    EXPECT_EQ(d.contadores().memorias, c3.memorias); // freed once the copy was done
+}
+
+// The ring's bookkeeping alone (a 64-byte ring, no buffer): ranges come back in submission order,
+// a range that does not fit before the end starts again at the front, and a full ring says so.
+TEST(Anillo, TomaEnOrdenDaLaVueltaYSabeCuandoEstaLleno) {
+    nucleo::Anillo a;
+    a.tamano = 64;
+    using O = std::optional<std::uint64_t>;
+    EXPECT_EQ(a.tomar(1, 1), O(0)); // rounded up to 16 bytes
+    EXPECT_EQ(a.tomar(32, 2), O(16));
+    EXPECT_EQ(a.tomar(16, 3), O(48));
+    EXPECT_EQ(a.tomar(16, 3), std::nullopt);
+    a.retirar(1);                            // bytes 0 … 16 free again
+    EXPECT_EQ(a.tomar(32, 4), std::nullopt); // neither after 64 nor before 16
+    EXPECT_EQ(a.tomar(16, 4), O(0));         // wraps to the front
+    EXPECT_EQ(a.tomar(16, 4), std::nullopt); // full
+    a.retirar(2);                            // 16 … 48 free
+    EXPECT_EQ(a.tomar(32, 5), O(16));
+    EXPECT_EQ(a.tomar(16, 5), std::nullopt);
+    a.retirar(4); // submissions 3 and 4 done: 48 … 64 and 0 … 16 free
+    EXPECT_EQ(a.tomar(16, 6), O(48));
+    EXPECT_EQ(a.tomar(16, 6), O(0));
+    EXPECT_EQ(a.tomar(16, 6), std::nullopt);
+    a.retirar(6); // everything back: the ring starts over
+    EXPECT_EQ(a.tomar(64, 7), O(0));
+    EXPECT_EQ(a.tomar(64, 8), std::nullopt);
+}
+
+TEST_F(PruebaGpu, AnilloDePuentesReutilizadoCreceYDejaPasarLoGrande) {
+    const Dispositivo& d = disp();
+    const Cola& cola = gpu().cola;
+    const auto uso = UsoBufer::CopiaOrigen | UsoBufer::CopiaDestino | UsoBufer::Almacen;
+    constexpr std::uint32_t TROZO = 256u << 10, VECES = 40; // 10 MiB through a 4 MiB ring
+    const Bufer fuente = d.crear_bufer({"fuente", TROZO, uso});
+    const Bufer todo = d.crear_bufer({"todo", std::uint64_t{TROZO} * VECES, uso});
+    std::vector<std::uint32_t> v(TROZO / 4);
+    // Each write reuses `fuente` for the copy of its own submission, and the ring's bytes come
+    // back as submissions finish: it wraps around without growing.
+    for (std::uint32_t i = 0; i < VECES; ++i) {
+        for (std::uint32_t k = 0; k < v.size(); ++k) v[k] = i * 1000003u + k;
+        cola.escribir_bufer(fuente, 0, bytes_de(v));
+        Codificador c = d.crear_codificador("trozo");
+        c.copiar_bufer(fuente, 0, todo, std::uint64_t{TROZO} * i, TROZO);
+        cola.enviar(c.terminar());
+        if (i % 4 == 3) d.sondear(true);
+    }
+    const Contadores c0 = d.contadores();
+    EXPECT_EQ(c0.anillo, 4u << 20);
+    EXPECT_EQ(c0.puentes_sueltos, 0u);
+    const std::vector<std::uint32_t> leido = como_u32(leer_bufer(gpu(), todo));
+    for (std::uint32_t i = 0; i < VECES; ++i)
+        for (std::uint32_t k = 0; k < TROZO / 4; k += 997)
+            ASSERT_EQ(leido[std::size_t{i} * (TROZO / 4) + k], i * 1000003u + k) << i << " " << k;
+
+    // 6 MiB of writes before one submission: the ring grows, the old one lives on until the
+    // submission that reads it is done, and a texture write after a buffer write lands at an
+    // offset into the ring.
+    std::vector<Bufer> tres;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        tres.push_back(d.crear_bufer({"dos_mib", 2u << 20, uso}));
+        const std::vector<std::uint32_t> w((2u << 20) / 4, 0x51 + i);
+        cola.escribir_bufer(tres.back(), 0, bytes_de(w));
+    }
+    const Textura t = d.crear_textura({"t",
+                                       {3, 2, 1},
+                                       1,
+                                       1,
+                                       Formato::Rgba8Unorm,
+                                       UsoTextura::CopiaDestino | UsoTextura::CopiaOrigen});
+    std::vector<std::uint8_t> texeles(3 * 2 * 4);
+    for (std::size_t i = 0; i < texeles.size(); ++i) texeles[i] = std::uint8_t(i * 11 + 1);
+    cola.escribir_bufer(fuente, 0, bytes_de(std::vector<std::uint32_t>{1, 2, 3}));
+    cola.escribir_textura({t}, texeles, {0, 12, 2}, {3, 2, 1});
+    EXPECT_GT(d.contadores().anillo, c0.anillo);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::vector<std::uint32_t> w = como_u32(leer_bufer(gpu(), tres[i]));
+        EXPECT_EQ(w.front(), 0x51 + i);
+        EXPECT_EQ(w.back(), 0x51 + i);
+    }
+    EXPECT_EQ(leer_textura(gpu(), t), texeles);
+    EXPECT_EQ(d.contadores().puentes_sueltos, 0u);
+
+    // A write larger than a quarter of the largest ring gets a staging buffer of its own.
+    const Bufer enorme = d.crear_bufer({"enorme", 20u << 20, uso});
+    std::vector<std::uint32_t> e((20u << 20) / 4);
+    for (std::uint32_t k = 0; k < e.size(); ++k) e[k] = k ^ 0x5A5A5A5Au;
+    cola.escribir_bufer(enorme, 0, bytes_de(e));
+    EXPECT_EQ(d.contadores().puentes_sueltos, 1u);
+    EXPECT_EQ(como_u32(leer_bufer(gpu(), enorme)), e);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace motor::malla {
 
@@ -44,13 +43,13 @@ Malla Malla::suelo(float lado, glm::vec3 color) {
 }
 
 Malla Malla::esfera(glm::vec3 color) {
-    constexpr float pi = std::numbers::pi_v<float>;
+    using mates::PI;
     Malla m;
     m.vertices.reserve(13 * 25);
     for (int i = 0; i <= 12; ++i) {
-        const float theta = static_cast<float>(i) * pi / 12.0f;
+        const float theta = static_cast<float>(i) * PI / 12.0f;
         for (int j = 0; j <= 24; ++j) {
-            const float phi = static_cast<float>(j) * 2.0f * pi / 24.0f;
+            const float phi = static_cast<float>(j) * 2.0f * PI / 24.0f;
             const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
                               std::sin(theta) * std::sin(phi));
             m.vertices.push_back({n * 0.5f, n, color});
@@ -66,12 +65,12 @@ Malla Malla::esfera(glm::vec3 color) {
 }
 
 Malla Malla::mancha(glm::vec3 color) {
-    constexpr float pi = std::numbers::pi_v<float>;
+    using mates::PI;
     Malla m;
     m.vertices.reserve(33);
     m.vertices.push_back({{0, 0, 0}, {0, 1, 0}, color});
     for (int k = 0; k < 32; ++k) {
-        const float phi = static_cast<float>(k) * 2.0f * pi / 32.0f;
+        const float phi = static_cast<float>(k) * 2.0f * PI / 32.0f;
         m.vertices.push_back({{0.5f * std::cos(phi), 0, 0.5f * std::sin(phi)}, {0, 0, 0}, color});
     }
     m.indices.reserve(96);

@@ -12,11 +12,16 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <limits>
+#include <numbers>
 
 namespace motor::mates {
 
 // The largest finite 32-bit float: what probes and bounds with no value answer (or its negative).
 inline constexpr float MAX = std::numeric_limits<float>::max();
+
+// π and 2π: the floats nearest each.
+inline constexpr float PI = std::numbers::pi_v<float>;
+inline constexpr float DOS_PI = 2.0f * PI;
 
 // --- vectors -------------------------------------------------------------------------------------
 

@@ -3,12 +3,9 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <numbers>
 
 namespace motor::mates {
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 void espera_cerca(glm::vec3 a, glm::vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);

@@ -23,6 +23,11 @@ Fallo fallo_spng(const char* que, int codigo) {
                  spng_strerror(codigo) + ")"};
 }
 
+Fallo fallo_lectura(const char* que, int codigo) {
+    return Fallo{std::string("el PNG no se puede leer (") + que + ": " + spng_strerror(codigo) +
+                 ")"};
+}
+
 } // namespace
 
 Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pixeles,
@@ -60,34 +65,31 @@ Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pix
     return std::vector<std::uint8_t>(p, p + longitud);
 }
 
-bool guardar(const std::filesystem::path& ruta, const Imagen& imagen, std::string* error) {
+Resultado<void> guardar(const std::filesystem::path& ruta, const Imagen& imagen) {
     const Resultado<std::vector<std::uint8_t>> bytes = codificar(imagen);
-    if (!bytes) {
-        if (error) *error = bytes.error();
-        return false;
-    }
+    if (!bytes) return Fallo{bytes.error()};
     std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes->data()),
             static_cast<std::streamsize>(bytes->size()));
     f.close();
-    if (!f) {
-        if (error) *error = "no se ha podido escribir " + ruta.string();
-        return false;
-    }
-    return true;
+    if (!f) return Fallo{"no se ha podido escribir " + ruta.string()};
+    return {};
 }
 
-std::optional<Imagen> decodificar(std::span<const std::uint8_t> bytes) {
+Resultado<Imagen> decodificar(std::span<const std::uint8_t> bytes) {
     Contexto ctx(spng_ctx_new(0));
-    if (!ctx) return std::nullopt;
-    if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) return std::nullopt;
+    if (!ctx) return Fallo{"el PNG no se puede leer (sin memoria)"};
+    if (const int e = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()))
+        return fallo_lectura("búfer", e);
     spng_ihdr ihdr{};
-    if (spng_get_ihdr(ctx.get(), &ihdr)) return std::nullopt;
+    if (const int e = spng_get_ihdr(ctx.get(), &ihdr)) return fallo_lectura("cabecera", e);
     std::size_t largo = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &largo)) return std::nullopt;
+    if (const int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &largo))
+        return fallo_lectura("tamaño", e);
     Imagen im{ihdr.width, ihdr.height, std::vector<std::uint8_t>(largo)};
-    if (spng_decode_image(ctx.get(), im.rgba.data(), largo, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
-        return std::nullopt;
+    if (const int e =
+            spng_decode_image(ctx.get(), im.rgba.data(), largo, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return fallo_lectura("imagen", e);
     return im;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,10 +31,11 @@ inline Resultado<std::vector<std::uint8_t>> codificar(const Imagen& imagen) {
     return codificar(imagen.rgba, imagen.ancho, imagen.alto, 4);
 }
 
-// Writes the image as a PNG file; on failure returns false and, when asked, the reason.
-bool guardar(const std::filesystem::path& ruta, const Imagen& imagen, std::string* error = nullptr);
+// Writes the image as a PNG file. Fails, with the reason, where `codificar` fails or the file
+// cannot be written.
+Resultado<void> guardar(const std::filesystem::path& ruta, const Imagen& imagen);
 
-// Decodes any PNG into 8-bit RGBA; none when the bytes are not a readable PNG.
-std::optional<Imagen> decodificar(std::span<const std::uint8_t> bytes);
+// Decodes any PNG into 8-bit RGBA. Fails, with the reason, when the bytes are not a readable PNG.
+Resultado<Imagen> decodificar(std::span<const std::uint8_t> bytes);
 
 } // namespace motor::png

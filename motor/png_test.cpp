@@ -23,12 +23,13 @@ TEST(Png, CodificaYDecodificaSinPerdida) {
     const std::vector<std::uint8_t> bytes = *codificar(im);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes[1], 'P');
-    const std::optional<Imagen> leida = decodificar(bytes);
-    ASSERT_TRUE(leida);
+    const Resultado<Imagen> leida = decodificar(bytes);
+    ASSERT_TRUE(leida) << leida.error();
     EXPECT_EQ(*leida, im);
 
     const std::filesystem::path ruta = "png_prueba.png";
-    ASSERT_TRUE(guardar(ruta, im));
+    const Resultado<void> guardada = guardar(ruta, im);
+    ASSERT_TRUE(guardada) << guardada.error();
     std::ifstream f(ruta, std::ios::binary);
     const std::vector<std::uint8_t> en_disco{std::istreambuf_iterator<char>(f), {}};
     EXPECT_EQ(en_disco, bytes);
@@ -40,14 +41,22 @@ TEST(Png, RechazaTamanosQueNoCuadranYBytesQueNoSonPng) {
     corta.rgba.pop_back();
     EXPECT_FALSE(codificar(corta).ok());
     EXPECT_FALSE(codificar(Imagen{0, 5, {}}).ok());
-    std::string error;
-    EXPECT_FALSE(guardar("png_nunca.png", corta, &error));
-    EXPECT_FALSE(error.empty());
+    const Resultado<void> corta_guardada = guardar("png_nunca.png", corta);
+    ASSERT_FALSE(corta_guardada);
+    EXPECT_EQ(corta_guardada.error(), codificar(corta).error());
     EXPECT_FALSE(std::filesystem::exists("png_nunca.png"));
-    EXPECT_FALSE(guardar("no/existe/esta/carpeta.png", degradado(2, 2), &error));
+    const Resultado<void> sin_carpeta = guardar("no/existe/esta/carpeta.png", degradado(2, 2));
+    ASSERT_FALSE(sin_carpeta);
+    EXPECT_EQ(sin_carpeta.error(), "no se ha podido escribir no/existe/esta/carpeta.png");
 
     const std::vector<std::uint8_t> basura{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_FALSE(decodificar(basura));
+    const Resultado<Imagen> leida = decodificar(basura);
+    ASSERT_FALSE(leida);
+    EXPECT_FALSE(leida.error().empty());
+    // A PNG cut short reads as a failure too, not past the end of the bytes.
+    std::vector<std::uint8_t> cortado = *codificar(degradado(8, 8));
+    cortado.resize(cortado.size() / 2);
+    EXPECT_FALSE(decodificar(cortado));
 }
 
 // Decodes a PNG back to its pixels in the same channel layout.

@@ -1,8 +1,11 @@
 // A value or the words of why there is none: what operations that can fail for reasons outside the
 // program (the GPU at start-up, an image or file that cannot be written) return to their callers,
-// who decide whether the failure is fatal and how to word it.
+// who decide whether the failure is fatal and how to word it. `Resultado<void>` is the form of an
+// operation that gives nothing back but may fail. Either must be looked at: dropping one unread
+// is a compile warning.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -15,7 +18,7 @@ struct Fallo {
 };
 
 template <typename T>
-class Resultado {
+class [[nodiscard]] Resultado {
 public:
     Resultado(T valor) : v_(std::in_place_index<0>, std::move(valor)) {}
     Resultado(Fallo fallo) : v_(std::in_place_index<1>, std::move(fallo)) {}
@@ -38,6 +41,22 @@ public:
 
 private:
     std::variant<T, Fallo> v_;
+};
+
+template <>
+class [[nodiscard]] Resultado<void> {
+public:
+    Resultado() = default;
+    Resultado(Fallo fallo) : fallo_(std::move(fallo)) {}
+
+    bool ok() const { return !fallo_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    // Only when !ok().
+    const std::string& error() const { return fallo_->mensaje; }
+
+private:
+    std::optional<Fallo> fallo_;
 };
 
 } // namespace motor

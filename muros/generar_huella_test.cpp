@@ -4,6 +4,7 @@
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
 #include "muros/generar.hpp"
+#include "muros/muros_test.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 namespace muros {
 namespace {
+
+using namespace prueba;
 
 // FNV-1a over the raw bytes of every value fed to it.
 struct Huella {
@@ -88,25 +91,6 @@ struct Huella {
     }
 };
 
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
-
-Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    return v;
-}
-
-Vano arqueado(Vano v) {
-    v.marca_b = true;
-    return v;
-}
-
 Muro casa(float alto, float fuera, bool sin_revoco, unsigned piedra) {
     Muro m = Muro::por({{0, 0}, {10, 0}, {10, 6}, {0, 6}}, 13, alto);
     m.cerrado = true;
@@ -119,17 +103,6 @@ Muro casa(float alto, float fuera, bool sin_revoco, unsigned piedra) {
     return m;
 }
 
-Muro redondo(float radio, std::uint64_t semilla, float alto) {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 24; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
-        p.push_back({radio * std::cos(a), radio * std::sin(a)});
-    }
-    Muro m = Muro::por(p, semilla, alto);
-    m.cerrado = true;
-    return m;
-}
-
 // A wall of any kind from one seed: free or closed, building walls plastered or bare, openings of
 // every sort.
 Muro al_azar(std::uint64_t semilla) {
@@ -139,7 +112,7 @@ Muro al_azar(std::uint64_t semilla) {
     glm::vec2 q{a.entre(-5, 5), a.entre(-5, 5)};
     for (int i = 0; i < n; ++i) {
         p.push_back(q);
-        const float ang = a.entre(0.0f, 6.2831853f);
+        const float ang = a.entre(0.0f, motor::mates::DOS_PI);
         q += a.entre(1.5f, 5.0f) * glm::vec2(std::cos(ang), std::sin(ang));
     }
     Muro m = Muro::por(p, semilla, a.entre(0.8f, 4.0f));
@@ -195,7 +168,7 @@ TEST(Generar, HuellaDeLaSalida) {
     Muro cerco = Muro::por({{0, 0}, {10, 0}, {10, 6}, {0, 6}}, 11, 2.0f);
     cerco.cerrado = true;
     poner(cerco, sin_camino, sin_edificios);
-    poner(redondo(3.0f, 4, 1.4f), camino, sin_edificios);
+    poner(redondo(24, 3.0f, 4, 1.4f), camino, sin_edificios);
 
     // Houses: plastered outside and inside, bare stone, granite; a plastered round tower.
     poner(casa(6.0f, -1.0f, false, 0), sin_camino, sin_edificios);
@@ -208,7 +181,7 @@ TEST(Generar, HuellaDeLaSalida) {
     poner(arcos, sin_camino, sin_edificios);
     arcos.sin_revoco = true;
     poner(arcos, sin_camino, sin_edificios);
-    Muro torre = redondo(2.5f, 9, 5.0f);
+    Muro torre = redondo(24, 2.5f, 9, 5.0f);
     torre.tope = 5.0f;
     torre.fuera = 1.0f;
     torre.vanos = {vano({2.5f, 0}, 0.9f, 0.0f, 2.0f)};

@@ -2,6 +2,7 @@
 #include "muros/azar.hpp"
 #include "muros/generar.hpp"
 #include "muros/kit.hpp"
+#include "muros/muros_test.hpp"
 #include "muros/tramo.hpp"
 
 #include <cmath>
@@ -11,8 +12,7 @@
 namespace muros {
 namespace {
 
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
+using namespace prueba;
 
 Muro cuadrado(float lado, std::uint64_t semilla, float alto) {
     Muro m = Muro::por({{0, 0}, {lado, 0}, {lado, lado}, {0, lado}}, semilla, alto);
@@ -20,24 +20,9 @@ Muro cuadrado(float lado, std::uint64_t semilla, float alto) {
     return m;
 }
 
-Muro redondo(float radio, std::uint64_t semilla, float alto) {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 32; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
-        p.push_back({radio * std::cos(a), radio * std::sin(a)});
-    }
-    Muro m = Muro::por(p, semilla, alto);
-    m.cerrado = true;
-    return m;
-}
-
+// A door 1 m wide and 1.8 m high.
 Vano puerta(glm::vec2 sitio) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = 1.0f;
-    v.alto = 1.8f;
-    v.valor_a = 0.4f;
-    return v;
+    return vano(sitio, 1.0f, 0.0f, 1.8f);
 }
 
 TEST(Generar, UnTrazoDemasiadoCortoNoDaNada) {
@@ -86,7 +71,7 @@ TEST(Generar, UnMuroCerradoConEsquinasSeJuntaDeSusLados) {
 }
 
 TEST(Generar, UnMuroRedondoEsUnSoloTramoCerrado) {
-    const Muro m = redondo(3.0f, 4, 1.2f);
+    const Muro m = redondo(32, 3.0f, 4, 1.2f);
     ASSERT_TRUE(m.lados().empty());
     const Generado g = generar(m, 16, sin_camino);
     EXPECT_EQ(g, generar_tramo(m, 16, sin_camino, sin_edificios));
@@ -96,11 +81,11 @@ TEST(Generar, UnMuroRedondoEsUnSoloTramoCerrado) {
 TEST(Generar, LaCosturaVaLejosDelCamino) {
     // A path crosses the round wall at +x: the seam goes opposite, at −x.
     const Sonda camino = [](glm::vec2 p) { return p.x > 2.5f ? 1.0f : 0.0f; };
-    const Generado g = generar(redondo(3.0f, 4, 1.2f), 16, camino);
+    const Generado g = generar(redondo(32, 3.0f, 4, 1.2f), 16, camino);
     EXPECT_LT(g.recorrido.front().x, -2.7f);
     EXPECT_NEAR(g.recorrido.front().y, 0.0f, 0.4f);
     // Without a path or opening the seam stays where the stroke starts.
-    const Generado sin = generar(redondo(3.0f, 4, 1.2f), 16, sin_camino);
+    const Generado sin = generar(redondo(32, 3.0f, 4, 1.2f), 16, sin_camino);
     EXPECT_GT(sin.recorrido.front().x, 2.7f);
 }
 
@@ -112,19 +97,12 @@ TEST(Generar, UnPasoDe30cmCortaElMuroYUnoDe29No) {
     // Path samples fall every 0.05 m from 4.0: a band to 4.27 gives a gap of 0.25 m, one to 4.31
     // a gap of 0.3 m.
     const Sonda estrecha = franja(4.27f), ancha = franja(4.31f);
-    Tramo estrecho(m, 16, estrecha, sin_edificios);
-    estrecho.preparar();
-    estrecho.medir();
-    estrecho.juntar();
-    estrecho.abrir_pasos();
+    Banco b{m, estrecha};
+    const Tramo& estrecho = b.hasta(Fase::abrir_pasos);
     EXPECT_EQ(estrecho.pasos.size(), 1u);
     EXPECT_TRUE(estrecho.huecos.empty());
-    Tramo ancho(m, 16, ancha, sin_edificios);
-    ancho.preparar();
-    ancho.medir();
-    ancho.juntar();
-    ancho.abrir_pasos();
-    EXPECT_EQ(ancho.huecos.size(), 1u);
+    b.camino = ancha;
+    EXPECT_EQ(b.hasta(Fase::abrir_pasos).huecos.size(), 1u);
     // The stones leave the gap clear.
     const Generado g = generar(m, 16, ancha);
     for (const motor::piezas::Pieza& p : g.piezas) {
@@ -141,7 +119,7 @@ Muro muro_al_azar(std::uint64_t semilla) {
     glm::vec2 q{a.entre(-5, 5), a.entre(-5, 5)};
     for (int i = 0; i < n; ++i) {
         p.push_back(q);
-        const float ang = a.entre(0.0f, 6.2831853f);
+        const float ang = a.entre(0.0f, motor::mates::DOS_PI);
         q += a.entre(1.0f, 6.0f) * glm::vec2(std::cos(ang), std::sin(ang));
     }
     Muro m = Muro::por(p, semilla, a.entre(0.5f, 4.0f));
@@ -229,8 +207,7 @@ TEST(Generar, LosLadosCaenIgualEnHilosQueUnoTrasOtro) {
     std::vector<std::vector<Hilada>> hiladas;
     for (const Muro& l : lados) {
         Tramo t(l, 16, sin_camino, sin_edificios);
-        ASSERT_TRUE(t.preparar());
-        t.medir();
+        ASSERT_TRUE(t.hasta(Fase::medir));
         hiladas.push_back(t.hiladas);
     }
     for (std::size_t i = 1; i < hiladas.size(); ++i) EXPECT_EQ(hiladas[i], hiladas[0]);

@@ -1,9 +1,12 @@
 #include "muros/huecos.hpp"
+#include "muros/muros_test.hpp"
 
 #include <gtest/gtest.h>
 
 namespace muros {
 namespace {
+
+using namespace prueba;
 
 trazo::Trazo recta(float largo) {
     const std::vector<glm::vec2> p{{0.0f, 0.0f}, {largo, 0.0f}};
@@ -27,17 +30,6 @@ std::vector<float> cimas_de(const std::vector<Hilada>& h) {
 
 std::function<float(float)> llana(float alto) {
     return [alto](float) { return alto; };
-}
-
-Vano pedido(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    return v;
 }
 
 TEST(Huecos, PasosSeVuelvenCortesAbiertosOArqueados) {
@@ -103,12 +95,12 @@ TEST(PonerVanos, EligeAlfeizarYDintelSobreLasHiladas) {
         float alfeizar, dintel, cima; // as placed, 0.03 below the chosen heights
     };
     const Caso casos[] = {
-        {"a door stands on the ground", pedido({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f), 3.0f, 0.0f, 1.77f,
+        {"a door stands on the ground", vano({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f), 3.0f, 0.0f, 1.77f,
          2.07f},
-        {"a window sits on the course top nearest its sill", pedido({5.0f, 0.0f}, 0.8f, 0.9f, 0.9f),
+        {"a window sits on the course top nearest its sill", vano({5.0f, 0.0f}, 0.8f, 0.9f, 0.9f),
          3.0f, 0.87f, 1.77f, 2.07f},
         // Its preferred sill (1.5) leaves no lintel under a 2.4 m top: lowered to 1.2.
-        {"a window is lowered a course at a time", pedido({5.0f, 0.0f}, 0.8f, 1.5f, 1.0f), 2.4f,
+        {"a window is lowered a course at a time", vano({5.0f, 0.0f}, 0.8f, 1.5f, 1.0f), 2.4f,
          1.17f, 2.07f, 2.37f},
     };
     for (const Caso& c : casos) {
@@ -136,26 +128,26 @@ TEST(PonerVanos, RechazaEnLaEsquinaBajoElTechoYSiSeSolapa) {
         return poner_vanos(v, t, false, 10.0f, cimas, llana(techo), 0.3f, 0.3f, true, {}, 0.5f);
     };
     // Within the end margin, widened by the clearance.
-    const auto esquina = poner({pedido({0.9f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
+    const auto esquina = poner({vano({0.9f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
     EXPECT_EQ(esquina[0].puesto.rechazo, Rechazo::Esquina);
     EXPECT_FALSE(esquina[0].puesto.puesto);
     EXPECT_TRUE(esquina[0].cortes.empty());
     // No lintel under a 1.5 m top; the refused door keeps fallback heights.
-    const auto bajo = poner({pedido({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 1.5f);
+    const auto bajo = poner({vano({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 1.5f);
     EXPECT_EQ(bajo[0].puesto.rechazo, Rechazo::Techo);
     EXPECT_NEAR(bajo[0].puesto.dintel, 1.8f, 1e-5f);
     // Two openings 0.7 m apart: the second one is refused.
-    const auto dos = poner(
-        {pedido({3.0f, 0.0f}, 1.0f, 0.0f, 1.8f), pedido({4.7f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
+    const auto dos =
+        poner({vano({3.0f, 0.0f}, 1.0f, 0.0f, 1.8f), vano({4.7f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
     EXPECT_TRUE(dos[0].puesto.puesto);
     EXPECT_EQ(dos[1].puesto.rechazo, Rechazo::Otro);
     // 0.8 m apart they both fit.
-    const auto lejos = poner(
-        {pedido({3.0f, 0.0f}, 1.0f, 0.0f, 1.8f), pedido({4.81f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
+    const auto lejos =
+        poner({vano({3.0f, 0.0f}, 1.0f, 0.0f, 1.8f), vano({4.81f, 0.0f}, 1.0f, 0.0f, 1.8f)}, 3.0f);
     EXPECT_TRUE(lejos[1].puesto.puesto);
     // A path gap blocks the whole height of its span.
     const auto paso =
-        poner_vanos({pedido({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f)}, t, false, 10.0f, cimas, llana(3.0f),
+        poner_vanos({vano({5.0f, 0.0f}, 1.0f, 0.0f, 1.8f)}, t, false, 10.0f, cimas, llana(3.0f),
                     0.3f, 0.3f, true, {hueco_paso(5.8f, 7.0f, {})}, 0.5f);
     EXPECT_EQ(paso[0].puesto.rechazo, Rechazo::Otro);
 }
@@ -166,9 +158,9 @@ TEST(PonerVanos, EnUnTramoCerradoSeVeElSolapeAlOtroLadoDeLaCostura) {
     const float L = t.largo();
     const auto cimas = cimas_de(hiladas_hasta(3.0f));
     // One opening just after the seam, one just before it: 0.2 m apart across the seam.
-    const auto r = poner_vanos(
-        {pedido({0.6f, 0.0f}, 1.0f, 0.0f, 1.8f), pedido({0.0f, 0.6f}, 1.0f, 0.0f, 1.8f)}, t, true,
-        L, cimas, llana(3.0f), 0.0f, 0.0f, false, {}, 0.5f);
+    const auto r =
+        poner_vanos({vano({0.6f, 0.0f}, 1.0f, 0.0f, 1.8f), vano({0.0f, 0.6f}, 1.0f, 0.0f, 1.8f)}, t,
+                    true, L, cimas, llana(3.0f), 0.0f, 0.0f, false, {}, 0.5f);
     EXPECT_TRUE(r[0].puesto.puesto);
     EXPECT_EQ(r[1].puesto.rechazo, Rechazo::Otro);
 }
@@ -176,7 +168,7 @@ TEST(PonerVanos, EnUnTramoCerradoSeVeElSolapeAlOtroLadoDeLaCostura) {
 TEST(PonerVanos, UnParteluzDaDosHojas) {
     const auto t = recta(10.0f);
     const auto cimas = cimas_de(hiladas_hasta(3.0f));
-    Vano v = pedido({5.0f, 0.0f}, 1.2f, 0.9f, 0.9f);
+    Vano v = vano({5.0f, 0.0f}, 1.2f, 0.9f, 0.9f);
     v.valor_b = 0.24f;
     v.marca_a = true;
     const auto r =

@@ -14,7 +14,7 @@ using motor::malla::Vertice;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+using motor::mates::PI;
 
 // A cutting plane: a point p is inside when m·p ≤ d.
 struct Plano {
@@ -189,7 +189,7 @@ Malla tallada(azar::Azar& azar, glm::vec3 bruto, const Talla& talla, bool testa,
 
         const std::uint32_t biseles = entero(azar, talla.biseles);
         for (std::uint32_t k = 0; k < biseles; ++k) {
-            const float theta = 6.2831855f * azar.unidad();
+            const float theta = motor::mates::DOS_PI * azar.unidad();
             const float beta =
                 azar.entre(talla.angulo_bisel[0], talla.angulo_bisel[1]) * PI / 180.0f;
             const float e = azar.entre(talla.hondo_bisel[0], talla.hondo_bisel[1]);

@@ -1,10 +1,9 @@
+#include "motor/comprobar_test.hpp"
 #include "muros/kit.hpp"
 
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <map>
-#include <utility>
 
 namespace muros::kit {
 namespace {
@@ -17,15 +16,7 @@ const motor::piezas::Kit& kit_mundo() {
     return kit;
 }
 
-// Six times the signed volume enclosed by the triangles: positive when they face outwards.
-float volumen(const Malla& m) {
-    float v = 0.0f;
-    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
-        v += glm::dot(m.vertices[m.indices[i]].posicion,
-                      glm::cross(m.vertices[m.indices[i + 1]].posicion,
-                                 m.vertices[m.indices[i + 2]].posicion));
-    return v / 6.0f;
-}
+namespace comprobar = motor::comprobar;
 
 TEST(Kit, DisposicionDeLasFamilias) {
     EXPECT_EQ(kit_mundo().mallas.size(), 131u);
@@ -68,22 +59,20 @@ TEST(Kit, CadaVarianteEnLaCajaUnidadCerradaYHaciaFuera) {
         SCOPED_TRACE(k);
         const Malla& m = kit.mallas[k];
         ASSERT_GT(m.vertices.size(), 100u);
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        glm::vec3 lo(1e9f), hi(-1e9f);
+        ASSERT_EQ(comprobar::indices_validos(m), "");
+        EXPECT_EQ(comprobar::normales_unitarias(m, 1e-5f), "");
         for (const Vertice& v : m.vertices) {
-            lo = glm::min(lo, v.posicion);
-            hi = glm::max(hi, v.posicion);
-            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
             ASSERT_LE(glm::max(v.color.x, glm::max(v.color.y, v.color.z)), 1.0f);
             ASSERT_GT(glm::min(v.color.x, glm::min(v.color.y, v.color.z)), 0.3f);
             // Every stone, wedges too, is convex about its box centre: normals point away from it.
             ASSERT_GT(glm::dot(v.normal, v.posicion), 0.0f);
         }
-        EXPECT_EQ(lo, glm::vec3(-0.5f));
-        EXPECT_EQ(hi, glm::vec3(0.5f));
-        for (const std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        const comprobar::Caja caja = comprobar::caja(m);
+        EXPECT_EQ(caja.lo, glm::vec3(-0.5f));
+        EXPECT_EQ(caja.hi, glm::vec3(0.5f));
         // Turned inwards the volume would be negative; a stone fills most of its box.
-        EXPECT_GT(volumen(m), k >= cuna_primera(16) && k < losa_primera(16) ? 0.4f : 0.6f);
+        EXPECT_GT(comprobar::volumen(m),
+                  k >= cuna_primera(16) && k < losa_primera(16) ? 0.4f : 0.6f);
     }
 }
 
@@ -104,13 +93,7 @@ TEST(Kit, CuboRejillaCompartido) {
         const Malla m = cubo_rejilla(c.paradas);
         EXPECT_EQ(m.vertices.size(), c.vertices);
         EXPECT_EQ(m.indices.size(), 3 * c.triangulos);
-        std::map<std::pair<std::uint32_t, std::uint32_t>, int> aristas;
-        for (std::size_t i = 0; i < m.indices.size(); i += 3)
-            for (int e = 0; e < 3; ++e) {
-                const std::uint32_t a = m.indices[i + e], b = m.indices[i + (e + 1) % 3];
-                ++aristas[{std::min(a, b), std::max(a, b)}];
-            }
-        for (const auto& [arista, veces] : aristas) EXPECT_EQ(veces, 2);
+        EXPECT_EQ(comprobar::cerrada_sin_orientar(m), "");
         for (const Vertice& v : m.vertices)
             EXPECT_EQ(std::abs(v.posicion.x) == 0.5f || std::abs(v.posicion.y) == 0.5f ||
                           std::abs(v.posicion.z) == 0.5f,

@@ -58,29 +58,13 @@ Muro Muro::por(std::vector<glm::vec2> puntos, std::uint64_t semilla, float altur
 }
 
 void Muro::simplificar() {
-    const std::vector<trazo::Reducido> r = trazo::reducir(puntos, alturas, cerrado, 0.1f);
-    puntos.clear();
-    alturas.clear();
-    es_esquina.clear();
-    for (const trazo::Reducido& x : r) {
-        puntos.push_back(x.punto);
-        alturas.push_back(x.altura);
-        es_esquina.push_back(x.esquina);
-    }
-    marcas.clear();
+    trazo::simplificar({puntos, alturas, es_esquina, marcas}, cerrado);
 }
 
 bool Muro::cerrar(float distancia) {
     if (cerrado) return true;
-    const std::optional<std::size_t> k = trazo::cierre(puntos, distancia);
-    if (!k) return false;
-    if (puntos.size() > *k) puntos.resize(*k);
-    if (alturas.size() > *k) alturas.resize(*k);
-    if (es_esquina.size() > *k) es_esquina.resize(*k);
-    if (marcas.size() > *k) marcas.resize(*k);
-    trazo::coser(puntos);
-    cerrado = true;
-    return true;
+    cerrado = trazo::cerrar({puntos, alturas, es_esquina, marcas}, distancia);
+    return cerrado;
 }
 
 trazo::Curva Muro::curva() const {

@@ -1,10 +1,10 @@
 #include "motor/mates.hpp"
 #include "muros/muro.hpp"
+#include "muros/muros_test.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 
 namespace muros {
 namespace {
@@ -12,16 +12,8 @@ namespace {
 using V = std::vector<glm::vec2>;
 using B = std::vector<bool>;
 
-constexpr float pi = std::numbers::pi_v<float>;
-
-V poligono(int lados, float radio) {
-    V p;
-    for (int i = 0; i < lados; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / static_cast<float>(lados);
-        p.push_back(radio * glm::vec2(std::cos(a), std::sin(a)));
-    }
-    return p;
-}
+using motor::mates::PI;
+using prueba::circulo;
 
 Muro cerrado(V puntos, std::uint64_t semilla = 7) {
     Muro m = Muro::por(std::move(puntos), semilla, 2.5f);
@@ -65,7 +57,7 @@ TEST(Muro, Esquinas) {
     abierto.cerrado = true;
     EXPECT_EQ(abierto.esquinas(), (std::vector<std::size_t>{0, 1, 2, 3}));
     // A flag only counts where the closed stroke turns by more than 25°; missing flags are clear.
-    Muro m = cerrado(poligono(16, 3)); // turns of 22.5°
+    Muro m = cerrado(circulo(16, 3)); // turns of 22.5°
     EXPECT_TRUE(m.esquinas().empty());
     // Pulling point 4 inwards sharpens the turns at 3, 4 and 5; 5 has no flag.
     m.puntos[4] = {0, 2};
@@ -187,8 +179,8 @@ TEST(Muro, LadosDeUnCuadrado) {
         EXPECT_EQ(l.lado->semilla_muro, 5u);
         EXPECT_EQ(l.lado->medida, 3.0f);
         EXPECT_FALSE(l.lado->marca);
-        EXPECT_NEAR(l.lado->giro_inicio, pi / 2, 1e-4f);
-        EXPECT_NEAR(l.lado->giro_fin, pi / 2, 1e-4f);
+        EXPECT_NEAR(l.lado->giro_inicio, PI / 2, 1e-4f);
+        EXPECT_NEAR(l.lado->giro_fin, PI / 2, 1e-4f);
     }
     const auto indices = [](const Muro& l) {
         std::vector<std::uint64_t> r;
@@ -210,12 +202,12 @@ TEST(Muro, LadosDeUnCuadrado) {
     // Wound the other way, the turns are negative.
     const std::vector<Muro> horario = cerrado({{0, 0}, {0, 4}, {4, 4}, {4, 0}}).lados();
     ASSERT_EQ(horario.size(), 4u);
-    EXPECT_NEAR(horario[2].lado->giro_inicio, -pi / 2, 1e-4f);
+    EXPECT_NEAR(horario[2].lado->giro_inicio, -PI / 2, 1e-4f);
 }
 
 TEST(Muro, LadosDeUnaEsquinaORedondo) {
     // One corner: a single side all the way round, from the corner back to it.
-    Muro m = cerrado(poligono(12, 3)); // turns of 30°
+    Muro m = cerrado(circulo(12, 3)); // turns of 30°
     m.es_esquina = {false, false, false, true};
     const trazo::Curva K = m.curva();
     const std::vector<Muro> uno = m.lados();
@@ -226,7 +218,7 @@ TEST(Muro, LadosDeUnaEsquinaORedondo) {
     EXPECT_NEAR(uno[0].lado->giro_inicio, uno[0].lado->giro_fin, 1e-6f);
 
     // A round wall, an open wall and a wall of two points are not cut.
-    EXPECT_TRUE(cerrado(poligono(24, 3)).lados().empty());
+    EXPECT_TRUE(cerrado(circulo(24, 3)).lados().empty());
     Muro abierto = Muro::por({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1, 2);
     EXPECT_TRUE(abierto.lados().empty());
     EXPECT_TRUE(cerrado({{0, 0}, {4, 0}}).lados().empty());

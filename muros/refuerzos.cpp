@@ -208,7 +208,8 @@ void Tramo::poner_jambas() {
                 if (erguida) {
                     std::swap(p.escala.x, p.escala.y);
                     p.rotacion = motor::mates::unitario(
-                        p.rotacion * motor::mates::eje({0.0f, 0.0f, 1.0f}, 1.57079637f));
+                        p.rotacion *
+                        motor::mates::eje({0.0f, 0.0f, 1.0f}, motor::mates::PI / 2.0f));
                 }
                 refuerzos.push_back(p);
                 ocupados.push_back({k, a, b});

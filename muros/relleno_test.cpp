@@ -1,6 +1,7 @@
 #include "motor/mates.hpp"
 #include "muros/generar.hpp"
 #include "muros/huecos.hpp"
+#include "muros/muros_test.hpp"
 #include "muros/relleno.hpp"
 #include "muros/tramo.hpp"
 
@@ -11,31 +12,8 @@
 namespace muros {
 namespace {
 
+using namespace prueba;
 using motor::malla::Malla;
-
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
-constexpr float CUARTO = 1.57079637f;
-
-Muro lado_de_casa(float largo, float alto) {
-    Muro m;
-    m.puntos = {{0, 0}, {largo, 0}};
-    m.alturas = {alto, alto};
-    m.fuera = 1.0f;
-    m.semilla = 77;
-    m.lado = Lado{5, CUARTO, CUARTO, alto, false};
-    return m;
-}
-
-Vano vano(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.ventana = alfeizar > 0.0f;
-    return v;
-}
 
 std::size_t cuadros(const Malla& m) {
     EXPECT_EQ(m.vertices.size() % 4, 0u);

@@ -19,7 +19,7 @@ using motor::piezas::Pieza;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
+using motor::mates::PI;
 
 // Where a course run ends under a sloping top line: the arc length, which way the wedge runs
 // from it (−1 back along the run, +1 on), and the course's base and height.

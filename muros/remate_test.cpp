@@ -1,6 +1,7 @@
 #include "motor/mates.hpp"
 #include "muros/generar.hpp"
 #include "muros/kit.hpp"
+#include "muros/muros_test.hpp"
 #include "muros/tramo.hpp"
 
 #include <algorithm>
@@ -11,35 +12,10 @@
 namespace muros {
 namespace {
 
+using namespace prueba;
 using motor::piezas::Pieza;
 
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
-constexpr float CUARTO = 1.57079637f;
-constexpr std::uint32_t MENUDAS = 16;
-
-// A run generator taken through every phase before the wall top.
-struct Banco {
-    Muro muro;
-    Sonda camino = sin_camino;
-    std::optional<Tramo> t;
-
-    Tramo& antes_de_rematar() {
-        t.emplace(muro, MENUDAS, camino, sin_edificios);
-        Tramo& g = *t;
-        if (!g.preparar()) return g;
-        g.coser();
-        g.medir();
-        g.juntar();
-        g.abrir_pasos();
-        g.abrir_vanos();
-        g.trazar();
-        g.descubrir();
-        g.reforzar();
-        g.aparejar();
-        return g;
-    }
-};
+constexpr std::uint32_t MENUDAS = 16; // as `Banco` builds its runs
 
 // The pieces a step appends to the main list.
 template <typename Paso>
@@ -62,36 +38,9 @@ bool es_cuna(const Pieza& p) {
     return p.variante >= kit::cuna_primera(MENUDAS) && p.variante < kit::losa_primera(MENUDAS);
 }
 
-// One side of a building with 90° corners, a fixed top and a plaster side; `alturas` along
-// a straight stroke from x = 0 to x = largo.
-Muro lado_de_casa(float largo, float tope, std::vector<float> alturas) {
-    Muro m;
-    const std::size_t n = alturas.size();
-    for (std::size_t i = 0; i < n; ++i)
-        m.puntos.push_back({largo * static_cast<float>(i) / static_cast<float>(n - 1), 0.0f});
-    m.alturas = std::move(alturas);
-    m.fuera = 1.0f;
-    m.semilla = 77;
-    Lado l{};
-    l.semilla_muro = 5;
-    l.giro_inicio = CUARTO;
-    l.giro_fin = CUARTO;
-    l.medida = tope;
-    l.marca = false;
-    m.lado = l;
-    return m;
-}
-
-Vano arqueado(float x, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = {x, 0.3f};
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    v.marca_b = true;
-    return v;
+// An arched opening at x along the straight test walls.
+Vano arqueado_en(float x, float ancho, float alfeizar, float alto) {
+    return arqueado(vano({x, 0.3f}, ancho, alfeizar, alto));
 }
 
 // --- wedges -----------------------------------------------------------------------------------
@@ -271,7 +220,7 @@ TEST(Dovelas, CuentaImparDeAlMenosSiete) {
 // A free wall 6 m long and 4 m high with one arched door (radius ancho/2, ring 0.3).
 Banco con_puerta_arqueada(float ancho) {
     Banco b{Muro::por({{0, 0}, {6, 0}}, 9, 4.0f)};
-    b.muro.vanos = {arqueado(3.0f, ancho, 0.0f, 1.6f)};
+    b.muro.vanos = {arqueado_en(3.0f, ancho, 0.0f, 1.6f)};
     return b;
 }
 
@@ -293,7 +242,7 @@ TEST(Dovelas, AnilloConClaveEnMedio) {
             // Each stone sits on the ring, in order from the start side, its +y out along the
             // ray from the arch's centre.
             const glm::vec2 rayo{p.posicion.x - arco.centro, p.posicion.y + 0.03f - e};
-            const float theta = 3.14159265f * (1.0f - (static_cast<float>(k) + 0.5f) / n);
+            const float theta = motor::mates::PI * (1.0f - (static_cast<float>(k) + 0.5f) / n);
             EXPECT_NEAR(std::atan2(rayo.y, rayo.x), theta, 1e-4f);
             const glm::vec3 arriba = motor::mates::rotar(p.rotacion, {0, 1, 0});
             EXPECT_NEAR(glm::dot(glm::vec2(arriba.x, arriba.y), glm::normalize(rayo)), 1.0f, 1e-3f);
@@ -325,9 +274,9 @@ TEST(Dovelas, CadaAnilloDeSuPropioArcoYUnaVezPorArco) {
 
     // A second opening does not change the ring of the first.
     Banco uno{Muro::por({{0, 0}, {8, 0}}, 9, 3.2f)};
-    uno.muro.vanos = {arqueado(2.0f, 1.0f, 0.0f, 1.6f)};
+    uno.muro.vanos = {arqueado_en(2.0f, 1.0f, 0.0f, 1.6f)};
     Banco dos = uno;
-    dos.muro.vanos.push_back(arqueado(5.5f, 1.0f, 0.9f, 0.8f));
+    dos.muro.vanos.push_back(arqueado_en(5.5f, 1.0f, 0.9f, 0.8f));
     Tramo& t1 = uno.antes_de_rematar();
     Tramo& t2 = dos.antes_de_rematar();
     ASSERT_TRUE(t2.vanos.at(1).puesto);
@@ -405,8 +354,8 @@ Muro muro_con_arcos(std::uint64_t semilla, Sonda& camino) {
     m.sin_revoco = true;
     m.piedra = a.bajo(2);
     m.vanos = {
-        arqueado(0.3f * largo, a.entre(0.7f, 1.8f), 0.0f, a.entre(1.6f, 2.1f)),
-        arqueado(0.7f * largo, a.entre(0.6f, 1.4f), a.entre(0.6f, 1.0f), a.entre(0.8f, 1.3f))};
+        arqueado_en(0.3f * largo, a.entre(0.7f, 1.8f), 0.0f, a.entre(1.6f, 2.1f)),
+        arqueado_en(0.7f * largo, a.entre(0.6f, 1.4f), a.entre(0.6f, 1.0f), a.entre(0.8f, 1.3f))};
     camino = sin_camino;
     if (!de_casa) {
         const float x0 = 0.5f * largo - 0.3f, x1 = x0 + a.entre(0.5f, 1.2f);

@@ -1,5 +1,6 @@
 #include "motor/mates.hpp"
 #include "muros/generar.hpp"
+#include "muros/muros_test.hpp"
 #include "muros/revocar.hpp"
 #include "muros/tramo.hpp"
 
@@ -10,39 +11,28 @@
 namespace muros {
 namespace {
 
+using namespace prueba;
 using motor::malla::Malla;
 using motor::malla::Vertice;
 using motor::piezas::Pieza;
 
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
-constexpr float CUARTO = 1.57079637f;
-
 // Runs every phase of `t` before the plaster.
 void hasta_el_revoco(Tramo& t) {
-    ASSERT_TRUE(t.hasta_el_remate());
-    t.rellenar();
+    ASSERT_TRUE(t.hasta(Fase::rellenar));
 }
 
-// One side of a building along +x, 90° corners, a fixed top and a plaster side.
-Muro lado_de_casa(float largo, float alto, float fuera = 1.0f) {
-    Muro m;
-    m.puntos = {{0, 0}, {largo, 0}};
-    m.alturas = {alto, alto};
+// The building side of these tests, seed 1, with its plaster on side `fuera`.
+Muro lado_revocado(float largo, float alto, float fuera = 1.0f) {
+    Muro m = lado_de_casa(largo, alto);
     m.fuera = fuera;
     m.semilla = 1;
-    m.lado = Lado{5, CUARTO, CUARTO, alto, false};
     return m;
 }
 
+// A window along the test sides; `parteluz` above 0 gives it a mullion that wide.
 Vano ventana(float x, float ancho, float alfeizar, float alto, float parteluz = 0.0f) {
-    Vano v{};
-    v.sitio = {x, 0.0f};
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
+    Vano v = vano({x, 0.0f}, ancho, alfeizar, alto);
     v.valor_b = parteluz;
-    v.ventana = true;
     return v;
 }
 
@@ -51,7 +41,7 @@ TEST(Revocar, SoloUnLadoDeFueraConTopeLlevaRevoco) {
     Muro cerrado_libre = Muro::por({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4, 2.5f);
     cerrado_libre.cerrado = true;
     cerrado_libre.fuera = 1.0f; // a plaster side but no fixed top
-    Muro sin_fuera = lado_de_casa(6.0f, 4.0f);
+    Muro sin_fuera = lado_revocado(6.0f, 4.0f);
     sin_fuera.fuera.reset();
     for (const Muro& m : {libre, cerrado_libre, sin_fuera}) {
         const Generado g = generar(m, 16, sin_camino);
@@ -69,7 +59,7 @@ TEST(Revocar, SoloUnLadoDeFueraConTopeLlevaRevoco) {
     // Either side of a building wall, plastered or bare, has a skin, on its own side only.
     for (const float fuera : {1.0f, -1.0f}) {
         for (const bool vista : {false, true}) {
-            Muro m = lado_de_casa(6.0f, 4.0f, fuera);
+            Muro m = lado_revocado(6.0f, 4.0f, fuera);
             m.sin_revoco = vista;
             const Generado g = generar(m, 16, sin_camino);
             ASSERT_FALSE(g.revoco.vacia());
@@ -78,13 +68,7 @@ TEST(Revocar, SoloUnLadoDeFueraConTopeLlevaRevoco) {
     }
     // So has a round building wall, one closed run: +1 is the left of its counter-clockwise
     // stroke, the inside.
-    std::vector<glm::vec2> anillo;
-    for (int i = 0; i < 32; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
-        anillo.push_back({4.0f * std::cos(a), 4.0f * std::sin(a)});
-    }
-    Muro torre = Muro::por(anillo, 9, 5.0f);
-    torre.cerrado = true;
+    Muro torre = redondo(32, 4.0f, 9, 5.0f);
     torre.tope = 5.0f;
     torre.fuera = 1.0f;
     ASSERT_TRUE(torre.lados().empty());
@@ -116,7 +100,7 @@ TEST(Revocar, ColoresDelRevoco) {
 
     // The coat takes it with the standard curve, full above 0.4 m; the mortar is the stone
     // kind's, at 92 %.
-    Muro m = lado_de_casa(6.0f, 4.0f);
+    Muro m = lado_revocado(6.0f, 4.0f);
     m.revoco = 2;
     const Generado g = generar(m, 16, sin_camino);
     const glm::vec3 ocre = motor::mates::srgb_a_lineal(glm::vec3(0.91f, 0.75f, 0.52f));
@@ -133,7 +117,7 @@ TEST(Revocar, ColoresDelRevoco) {
 }
 
 TEST(Revocar, LaCapaDejaVerLasPiedrasYLosVanos) {
-    Muro m = lado_de_casa(10.0f, 5.0f);
+    Muro m = lado_revocado(10.0f, 5.0f);
     m.vanos = {ventana(5.0f, 1.0f, 0.9f, 1.2f)};
     Tramo t(m, 16, sin_camino, sin_edificios);
     hasta_el_revoco(t);
@@ -201,7 +185,7 @@ TEST(Revocar, LaCapaDejaVerLasPiedrasYLosVanos) {
 TEST(Revocar, EsquinasSinPiedraCortanElRevoco) {
     // A course without a corner stone at an end stops its plaster where the faces of the two
     // sides meet: half the thickness round a right angle.
-    const Muro m = lado_de_casa(6.0f, 4.0f);
+    const Muro m = lado_revocado(6.0f, 4.0f);
     Tramo t(m, 16, sin_camino, sin_edificios);
     hasta_el_revoco(t);
     const std::size_t antes = t.ocupados.size();
@@ -270,7 +254,7 @@ TEST(Revocar, ParteluzEntreDosHojas) {
     }
 
     // A bare-stone wall with a two-leaf window: the mortar skin is set back 0.05 at the pier.
-    Muro m = lado_de_casa(8.0f, 4.0f);
+    Muro m = lado_revocado(8.0f, 4.0f);
     m.sin_revoco = true;
     m.vanos = {ventana(4.0f, 1.4f, 0.9f, 1.2f, 0.3f)};
     Tramo t(m, 16, sin_camino, sin_edificios);
@@ -304,7 +288,7 @@ TEST(Revocar, MedidasMalasNoDanNaN) {
     for (const float x : {0.0f, nan, inf}) {
         for (const bool vista : {false, true}) {
             SCOPED_TRACE(x);
-            Muro m = lado_de_casa(5.0f, 3.0f);
+            Muro m = lado_revocado(5.0f, 3.0f);
             m.vanos = {ventana(2.5f, 1.0f, 0.9f, 1.0f)};
             m.sin_revoco = vista;
             m.grosor = x;

@@ -15,10 +15,10 @@ using motor::detalle::Detalle;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr float DOS_PI = 6.28318530717959f;
-constexpr float CUATRO_PI = 12.5663706143592f;
-constexpr float SEIS_PI = 18.8495559215388f;
+using motor::mates::DOS_PI;
+using motor::mates::PI;
+constexpr float CUATRO_PI = 4.0f * PI;
+constexpr float SEIS_PI = 6.0f * PI;
 constexpr float TEXELES = static_cast<float>(LADO);
 constexpr std::uint32_t MASCARA = LADO - 1; // LADO is a power of two
 static_assert((LADO & MASCARA) == 0);

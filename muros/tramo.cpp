@@ -1,6 +1,7 @@
 #include "muros/tramo.hpp"
 
 #include "motor/mates.hpp"
+#include "muros/generar.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ float Zocalo::linea(float s) const {
     if (vuelta == 0.0f) {
         q = {0.55f * s, z, 0.5f};
     } else {
-        constexpr float DOS_PI = 6.28318548f;
+        using motor::mates::DOS_PI;
         const float rho = 0.55f * vuelta / DOS_PI;
         const float phi = (s + desfase) * DOS_PI / vuelta;
         q = {rho * std::cos(phi), rho * std::sin(phi), z};
@@ -44,25 +45,31 @@ Tramo::Tramo(const Muro& muro_, std::uint32_t menudas_, const Sonda& camino_, co
     : muro(muro_), menudas(menudas_), camino(camino_), pie(pie_), grosor(medida(muro_.grosor)),
       tamano_piedra(medida(muro_.tamano_piedra)), alto_piedra(medida(muro_.alto_piedra)) {}
 
-bool Tramo::hasta_el_remate() {
+bool Tramo::hasta(Fase ultima) {
     if (!preparar()) return false;
-    coser();
-    medir();
-    juntar();
-    abrir_pasos();
-    abrir_vanos();
-    trazar();
-    descubrir();
-    reforzar();
-    aparejar();
-    rematar();
+    static constexpr std::pair<Fase, void (Tramo::*)()> FASES[] = {
+        {Fase::coser, &Tramo::coser},
+        {Fase::medir, &Tramo::medir},
+        {Fase::juntar, &Tramo::juntar},
+        {Fase::abrir_pasos, &Tramo::abrir_pasos},
+        {Fase::abrir_vanos, &Tramo::abrir_vanos},
+        {Fase::trazar, &Tramo::trazar},
+        {Fase::descubrir, &Tramo::descubrir},
+        {Fase::reforzar, &Tramo::reforzar},
+        {Fase::aparejar, &Tramo::aparejar},
+        {Fase::rematar, &Tramo::rematar},
+        {Fase::rellenar, &Tramo::rellenar},
+        {Fase::revocar, &Tramo::revocar},
+    };
+    for (const auto& [fase, correr] : FASES) {
+        if (fase > ultima) break;
+        (this->*correr)();
+    }
     return true;
 }
 
 Generado Tramo::generar() {
-    if (!hasta_el_remate()) return {};
-    rellenar();
-    revocar();
+    if (!hasta(Fase::revocar)) return {};
     return entregar();
 }
 

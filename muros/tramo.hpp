@@ -1,7 +1,8 @@
 // The wall-run generator: one run of wall (an open stroke, a side of a closed wall or a round
 // closed wall) becomes coursed stones, placed openings and meshes.
 //
-// `Tramo` holds the values of one run and has one method per phase; `generar` runs them in order:
+// `Tramo` holds the values of one run and has one method per phase; `hasta` runs them in order
+// (`generar` runs every one, then `entregar`):
 //
 //   preparar        tramo_preparar.cpp   the smoothed stroke (an unbuildable one ends the run)
 //   coser           tramo_preparar.cpp   the seam of a closed run, away from openings and paths
@@ -32,7 +33,7 @@
 #include "motor/mates.hpp"
 #include "motor/piezas.hpp"
 #include "muros/azar.hpp"
-#include "muros/generar.hpp"
+#include "muros/generado.hpp"
 #include "muros/huecos.hpp"
 #include "muros/muro.hpp"
 #include "muros/piedra.hpp"
@@ -156,11 +157,30 @@ class Tramo {
 public:
     Tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino, const Sonda& pie);
 
+    // The phases, in the order they run.
+    enum class Fase {
+        preparar,
+        coser,
+        medir,
+        juntar,
+        abrir_pasos,
+        abrir_vanos,
+        trazar,
+        descubrir,
+        reforzar,
+        aparejar,
+        rematar,
+        rellenar,
+        revocar,
+    };
+
     // Every phase in order; the finished result.
     Generado generar();
-    // The phases from `preparar` to `rematar`: every stone but the loose ones in the plaster.
-    // False: no stroke, the run gives nothing.
-    bool hasta_el_remate();
+    // The phases from `preparar` up to and including `ultima`, each once, in order: the one place
+    // that order is written. False: no stroke, the run gives nothing (only `preparar` ran).
+    bool hasta(Fase ultima);
+    // `hasta(Fase::rematar)`: every stone but the loose ones in the plaster.
+    bool hasta_el_remate() { return hasta(Fase::rematar); }
 
     // --- phases, in order ---------------------------------------------------------------------
     bool preparar();    // false: no stroke, the result stays empty

@@ -1,4 +1,5 @@
 #include "muros/kit.hpp"
+#include "muros/muros_test.hpp"
 #include "muros/tramo.hpp"
 
 #include <cmath>
@@ -7,81 +8,26 @@
 namespace muros {
 namespace {
 
-const Sonda sin_camino = [](glm::vec2) { return 0.0f; };
-const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
-constexpr float CUARTO = 1.57079637f;
-
-// A wall and its probes, and a run generator over them taken to a given phase.
-struct Banco {
-    Muro muro;
-    Sonda camino = sin_camino;
-    Sonda pie = sin_edificios;
-    std::optional<Tramo> t;
-
-    // Runs the phases up to and including `fase` (1 preparar … 10 aparejar).
-    Tramo& hasta(int fase) {
-        t.emplace(muro, 16, camino, pie);
-        Tramo& g = *t;
-        if (!g.preparar()) return g;
-        if (fase >= 2) g.coser();
-        if (fase >= 3) g.medir();
-        if (fase >= 4) g.juntar();
-        if (fase >= 5) g.abrir_pasos();
-        if (fase >= 6) g.abrir_vanos();
-        if (fase >= 7) g.trazar();
-        if (fase >= 8) g.descubrir();
-        if (fase >= 9) g.reforzar();
-        if (fase >= 10) g.aparejar();
-        return g;
-    }
-};
+using namespace prueba;
 
 Muro recto(float largo, float alto, std::uint64_t semilla = 3) {
     return Muro::por({{0, 0}, {largo, 0}}, semilla, alto);
 }
 
-// One side of a building: straight, 90° corners, a fixed top and a plaster side.
-Muro lado_de_casa(float largo, float tope, float alto) {
-    Muro m;
-    m.puntos = {{0, 0}, {largo, 0}};
-    m.alturas = {alto, alto};
-    m.fuera = 1.0f;
-    m.semilla = 77;
-    Lado l{};
-    l.semilla_muro = 5;
-    l.giro_inicio = CUARTO;
-    l.giro_fin = CUARTO;
-    l.medida = tope;
-    l.marca = false;
-    m.lado = l;
-    return m;
-}
-
-Vano ventana(glm::vec2 sitio, float ancho, float alfeizar, float alto) {
-    Vano v{};
-    v.sitio = sitio;
-    v.ancho = ancho;
-    v.alfeizar = alfeizar;
-    v.alto = alto;
-    v.valor_a = 0.4f;
-    v.ventana = alfeizar > 0.0f;
-    return v;
-}
-
 TEST(Preparar, PasadasDeSuavizado) {
     // A free wall of two points: 24 passes.
     Banco libre{recto(5.0f, 2.0f)};
-    const Tramo& t = libre.hasta(1);
+    const Tramo& t = libre.hasta(Fase::preparar);
     const trazo::Curva c = libre.muro.curva();
     EXPECT_EQ(t.trazo, *trazo::Trazo::con_suavizado(c.puntos, c.alturas, 24, false));
     // A side within 0.01 of its chord is not smoothed; a bent side gets 24 passes.
     Banco lado{lado_de_casa(5.0f, 3.0f, 3.0f)};
     lado.muro.puntos = {{0, 0}, {2.5f, 0.009f}, {5, 0}};
     lado.muro.alturas = {3, 3, 3};
-    EXPECT_EQ(lado.hasta(1).trazo,
+    EXPECT_EQ(lado.hasta(Fase::preparar).trazo,
               *trazo::Trazo::con_suavizado(lado.muro.puntos, lado.muro.alturas, 0, false));
     lado.muro.puntos[1].y = 0.3f;
-    EXPECT_EQ(lado.hasta(1).trazo,
+    EXPECT_EQ(lado.hasta(Fase::preparar).trazo,
               *trazo::Trazo::con_suavizado(lado.muro.puntos, lado.muro.alturas, 24, false));
     // Too short: nothing to build.
     Banco corto{recto(0.25f, 2.0f)};
@@ -90,21 +36,15 @@ TEST(Preparar, PasadasDeSuavizado) {
 }
 
 TEST(Coser, LaCosturaVaAlMedioDelTramoLlanoMasLargo) {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 24; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
-        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
-    }
-    Banco b{Muro::por(p, 2, 1.5f)};
-    b.muro.cerrado = true;
-    Tramo& llano = b.hasta(2);
+    Banco b{redondo(24, 3.0f, 2, 1.5f)};
+    Tramo& llano = b.hasta(Fase::coser);
     // Nothing to avoid: the stroke keeps its start, restarted all the same.
     EXPECT_EQ(llano.desfase, 0.0f);
     const trazo::Curva c = b.muro.curva();
     EXPECT_EQ(llano.trazo, trazo::Trazo::con_suavizado(c.puntos, c.alturas, 24, true)->desde(0.0f));
     // A door at +x: the seam goes to the far side.
-    b.muro.vanos = {ventana({3.0f, 0.0f}, 1.0f, 0.0f, 1.0f)};
-    const Tramo& puerta = b.hasta(2);
+    b.muro.vanos = {vano({3.0f, 0.0f}, 1.0f, 0.0f, 1.0f)};
+    const Tramo& puerta = b.hasta(Fase::coser);
     EXPECT_GT(puerta.desfase, 0.0f);
     EXPECT_LT(puerta.punto(0.0f).x, -2.5f);
 }
@@ -113,7 +53,7 @@ TEST(Juntar, DentroYCrucesDeUnPieDeEdificio) {
     // A building whose foot starts at x = 5: the stroke enters it and ends inside.
     Banco b{recto(10.0f, 1.5f)};
     b.pie = [](glm::vec2 p) { return 5.0f - p.x; };
-    const Tramo& t = b.hasta(4);
+    const Tramo& t = b.hasta(Fase::juntar);
     const float L = t.largo;
     ASSERT_EQ(t.junto.dentro.size(), 1u);
     EXPECT_NEAR(t.junto.dentro[0].first, 5.12f, 0.01f);
@@ -125,7 +65,7 @@ TEST(Juntar, DentroYCrucesDeUnPieDeEdificio) {
     EXPECT_FALSE(t.cabe(6.0f, 0));
     // A foot more than 1.1 m away everywhere: no junction at all.
     b.pie = [](glm::vec2 p) { return 1.2f + std::fabs(p.y); };
-    const Tramo& lejos = b.hasta(4);
+    const Tramo& lejos = b.hasta(Fase::juntar);
     EXPECT_TRUE(lejos.junto.dentro.empty());
     EXPECT_TRUE(lejos.junto.cruces.empty());
 }
@@ -139,29 +79,29 @@ TEST(AbrirPasos, MuestrasCercanasSeUnenEnUnPaso) {
     };
     // The last sample of the first band is at 2.2: a path 0.55 m further joins it, 0.65 does not.
     b.camino = dos_franjas(2.74f);
-    EXPECT_EQ(b.hasta(5).pasos.size(), 1u);
+    EXPECT_EQ(b.hasta(Fase::abrir_pasos).pasos.size(), 1u);
     b.camino = dos_franjas(2.84f);
-    EXPECT_EQ(b.hasta(5).pasos.size(), 2u);
+    EXPECT_EQ(b.hasta(Fase::abrir_pasos).pasos.size(), 2u);
     // A wall with a fixed top has no path gaps.
     Banco casa{lado_de_casa(8.0f, 3.0f, 3.0f)};
     casa.camino = dos_franjas(2.74f);
-    EXPECT_TRUE(casa.hasta(5).pasos.empty());
+    EXPECT_TRUE(casa.hasta(Fase::abrir_pasos).pasos.empty());
 }
 
 TEST(Medir, Hiladas) {
     // A wall so low that its top is the 0.6 × alto_piedra floor: a single course of that height.
     Banco bajo{recto(3.0f, 0.3f)};
-    const Tramo& t = bajo.hasta(3);
+    const Tramo& t = bajo.hasta(Fase::medir);
     ASSERT_EQ(t.hiladas.size(), 1u);
     EXPECT_FLOAT_EQ(t.hiladas[0].h, 0.6f * 0.26f);
 
     // The same seed in granite and sandstone gives different courses.
     Banco arenisca{recto(3.0f, 2.0f)}, granito{recto(3.0f, 2.0f)};
     granito.muro.piedra = 1;
-    EXPECT_NE(arenisca.hasta(3).hiladas, granito.hasta(3).hiladas);
+    EXPECT_NE(arenisca.hasta(Fase::medir).hiladas, granito.hasta(Fase::medir).hiladas);
 
     // Courses fill the wall up to its top line exactly, each on the one below.
-    for (const Tramo* x : {&arenisca.hasta(3)}) {
+    for (const Tramo* x : {&arenisca.hasta(Fase::medir)}) {
         float y = 0.0f;
         for (const Hilada& h : x->hiladas) {
             EXPECT_EQ(h.y, y);
@@ -175,7 +115,7 @@ TEST(Medir, Hiladas) {
     Banco casa{lado_de_casa(6.0f, 3.0f, 3.0f)};
     casa.muro.puntos = {{0, 0}, {3, 0}, {6, 0}};
     casa.muro.alturas = {3.0f, 5.0f, 3.0f};
-    const Tramo& c = casa.hasta(3);
+    const Tramo& c = casa.hasta(Fase::medir);
     EXPECT_FLOAT_EQ(c.techo, 3.03f);
     bool en_el_alero = false;
     for (const Hilada& h : c.hiladas)
@@ -187,7 +127,7 @@ TEST(Medir, Hiladas) {
 
 TEST(Trazar, TraslapeEnLasEsquinasDeUnLado) {
     Banco b{lado_de_casa(5.0f, 3.0f, 3.0f)};
-    Tramo& t = b.hasta(7);
+    Tramo& t = b.hasta(Fase::trazar);
     ASSERT_GE(t.hiladas.size(), 4u);
     // Before the start of the side only even courses, past its end only odd ones.
     EXPECT_TRUE(t.cabe(t.inicio_hiladas - 0.1f, 0));
@@ -211,15 +151,9 @@ TEST(Trazar, TraslapeEnLasEsquinasDeUnLado) {
 }
 
 TEST(Trazar, EnUnTramoCerradoLasTirasCruzanLaCostura) {
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 24; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
-        p.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
-    }
-    Banco b{Muro::por(p, 2, 2.5f)};
-    b.muro.cerrado = true;
-    b.muro.vanos = {ventana({3.0f, 0.0f}, 1.0f, 0.0f, 1.2f)};
-    const Tramo& t = b.hasta(7);
+    Banco b{redondo(24, 3.0f, 2, 2.5f)};
+    b.muro.vanos = {vano({3.0f, 0.0f}, 1.0f, 0.0f, 1.2f)};
+    const Tramo& t = b.hasta(Fase::trazar);
     ASSERT_TRUE(t.vanos[0].puesto);
     // The lowest course is cut by the door: one stretch, from the door round to the door,
     // across the seam.
@@ -232,10 +166,10 @@ TEST(Reforzar, UnMachonEstrechoLlevaUnaPiedraEnPie) {
     for (const float parteluz : {0.24f, 0.5f}) {
         SCOPED_TRACE(parteluz);
         Banco b{recto(8.0f, 3.0f)};
-        Vano v = ventana({4.0f, 0.0f}, 1.6f, 0.6f, 1.2f);
+        Vano v = vano({4.0f, 0.0f}, 1.6f, 0.6f, 1.2f);
         v.valor_b = parteluz;
         b.muro.vanos = {v};
-        const Tramo& t = b.hasta(9);
+        const Tramo& t = b.hasta(Fase::reforzar);
         ASSERT_TRUE(t.vanos[0].puesto);
         const float hueco = t.vanos[0].dintel + 0.03f;
         bool visto = false;
@@ -263,10 +197,10 @@ TEST(Reforzar, UnMachonEstrechoLlevaUnaPiedraEnPie) {
 TEST(Reforzar, DintelLargo) {
     // On a straight stroke the long lintel is one stone from 0.17 m before to 0.17 m after.
     Banco b{recto(8.0f, 3.0f)};
-    Vano v = ventana({4.0f, 0.0f}, 1.6f, 0.6f, 1.0f);
+    Vano v = vano({4.0f, 0.0f}, 1.6f, 0.6f, 1.0f);
     v.marca_a = true;
     b.muro.vanos = {v};
-    const Tramo& t = b.hasta(9);
+    const Tramo& t = b.hasta(Fase::reforzar);
     ASSERT_TRUE(t.vanos[0].puesto);
     std::size_t k = 0;
     while (std::fabs(t.hiladas[k].y - (t.vanos[0].dintel + 0.03f)) > 0.001f) ++k;
@@ -281,14 +215,14 @@ TEST(Reforzar, DintelLargo) {
     // On a curve it is cut into pieces that stay close to the stroke.
     std::vector<glm::vec2> arco;
     for (int i = 0; i <= 16; ++i) {
-        const float a = 3.1415927f * static_cast<float>(i) / 16.0f;
+        const float a = motor::mates::PI * static_cast<float>(i) / 16.0f;
         arco.push_back({3.0f * std::cos(a), 3.0f * std::sin(a)});
     }
     Banco curvo{Muro::por(arco, 3, 3.0f)};
     curvo.muro.es_esquina.assign(arco.size(), false);
     v.sitio = {0.0f, 3.2f};
     curvo.muro.vanos = {v};
-    const Tramo& c = curvo.hasta(9);
+    const Tramo& c = curvo.hasta(Fase::reforzar);
     ASSERT_TRUE(c.vanos[0].puesto);
     k = 0;
     while (std::fabs(c.hiladas[k].y - (c.vanos[0].dintel + 0.03f)) > 0.001f) ++k;
@@ -306,10 +240,10 @@ TEST(Reforzar, DintelLargo) {
 TEST(Reforzar, BandasDeLosMurosRevocadosAltos) {
     // A top line at 7.93 m (eaves at 7.9 m): no band, as 7.93 − 1.2 does not exceed 6.8.
     Banco bajo{lado_de_casa(4.0f, 7.9f, 7.9f)};
-    EXPECT_TRUE(bajo.hasta(9).bandas.empty());
+    EXPECT_TRUE(bajo.hasta(Fase::reforzar).bandas.empty());
     // Top 10 m: the courses whose bases lie nearest 3.2 m and 6.6 m.
     Banco alto{lado_de_casa(4.0f, 10.0f, 10.0f)};
-    const Tramo& t = alto.hasta(9);
+    const Tramo& t = alto.hasta(Fase::reforzar);
     ASSERT_EQ(t.bandas.size(), 2u);
     const auto cerca = [&](float z) {
         std::size_t mejor = 0;
@@ -324,7 +258,7 @@ TEST(Reforzar, BandasDeLosMurosRevocadosAltos) {
 
 TEST(Aparejar, UnMuroRevocadoSoloMuestraPiedraDondeFaltaElRevoco) {
     Banco b{lado_de_casa(6.0f, 4.0f, 4.0f)};
-    Tramo& t = b.hasta(8);
+    Tramo& t = b.hasta(Fase::descubrir);
     ASSERT_TRUE(t.zocalo.has_value());
     t.calvas.clear(); // no bare patch: stones show only in the base band
     t.reforzar();
@@ -339,7 +273,7 @@ TEST(Aparejar, UnMuroRevocadoSoloMuestraPiedraDondeFaltaElRevoco) {
     }
     // Bare stone selected: still only the outside face, but over its whole height.
     b.muro.sin_revoco = true;
-    Tramo& vista = b.hasta(10);
+    Tramo& vista = b.hasta(Fase::aparejar);
     bool alto = false;
     for (const motor::piezas::Pieza& p : vista.sillares) {
         EXPECT_GT(p.posicion.z, 0.0f);
@@ -350,7 +284,7 @@ TEST(Aparejar, UnMuroRevocadoSoloMuestraPiedraDondeFaltaElRevoco) {
 
 TEST(Aparejar, SillaresDeAmbasCarasEnUnMuroLibre) {
     Banco b{recto(6.0f, 2.0f)};
-    const Tramo& t = b.hasta(10);
+    const Tramo& t = b.hasta(Fase::aparejar);
     std::size_t dentro = 0, fuera = 0;
     for (const motor::piezas::Pieza& p : t.sillares) {
         EXPECT_GE(p.escala.x, 0.06f);
@@ -370,16 +304,10 @@ TEST(Aparejar, SillaresDeAmbasCarasEnUnMuroLibre) {
 TEST(Aparejar, EnUnAnilloLasJuntasNoSaltanUnaVuelta) {
     // Ring courses run past the seam (to L + u); a joint of the course below near the seam must be
     // met on the stone's own lap, or the stone would jump a lap back and span the whole ring.
-    std::vector<glm::vec2> p;
-    for (int i = 0; i < 24; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
-        p.push_back({2.0f * std::cos(a), 2.0f * std::sin(a)});
-    }
     for (std::uint64_t semilla = 1; semilla <= 12; ++semilla) {
         SCOPED_TRACE(semilla);
-        Banco b{Muro::por(p, semilla, 2.5f)};
-        b.muro.cerrado = true;
-        const Tramo& t = b.hasta(10);
+        Banco b{redondo(24, 2.0f, semilla, 2.5f)};
+        const Tramo& t = b.hasta(Fase::aparejar);
         const float mas_largo = t.tamano_piedra * (t.tipo->largo_piedra[1] + 0.28f + 0.35f);
         for (const motor::piezas::Pieza& s : t.sillares) ASSERT_LE(s.escala.x, mas_largo);
     }
@@ -387,7 +315,7 @@ TEST(Aparejar, EnUnAnilloLasJuntasNoSaltanUnaVuelta) {
 
 TEST(Descubrir, ElZocaloOndulaYCierraAlrededorDeUnMuroCerrado) {
     Banco b{lado_de_casa(6.0f, 4.0f, 4.0f)};
-    const Tramo& t = b.hasta(8);
+    const Tramo& t = b.hasta(Fase::descubrir);
     ASSERT_TRUE(t.zocalo.has_value());
     EXPECT_FLOAT_EQ(t.zocalo->alto, 0.45f + 0.022f * (4.03f - 3.0f));
     EXPECT_EQ(t.zocalo->semilla, 77u ^ 0x02ca10c0u);
@@ -405,15 +333,14 @@ TEST(Descubrir, ElZocaloOndulaYCierraAlrededorDeUnMuroCerrado) {
     EXPECT_NEAR(z.linea(-2.0f), z.linea(15.0f), 1e-4f);
     // Free and bare-stone walls have none.
     b.muro.sin_revoco = true;
-    EXPECT_FALSE(b.hasta(8).zocalo.has_value());
-    EXPECT_FALSE(Banco{recto(4.0f, 2.0f)}.hasta(8).zocalo.has_value());
+    EXPECT_FALSE(b.hasta(Fase::descubrir).zocalo.has_value());
+    EXPECT_FALSE(Banco{recto(4.0f, 2.0f)}.hasta(Fase::descubrir).zocalo.has_value());
 }
 
 TEST(AbrirVanos, UnVanoEnElMargenDeUnaEsquinaSeRechaza) {
     Banco b{lado_de_casa(6.0f, 3.0f, 3.0f)};
-    b.muro.vanos = {ventana({0.8f, 0.0f}, 0.8f, 0.9f, 0.9f),
-                    ventana({3.0f, 0.0f}, 0.8f, 0.9f, 0.9f)};
-    const Tramo& t = b.hasta(6);
+    b.muro.vanos = {vano({0.8f, 0.0f}, 0.8f, 0.9f, 0.9f), vano({3.0f, 0.0f}, 0.8f, 0.9f, 0.9f)};
+    const Tramo& t = b.hasta(Fase::abrir_vanos);
     // The corner margin of a 90° corner: half the thickness, 0.7 stone sizes and 0.15.
     EXPECT_NEAR(t.margen_inicio, 0.25f + 0.7f * 0.34f + 0.15f, 1e-5f);
     EXPECT_EQ(t.vanos[0].rechazo, Rechazo::Esquina);

@@ -749,4 +749,31 @@ std::vector<Reducido> reducir(std::span<const glm::vec2> puntos, std::span<const
     return salida;
 }
 
+// --- the per-point lists
+// ----------------------------------------------------------------------------
+
+bool cerrar(Listas l, float distancia) {
+    const std::optional<std::size_t> k = cierre(l.puntos, distancia);
+    if (!k) return false;
+    if (l.puntos.size() > *k) l.puntos.resize(*k);
+    if (l.alturas.size() > *k) l.alturas.resize(*k);
+    if (l.es_esquina.size() > *k) l.es_esquina.resize(*k);
+    if (l.marcas.size() > *k) l.marcas.resize(*k);
+    coser(l.puntos);
+    return true;
+}
+
+void simplificar(Listas l, bool cerrado) {
+    const std::vector<Reducido> r = reducir(l.puntos, l.alturas, cerrado, 0.1f);
+    l.puntos.clear();
+    l.alturas.clear();
+    l.es_esquina.clear();
+    for (const Reducido& x : r) {
+        l.puntos.push_back(x.punto);
+        l.alturas.push_back(x.altura);
+        l.es_esquina.push_back(x.esquina);
+    }
+    l.marcas.clear();
+}
+
 } // namespace muros::trazo

@@ -155,4 +155,20 @@ struct Reducido {
 std::vector<Reducido> reducir(std::span<const glm::vec2> puntos, std::span<const float> alturas,
                               bool cerrado, float tolerancia);
 
+// The per-point lists of a drawn wall or fence stroke, edited together.
+struct Listas {
+    std::vector<glm::vec2>& puntos;
+    std::vector<float>& alturas;
+    std::vector<bool>& es_esquina;
+    std::vector<std::uint8_t>& marcas;
+};
+
+// Closes a stroke that has come back within `distancia` of its start (`cierre`): every list
+// longer than the points kept is cut to them and the end is bent onto the start (`coser`). True
+// when it closed; the lists are untouched otherwise.
+bool cerrar(Listas listas, float distancia);
+
+// The corner-keeping reduction (`reducir`, 0.1 m) of the stroke in place; the marks go.
+void simplificar(Listas listas, bool cerrado);
+
 } // namespace muros::trazo

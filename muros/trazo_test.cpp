@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 
 namespace muros::trazo {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 using V = std::vector<glm::vec2>;
 using H = std::vector<float>;
 
-constexpr float pi = std::numbers::pi_v<float>;
+using motor::mates::PI;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -256,7 +255,7 @@ TEST(Trazo, DireccionSuaveSoloEnCurvasSuaves) {
     espera_cerca(l.direccion_suave(1.05f), {0, 1});
 
     // A bend of 20° is turned smoothly: the bisector at the bend, halfway a sample later.
-    const float a = 20.0f * pi / 180.0f;
+    const float a = 20.0f * PI / 180.0f;
     const glm::vec2 giro(std::cos(a), std::sin(a));
     const auto suave = *Trazo::nuevo(V{{0, 0}, {1, 0}, glm::vec2(1, 0) + giro}, {}, false, false);
     const float b = a / 2.0f;
@@ -377,12 +376,12 @@ TEST(Simplificar, DistanciaAlSegmentoYEmpates) {
 }
 
 TEST(Giro, SignoYGirosDeUnLazo) {
-    EXPECT_FLOAT_EQ(giro({1, 0}, {0, 1}), pi / 2);
-    EXPECT_FLOAT_EQ(giro({1, 0}, {0, -1}), -pi / 2);
-    EXPECT_FLOAT_EQ(giro({2, 0}, {-1, 0}), pi);
+    EXPECT_FLOAT_EQ(giro({1, 0}, {0, 1}), PI / 2);
+    EXPECT_FLOAT_EQ(giro({1, 0}, {0, -1}), -PI / 2);
+    EXPECT_FLOAT_EQ(giro({2, 0}, {-1, 0}), PI);
     const std::vector<float> g = giros_cerrado(cuadrado);
     ASSERT_EQ(g.size(), 4u);
-    for (float x : g) EXPECT_FLOAT_EQ(x, pi / 2);
+    for (float x : g) EXPECT_FLOAT_EQ(x, PI / 2);
     EXPECT_TRUE(giros_cerrado(V{}).empty());
 }
 
@@ -624,7 +623,7 @@ TEST(Reducir, LazoRedondoYAlturas) {
     // A round loop: no corners, at least three points, all on the circle.
     V circulo;
     for (int i = 0; i < 120; ++i)
-        circulo.push_back(3.0f * glm::vec2(std::cos(i * pi / 60), std::sin(i * pi / 60)));
+        circulo.push_back(3.0f * glm::vec2(std::cos(i * PI / 60), std::sin(i * PI / 60)));
     const auto r = reducir(circulo, {}, true, 0.1f);
     EXPECT_GE(r.size(), 3u);
     EXPECT_LT(r.size(), 30u);

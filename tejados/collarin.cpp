@@ -6,15 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <numbers>
 
 namespace tejados {
 namespace {
 
 using motor::mates::acotar;
 
-constexpr float DOS_PI = 2.0f * std::numbers::pi_v<float>;
-constexpr float PI = std::numbers::pi_v<float>;
+using motor::mates::DOS_PI;
+using motor::mates::PI;
 
 // The salt of a collar's stream.
 constexpr std::uint64_t SAL_COLLARIN = 0xca9e2a00;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tejados::combado {
 
@@ -129,7 +128,7 @@ Combado Combado::nuevo(std::span<const glm::vec2> alero, std::span<const glm::ve
     // outline. The field is not run to convergence: the sweeps, their order and the in-place
     // updates are the shape, and changing any of them changes every roof.
     const std::uint32_t n = std::max(c.ancho, c.fondo);
-    const float omega = 2.0f / (1.0f + std::sin(std::numbers::pi_v<float> / static_cast<float>(n)));
+    const float omega = 2.0f / (1.0f + std::sin(motor::mates::PI / static_cast<float>(n)));
     const std::uint32_t barridos = 2 * n <= 30 ? 30 : 2 * n;
     const float carga = c.celda * c.celda;
     float* const u = c.forma.data();

@@ -1,3 +1,4 @@
+#include "motor/mates.hpp"
 #include "muros/azar.hpp"
 #include "tejados/combado.hpp"
 
@@ -7,7 +8,6 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 
 namespace tejados::combado {
 namespace {
@@ -55,7 +55,7 @@ TEST(Desplazar, MueveCadaLadoHaciaFueraConElIngleteAcotado) {
     espera_cerca(desplazar(cuadrado, -0.25f)[2], {0.75f, 0.75f});
 
     // A spike of 10°: the full mitre would be 1/sin(5°) ≈ 11.5 times d; it stops at 3d.
-    const float medio = 5.0f * std::numbers::pi_v<float> / 180.0f;
+    const float medio = 5.0f * motor::mates::PI / 180.0f;
     const V punta = {{0, 0}, {10, 0}, {0, 10 * std::tan(2 * medio)}};
     for (const float d : {0.1f, 0.4f}) {
         const V p = desplazar(punta, d);

@@ -19,8 +19,8 @@ using muros::azar::Azar;
 constexpr std::size_t MAX_FILAS = std::size_t{1} << 16;
 constexpr std::int64_t MAX_RANURAS = std::int64_t{1} << 18;
 
-constexpr float PI = 3.14159265f;
-constexpr float DOS_PI = 6.28318531f;
+using motor::mates::DOS_PI;
+using motor::mates::PI;
 
 // The base slate thickness of a course of size factor f.
 float espesor(float f) {

@@ -1,10 +1,9 @@
+#include "motor/comprobar_test.hpp"
 #include "tejados/kit.hpp"
 
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <map>
-#include <utility>
 
 namespace tejados::kit {
 namespace {
@@ -17,31 +16,15 @@ const motor::piezas::Kit& kit_mundo() {
     return kit;
 }
 
-// Six times the signed volume enclosed by the triangles: positive when they face outwards.
-float volumen(const Malla& m) {
-    float v = 0.0f;
-    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
-        v += glm::dot(m.vertices[m.indices[i]].posicion,
-                      glm::cross(m.vertices[m.indices[i + 1]].posicion,
-                                 m.vertices[m.indices[i + 2]].posicion));
-    return v / 6.0f;
-}
-
-// Every directed edge appears once and its reverse once: a closed, consistently wound surface.
-bool cerrada(const Malla& m) {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> aristas;
-    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
-        for (int k = 0; k < 3; ++k) ++aristas[{m.indices[t + k], m.indices[t + (k + 1) % 3]}];
-    for (const auto& [a, veces] : aristas)
-        if (veces != 1 || !aristas.contains({a.second, a.first})) return false;
-    return true;
-}
+namespace comprobar = motor::comprobar;
+using comprobar::volumen;
 
 TEST(Cubo, EnrejadoSoldadoCerradoYHaciaFuera) {
     const Malla m = cubo(CORTES_X, CORTES_Y, CORTES_Z);
     EXPECT_EQ(m.vertices.size(), 112u);
     EXPECT_EQ(m.indices.size(), 660u);
-    EXPECT_TRUE(cerrada(m));
+    EXPECT_EQ(comprobar::cerrada(m), "");
+    EXPECT_EQ(comprobar::hacia_fuera(m), "");
     EXPECT_NEAR(volumen(m), 1.0f, 1e-5f);
     // The y faces are single layers: nothing lies between them.
     for (const Vertice& v : m.vertices) EXPECT_EQ(std::abs(v.posicion.y), 0.5f);
@@ -70,20 +53,18 @@ TEST(Pizarra, SieteSacadasYUnaVarianteSana) {
 
     ASSERT_EQ(m.vertices.size(), 112u);
     ASSERT_EQ(m.indices.size(), 660u);
-    EXPECT_TRUE(cerrada(m));
+    EXPECT_EQ(comprobar::cerrada(m), "");
+    EXPECT_EQ(comprobar::normales_unitarias(m, 1e-5f), "");
     EXPECT_GT(volumen(m), 0.5f);
-    glm::vec3 lo(1e9f), hi(-1e9f);
     for (const Vertice& v : m.vertices) {
-        lo = glm::min(lo, v.posicion);
-        hi = glm::max(hi, v.posicion);
-        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
         EXPECT_EQ(v.color.x, v.color.y);
         EXPECT_EQ(v.color.y, v.color.z);
         EXPECT_GE(v.color.x, 0.88f);
         EXPECT_LE(v.color.x, 1.0f);
     }
-    EXPECT_EQ(lo, glm::vec3(-0.5f));
-    EXPECT_EQ(hi, glm::vec3(0.5f));
+    const comprobar::Caja caja = comprobar::caja(m);
+    EXPECT_EQ(caja.lo, glm::vec3(-0.5f));
+    EXPECT_EQ(caja.hi, glm::vec3(0.5f));
 }
 
 // Rounding the corners and chipping the rim bends the box but never folds it: every triangle of a
@@ -192,12 +173,12 @@ TEST(Pizarras, CopiasAhusadas) {
             const Malla& base = kit.mallas[llana(8, j)];
             ASSERT_EQ(m.vertices.size(), base.vertices.size());
             EXPECT_GT(volumen(m), 0.0f);
+            EXPECT_EQ(comprobar::normales_unitarias(m, 1e-5f), "");
             float ancho_bajo = 0.0f;
             for (std::size_t i = 0; i < m.vertices.size(); ++i) {
                 const glm::vec3 p = m.vertices[i].posicion;
                 EXPECT_EQ(p.z, base.vertices[i].posicion.z);
                 EXPECT_LE(std::abs(p.x), 0.5f * (f + (1.0f - f) * (p.z + 0.5f)) + 1e-6f);
-                EXPECT_NEAR(glm::length(m.vertices[i].normal), 1.0f, 1e-5f);
                 if (p.z == -0.5f) ancho_bajo = std::max(ancho_bajo, std::abs(p.x));
             }
             // At the narrow end the slate is f of its full width.

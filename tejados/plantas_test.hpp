@@ -1,7 +1,8 @@
-// Footprints shared by the roof tests: regular and noisy polygons, stars, random unions of grid
-// cells, and the list of awkward outlines every skeleton and cover must survive.
+// Footprints shared by the roof tests and benchmarks: regular and noisy polygons, stars, random
+// unions of grid cells, and the list of awkward outlines every skeleton and cover must survive.
 #pragma once
 
+#include "motor/mates.hpp"
 #include "muros/azar.hpp"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace tejados::plantas {
 
 using Poligono = std::vector<glm::vec2>;
 
-inline constexpr float PI = 3.14159265358979f;
+using motor::mates::PI;
 
 inline Poligono rectangulo(float x0, float z0, float ancho, float fondo) {
     return {{x0, z0}, {x0 + ancho, z0}, {x0 + ancho, z0 + fondo}, {x0, z0 + fondo}};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <numbers>
 
 namespace tejados::punta {
 
@@ -15,7 +14,7 @@ using motor::mates::acotar;
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+using motor::mates::PI;
 constexpr glm::vec3 BLANCO(1.0f);
 
 // --- distance fields -----------------------------------------------------------------------------

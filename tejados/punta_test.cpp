@@ -1,10 +1,10 @@
+#include "motor/mates.hpp"
 #include "tejados/punta.hpp"
 
 #include <barrier>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <numbers>
 #include <thread>
 
 namespace tejados::punta {
@@ -97,7 +97,7 @@ TEST(Tortuga, PasosYRumbo) {
     EXPECT_EQ(tortuga(ala, {0, 0}, 0).size(), 33u);
 
     // A quarter circle of radius 1, in two commands: the heading carries over.
-    const float cuarto = std::numbers::pi_v<float> / 4.0f;
+    const float cuarto = motor::mates::PI / 4.0f;
     const Orden arco[] = {{cuarto, 1.0f, 1.0f}, {cuarto, 1.0f, 1.0f}};
     const std::vector<glm::vec2> p = tortuga(arco, {0, 0}, 0);
     EXPECT_NEAR(p.back().x, 1.0f, 1e-2f);
@@ -159,7 +159,7 @@ TEST(Chapa, DiscoCerradoYHaciaFuera) {
         m, [](glm::vec2 p) { return glm::length(p) - 0.3f; }, {-0.4f, -0.4f}, {0.4f, 0.4f}, 0.02f,
         0.05f);
     normales_sanas(m);
-    EXPECT_NEAR(area_frente(m), std::numbers::pi_v<float> * 0.09f, 0.003f);
+    EXPECT_NEAR(area_frente(m), motor::mates::PI * 0.09f, 0.003f);
     float muros = 0.0f;
     for (const Vertice& v : m.vertices) {
         if (v.normal.z != 0.0f) continue;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <numbers>
 
 namespace tejados::punta {
 namespace {
@@ -16,7 +15,7 @@ namespace {
 using motor::malla::Malla;
 using motor::mates::acotar;
 
-constexpr float DOS_PI = 2.0f * std::numbers::pi_v<float>;
+using motor::mates::DOS_PI;
 
 // Linear colours of the finials (sRGB (0.16, 0.15, 0.145), (0.3, 0.2, 0.14), (0.58, 0.2, 0.15)).
 constexpr glm::vec3 HIERRO(0.021980947f, 0.01960665f, 0.018478468f);

@@ -17,7 +17,7 @@ using motor::malla::Malla;
 using punta::RematePunta;
 using punta::SitioRemate;
 
-constexpr float PI = 3.14159265f;
+using motor::mates::PI;
 
 // A hip roof over a w × d rectangle at (0, 0): corners flagged, eaves at 3 m, rise `alto`.
 Cubierta a_cuatro_aguas(float w, float d, float alto) {
