@@ -5,6 +5,7 @@
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
 #include "casas/remate.hpp"
+#include "casas/union.hpp"
 #include "motor/comprobar_test.hpp"
 #include "motor/malla.hpp"
 #include "muros/muro.hpp"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <glm/vec2.hpp>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,46 @@ inline std::vector<Muestra> variados() {
     alzado.huecos = {ventana({4.0f, 40.25f}, 4.0f)};
     v.push_back({"alzado", alzado});
     return v;
+}
+
+// --- buildings among neighbours -----------------------------------------------------------------
+
+// The solids of a row of buildings, shared as the world shares them.
+inline std::vector<std::shared_ptr<const union_::Solido>>
+solidos(const std::vector<Edificio>& edificios) {
+    std::vector<std::shared_ptr<const union_::Solido>> s;
+    for (const Edificio& e : edificios) s.push_back(std::make_shared<union_::Solido>(e.solido()));
+    return s;
+}
+
+// The neighbours of building i among `s`, in list order, as the world builds them.
+inline std::vector<union_::Vecino>
+vecinos_de(std::size_t i, const std::vector<std::shared_ptr<const union_::Solido>>& s) {
+    std::vector<union_::Vecino> v;
+    for (std::size_t j = 0; j < s.size(); ++j) {
+        if (j == i || !union_::se_tocan(*s[i], *s[j])) continue;
+        v.push_back({s[j], static_cast<std::uint8_t>(union_::prevalece(*s[j], *s[i], j > i))});
+    }
+    return v;
+}
+
+// Two dragged houses side by side along x sharing a gable wall (axis x = 9.75), the second
+// `alto2` high.
+inline std::vector<Edificio> pareadas(float alto2 = 2.6f) {
+    return {casa(10.0f, 6.0f, 2.6f, 7), casa(10.0f, 6.0f, alto2, 8, {9.5f, 0.0f})};
+}
+
+// A 6 m house against the side of a 6 × 6 m battlemented tower 10 m high (shared wall x = 9.75).
+inline std::vector<Edificio> casa_y_torre() {
+    Edificio torre = casa(6.0f, 6.0f, 10.0f, 29, {9.5f, 0.0f});
+    torre.remate = Remate::Almenas;
+    return {casa(10.0f, 6.0f, 3.0f, 7), torre};
+}
+
+// An L-plan hall 5 m high and a house set into its inner corner, touching both its walls.
+inline std::vector<Edificio> casa_en_ele() {
+    Edificio ele = sobre({{0, 0}, {14, 0}, {14, 5}, {5, 5}, {5, 14}, {0, 14}}, 5.0f, 37);
+    return {ele, casa(6.0f, 6.0f, 3.0f, 9, {4.75f, 4.75f})};
 }
 
 // The shared fingerprint taught the generated building, field by field so that padding never

@@ -12,6 +12,7 @@
 #include "casas/generada.hpp"
 #include "casas/perfil.hpp"
 #include "casas/tamano.hpp"
+#include "casas/union.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/muro.hpp"
 #include "muros/vano.hpp"
@@ -200,6 +201,31 @@ struct Edificio {
     // The roof over `cubierta`: slates in the building's roof colour; a flat roof or walkway has
     // its paving weathered, a walkway's warmed first.
     tejados::Generado cubrir(const tejados::Cubierta& cubierta, std::uint32_t pizarras) const;
+
+    // --- among neighbours (union_edificio.cpp) -------------------------------------------------
+
+    // The building's solid for cutting its neighbours (casas/union.hpp): the empty solid for an
+    // outline of fewer than three points or under 1 m²; a raised building's is its grounded
+    // copy's, lifted by `hundido`.
+    union_::Solido solido() const;
+
+    // `generar_sin` among neighbours: up to four more generations, each leaving out of the walls
+    // the openings that `tapados` finds covered. The hidden openings come back in `huecos`, in
+    // their place by index, not placed, refused as `muros::Rechazo::Union`, without joinery.
+    Generada generar_unido(std::uint32_t piedras, std::uint32_t pizarras, bool mover,
+                           std::size_t hueco, std::span<const union_::Vecino> vecinos) const;
+
+    // The indices of the openings of `generada` (placed, or already hidden at a junction) that
+    // lie inside a neighbour: any of 54 probes round each opening inside a neighbour's outer ring
+    // grown by 0.06 m and under its roof. In `huecos` order; empty without neighbours.
+    std::vector<std::size_t> tapados(const Generada& generada,
+                                     std::span<const union_::Vecino> vecinos) const;
+
+    // Redoes the colours of this building's result after a weathering change, without
+    // generating its walls: the roof covering is laid again (an enclosed storey's dormer roofs
+    // carried over by position), and stones and plaster vertices within 0.25 m of the box
+    // [lo, hi] are recoloured from their stored tints. Everything else stays byte for byte.
+    void repintar(Generada& generada, std::uint32_t pizarras, glm::vec3 lo, glm::vec3 hi) const;
 
     // Every field compared; the weathering by its own equality.
     bool operator==(const Edificio&) const = default;
