@@ -418,7 +418,9 @@ TEST(Generar, WhatCannotBeBuiltGivesTheEmptyResult) {
         Edificio e = prueba::casa_con_huecos();
         e.alto = x;
         Generada g = generar(e);
-        if (x != 0.0f) EXPECT_TRUE(g.piedras.empty() && g.planta.empty());
+        if (x != 0.0f) {
+            EXPECT_TRUE(g.piedras.empty() && g.planta.empty());
+        }
         e = prueba::casa_con_huecos();
         e.planta[2].x = x;
         g = generar(e);
