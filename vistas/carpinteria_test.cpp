@@ -16,17 +16,7 @@
 namespace vistas {
 namespace {
 
-class PruebaCarpinteria : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        pintor().poner_kit("madera", madera);
-        pintor().poner_kit("piedras", piedras);
-    }
-};
+class PruebaCarpinteria : public PruebaVista {};
 
 // The measures each variant is built at, metres, along its own axes.
 glm::vec3 medida(std::uint32_t k) {

@@ -54,19 +54,7 @@ casas::Edificio casa_con_huecos(bool desnuda) {
     return e;
 }
 
-class PruebaCasas : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
-        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
-        pintor().poner_kit("piedras", piedras);
-        pintor().poner_kit("pizarras", pizarras);
-        pintor().poner_kit("madera", madera);
-    }
-};
+class PruebaCasas : public PruebaVista {};
 
 TEST_F(PruebaCasas, CasaRevocadaConPuertaYVentanas) {
     Escena e;

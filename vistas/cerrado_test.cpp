@@ -15,19 +15,7 @@
 namespace vistas {
 namespace {
 
-class PruebaCerrado : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
-        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
-        pintor().poner_kit("piedras", piedras);
-        pintor().poner_kit("pizarras", pizarras);
-        pintor().poner_kit("madera", madera);
-    }
-};
+class PruebaCerrado : public PruebaVista {};
 
 // The building generated whole (walls, joinery, roof, storey) and put into the scene; returns its
 // dormer count.

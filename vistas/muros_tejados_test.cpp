@@ -57,17 +57,7 @@ muros::Muro muro_de_edificio(std::vector<glm::vec2> planta, float alto, std::uin
 }
 
 // --- the painter: pipelines, kits on the GPU, one picture per view ------------------------------
-class PruebaMurosYTejados : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
-        pintor().poner_kit("piedras", piedras);
-        pintor().poner_kit("pizarras", pizarras);
-    }
-};
+class PruebaMurosYTejados : public PruebaVista {};
 
 TEST_F(PruebaMurosYTejados, MuroLibreConPuertaVentanaYPasoEnArco) {
     // 20 m along x, 3 m high; a path crosses it near the middle.

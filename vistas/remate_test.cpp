@@ -67,15 +67,7 @@ void poner_en(Escena& e, const casas::remate::Generado& g) {
     e.poner(g.malla);
 }
 
-class PruebaRemates : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        pintor().poner_kit("piedras", piedras);
-    }
-};
+class PruebaRemates : public PruebaVista {};
 
 TEST_F(PruebaRemates, TorreCuadradaConAlmenas) {
     const std::vector<glm::vec2> planta{{0, 0}, {6, 0}, {6, 6}, {0, 6}};

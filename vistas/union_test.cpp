@@ -15,17 +15,6 @@ namespace {
 
 class PruebaUnion : public PruebaVista {
 protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
-        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
-        pintor().poner_kit("piedras", piedras);
-        pintor().poner_kit("pizarras", pizarras);
-        pintor().poner_kit("madera", madera);
-    }
-
     // Every building generated among its neighbours, cut, and put in the scene.
     static Escena juntas(const std::vector<casas::Edificio>& edificios) {
         const auto s = casas::prueba::solidos(edificios);

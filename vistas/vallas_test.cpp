@@ -12,15 +12,7 @@
 namespace vistas {
 namespace {
 
-class PruebaVallas : public PruebaVista {
-protected:
-    void SetUp() override {
-        PruebaVista::SetUp();
-        if (HasFatalFailure()) return;
-        static const motor::piezas::Kit madera = vallas::kit::madera(2026);
-        pintor().poner_kit("madera_valla", madera);
-    }
-};
+class PruebaVallas : public PruebaVista {};
 
 using muros::prueba::sin_camino;
 

@@ -1,12 +1,17 @@
-// The fixture every preview test shares: a GPU context without a window, a painter, and
+// The fixture every preview test shares: a GPU context without a window, a painter with the
+// world's kits ("piedras", "pizarras", "madera", "madera_valla"), and
 // `retratar`, which draws a scene from each camera, saves the picture beside the test program
 // (the build's vistas/ folder) and checks it modestly: every vertex and piece is finite, the
 // picture is not empty, and the subject is lit rather than black or magenta (back faces).
 #pragma once
 
+#include "carpinteria/kit.hpp"
 #include "motor/camara.hpp"
 #include "motor/gpu.hpp"
 #include "motor/png.hpp"
+#include "muros/kit.hpp"
+#include "tejados/kit.hpp"
+#include "vallas/kit.hpp"
 #include "vistas/pintor.hpp"
 
 #include <cstdio>
@@ -32,6 +37,15 @@ protected:
         ASSERT_TRUE(g.ok()) << g.error();
         gpu_.emplace(std::move(g).valor());
         pintor_.emplace(*gpu_, ANCHO, ALTO);
+        // The kits the world uses, built once per program, under the names pieces are listed by.
+        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
+        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
+        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
+        static const motor::piezas::Kit madera_valla = vallas::kit::madera(2026);
+        pintor_->poner_kit("piedras", piedras);
+        pintor_->poner_kit("pizarras", pizarras);
+        pintor_->poner_kit("madera", madera);
+        pintor_->poner_kit("madera_valla", madera_valla);
     }
     void TearDown() override {
         pintor_.reset();
