@@ -59,17 +59,17 @@ class PruebaCasas : public PruebaVista {};
 TEST_F(PruebaCasas, CasaRevocadaConPuertaYVentanas) {
     Escena e;
     poner_en(e, generar(casa_con_huecos(false)));
-    retratar(e, {{"vista_casa.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 200.0f, 18.0f, 55.0f}},
-                 {"vista_casa_puerta.png", {{4.0f, 1.4f, 0.0f}, 6.0f, 195.0f, 10.0f, 50.0f}},
-                 {"vista_casa_detras.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 30.0f, 25.0f, 55.0f}}});
+    retratar(e, {{"vista_edificio.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 200.0f, 18.0f, 55.0f}},
+                 {"vista_edificio_puerta.png", {{4.0f, 1.4f, 0.0f}, 6.0f, 195.0f, 10.0f, 50.0f}},
+                 {"vista_edificio_detras.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 30.0f, 25.0f, 55.0f}}});
 }
 
 TEST_F(PruebaCasas, CasaDePiedraDesnuda) {
     Escena e;
     poner_en(e, generar(casa_con_huecos(true)));
     retratar(e,
-             {{"vista_casa_piedra.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 160.0f, 18.0f, 55.0f}},
-              {"vista_casa_piedra_cerca.png", {{7.5f, 1.6f, 0.0f}, 5.0f, 200.0f, 12.0f, 50.0f}}});
+             {{"vista_edificio_piedra.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 160.0f, 18.0f, 55.0f}},
+              {"vista_edificio_piedra_cerca.png", {{7.5f, 1.6f, 0.0f}, 5.0f, 200.0f, 12.0f, 50.0f}}});
 }
 
 TEST_F(PruebaCasas, CasaEnLConTejadoACuatroAguas) {
@@ -85,8 +85,8 @@ TEST_F(PruebaCasas, CasaEnLConTejadoACuatroAguas) {
     EXPECT_TRUE(l.tejado.pinones.empty());
     Escena e;
     poner_en(e, generar(l));
-    retratar(e, {{"vista_casa_ele.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 220.0f, 30.0f, 55.0f}},
-                 {"vista_casa_ele_otro.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 60.0f, 20.0f, 55.0f}}});
+    retratar(e, {{"vista_edificio_ele.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 220.0f, 30.0f, 55.0f}},
+                 {"vista_edificio_ele_otro.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 60.0f, 20.0f, 55.0f}}});
 }
 
 TEST_F(PruebaCasas, TorreAlmenada) {
@@ -98,8 +98,8 @@ TEST_F(PruebaCasas, TorreAlmenada) {
                 hueco({5.75f, 3.0f}, true, 10.0f, 0, 0)};
     Escena e;
     poner_en(e, generar(t));
-    retratar(e, {{"vista_torre.png", {{3.0f, 6.5f, 3.0f}, 30.0f, 210.0f, 15.0f, 55.0f}},
-                 {"vista_torre_almenas.png", {{3.0f, 12.5f, 3.0f}, 11.0f, 230.0f, 35.0f, 55.0f}}});
+    retratar(e, {{"vista_edificio_torre.png", {{3.0f, 6.5f, 3.0f}, 30.0f, 210.0f, 15.0f, 55.0f}},
+                 {"vista_edificio_torre_almenas.png", {{3.0f, 12.5f, 3.0f}, 11.0f, 230.0f, 35.0f, 55.0f}}});
 }
 
 TEST_F(PruebaCasas, PasadizoAlzadoEntreDosCasas) {
