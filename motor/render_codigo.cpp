@@ -62,6 +62,8 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"bloom.glsl", std::string(textos::BLOOM)},
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
+        {"hierba", codigo_escena(textos::HIERBA)},
+        {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
     };
 }
 
@@ -75,6 +77,7 @@ std::vector<Entrada> entradas_de_modulos() {
         entradas.push_back({f.modulo, "vs", Etapa::Vertice});
         entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
     }
+    for (const FilaSuelta& f : SUELTAS) entradas.push_back({f.modulo, f.entrada, f.etapa});
     std::sort(entradas.begin(), entradas.end());
     entradas.erase(
         std::unique(entradas.begin(), entradas.end(),

@@ -183,6 +183,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     const Ajustes a{l.exposicion, efectos.bits(), efectos.bloom ? BLOOM : 0.0f, 0.0f};
     gpu.cola.escribir_bufer(ajustes, 0, bytes_de(std::span<const Ajustes>(&a, 1)));
 
+    // 6. Grass: this view's tile lists and a reset counter.
+    if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
+
     // 8. One encoder.
     Codificador c = d.crear_codificador("marco");
 
@@ -242,6 +245,8 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                  tubos.oclusion_borrar, {&o.grupo_oclusion, &o.grupo_oclusion_borrar});
     }
 
+    if (hierba_gpu) hierba_gpu->calcular(c, tubos_hierba.calculo, grupo_marco);
+
     // The scene.
     {
         DescripcionPaseRender p;
@@ -263,6 +268,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
         dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA);
+        if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);
         pase.fijar_tubo(tubos.cielo);
         pase.dibujar(3);
         dibujar_piezas_con(pase, tubos.manchas, nullptr, MODO_MANCHAS);

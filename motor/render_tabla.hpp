@@ -163,6 +163,18 @@ inline const FilaPantalla PANTALLAS[] = {
      &Tubos::tonemap},
 };
 
+// Entries outside both tables: pipelines built by their own modules (the grass).
+struct FilaSuelta {
+    const char* modulo;
+    const char* entrada;
+    Etapa etapa;
+};
+inline constexpr FilaSuelta SUELTAS[] = {
+    {"hierba_matas", "calcular", Etapa::Calculo},
+    {"hierba", "vs_hierba", Etapa::Vertice},
+    {"hierba", "fs_hierba", Etapa::Fragmento},
+};
+
 // The assembled text of every module, by label.
 std::map<std::string, std::string> textos_de_modulos();
 // Every (module, entry, stage) the tables use, sorted, each once.

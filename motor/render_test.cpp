@@ -772,3 +772,88 @@ TEST(Codigo, DetalleConTextoExtraVacioYDecimalesCortos) {
 
 } // namespace
 } // namespace motor::render
+
+namespace motor::render {
+namespace {
+
+// --- grass ---------------------------------------------------------------------------------------
+
+// The meadow with a 4 m path along z (x in [−2, 2]) and the grass over the square ±100 m.
+void poner_prado_con_camino(const Gpu& gpu, Renderizador& r) {
+    poner_prado(gpu, r);
+    constexpr std::uint32_t N = 1280; // 8 cells a metre from −80 m
+    std::vector<std::uint8_t> caminos(std::size_t{N} * N, 0), ocupado(std::size_t{N} * N, 0);
+    for (std::uint32_t z = 0; z < N; ++z)
+        for (std::uint32_t x = 624; x < 656; ++x) caminos[std::size_t{z} * N + x] = 255;
+    r.pintar_suelo(gpu, caminos, ocupado, 0, 0, N, N);
+}
+
+float diferencia(glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 d = glm::abs(a - b);
+    return d.r + d.g + d.b;
+}
+
+TEST_F(PruebaRender, HierbaEnElPradoYNoEnElCamino) {
+    Renderizador& x = r();
+    poner_prado_con_camino(gpu(), x);
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 7.0f, 0.0f, 40.0f, 50.0f};
+    const png::Imagen sin = fotografiar(gpu(), x, c, 240, 150, "sin_hierba");
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    const png::Imagen con = fotografiar(gpu(), x, c, 240, 150, "hierba");
+    // The path's middle is the same bare earth; the meadow either side is covered in blades.
+    EXPECT_LT(diferencia(color_de(con, c, {0, 0, 0}), color_de(sin, c, {0, 0, 0})), 0.03f);
+    EXPECT_LT(diferencia(color_de(con, c, {0, 0, 2}), color_de(sin, c, {0, 0, 2})), 0.03f);
+    std::uint32_t cambian = 0;
+    for (const float z : {-1.0f, 0.0f, 1.0f, 2.0f})
+        for (const float lado : {-3.5f, 3.5f})
+            cambian +=
+                diferencia(color_de(con, c, {lado, 0, z}), color_de(sin, c, {lado, 0, z})) > 0.03f;
+    EXPECT_GE(cambian, 6u);
+    const hierba::Recuento n = x.hierba_dibujada(gpu());
+    EXPECT_GT(n.dibujadas, 1000u);
+    EXPECT_EQ(n.briznas, 7 * n.dibujadas);
+    EXPECT_EQ(n.triangulos, 35 * n.dibujadas);
+    x.poner_hierba(gpu(), std::nullopt);
+    EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
+}
+
+// The starting view: the counts follow from the tiles the CPU listed, whatever the GPU kept.
+TEST_F(PruebaRender, RecuentoDeLaHierbaEnLaVistaInicial) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    const glm::vec4 area{-100, -100, 100, 100};
+    x.poner_hierba(gpu(), hierba::Prado{area, hierba::COLOR_PRADO});
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 18.0f, 35.0f, 28.0f, 35.0f};
+    fotografiar(gpu(), x, c, 160, 100, "");
+    const hierba::Teselas t = hierba::teselas_visibles(c.vista_proyeccion(1.6f), c.ojo(), area);
+    std::uint32_t teselas = 0, candidatas = 0;
+    for (std::size_t l = 0; l < hierba::NIVELES; ++l) {
+        teselas += std::uint32_t(t[l].size());
+        candidatas += std::uint32_t(t[l].size()) * (2048u >> l);
+    }
+    const hierba::Recuento n = x.hierba_dibujada(gpu());
+    EXPECT_EQ(n.teselas, teselas);
+    EXPECT_EQ(n.candidatas, candidatas);
+    EXPECT_GT(n.dibujadas, 0u);
+    EXPECT_LE(n.dibujadas, std::min(candidatas, 262144u));
+    EXPECT_EQ(n.briznas, 7 * n.dibujadas);
+    EXPECT_EQ(n.triangulos, 35 * n.dibujadas);
+}
+
+// The wind moves the blades with the clock; the same clock gives the same picture.
+TEST_F(PruebaRender, LaHierbaSeMueveConElTiempo) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 15.0f, 50.0f};
+    x.tiempo = 1.0f;
+    const png::Imagen a = fotografiar(gpu(), x, c, 240, 150, "hierba_cerca");
+    const png::Imagen b = fotografiar(gpu(), x, c, 240, 150, "");
+    x.tiempo = 1.7f;
+    const png::Imagen d = fotografiar(gpu(), x, c, 240, 150, "");
+    EXPECT_EQ(a.rgba, b.rgba);
+    EXPECT_NE(a.rgba, d.rgba);
+}
+
+} // namespace
+} // namespace motor::render
