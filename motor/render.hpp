@@ -347,6 +347,7 @@ public:
     FormasPantalla formas;
     Tubos tubos;
     hierba::TubosHierba tubos_hierba;
+    arboles::TubosArboles tubos_arboles;
     gpu::Bufer ajustes; // "ajustes", 16 bytes
     gpu::Formato formato_salida = gpu::Formato::Rgba8UnormSrgb;
     Luz luz;

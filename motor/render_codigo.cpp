@@ -9,6 +9,15 @@ namespace motor::render {
 
 namespace {
 
+// The tree text with its group 1 (the leaf atlas) moved to group 2, out of the way of the detail
+// textures.
+std::string arboles_en_grupo_2(std::string_view texto) {
+    std::string s(texto);
+    for (std::size_t i = s.find("set = 1"); i != std::string::npos; i = s.find("set = 1", i + 7))
+        s[i + 6] = '2';
+    return s;
+}
+
 std::string decimal_corto(float v) {
     char b[32];
     const auto r = std::to_chars(b, b + sizeof b, v);
@@ -64,6 +73,10 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"tonemap.glsl", std::string(textos::TONEMAP)},
         {"hierba", codigo_escena(textos::HIERBA)},
         {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
+        {"arboles", codigo_escena(textos::ARBOLES)},
+        {"corteza_detalle",
+         codigo_escena(codigo_detalle(arboles_en_grupo_2(textos::ARBOLES), TESELA_PIEDRA,
+                                      TESELA_REVOCO, TESELA_CORTEZA, textos::ARBOLES_DETALLE))},
     };
 }
 

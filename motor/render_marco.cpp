@@ -208,6 +208,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         pase.fijar_grupo(0, grupos_sombra[i]);
         dibujar_mallas_con(pase, tubos.sombra_mallas, nullptr);
         dibujar_piezas_con(pase, tubos.sombra_piezas, nullptr, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_SOMBRA, nullptr);
     }
 
     // Pre-pass: half-resolution depth and normals for the occlusion and the depth of field.
@@ -227,6 +228,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
         dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
     }
 
     // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
@@ -268,6 +270,8 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
         dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
+                        grupo_detalle ? &*grupo_detalle : nullptr);
         if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);
         pase.fijar_tubo(tubos.cielo);
         pase.dibujar(3);

@@ -173,6 +173,20 @@ inline constexpr FilaSuelta SUELTAS[] = {
     {"hierba_matas", "calcular", Etapa::Calculo},
     {"hierba", "vs_hierba", Etapa::Vertice},
     {"hierba", "fs_hierba", Etapa::Fragmento},
+    {"arboles", "vs_corteza", Etapa::Vertice},
+    {"arboles", "fs_corteza", Etapa::Fragmento},
+    {"arboles", "vs_nucleo", Etapa::Vertice},
+    {"arboles", "fs_nucleo", Etapa::Fragmento},
+    {"arboles", "fs_nucleo_previo", Etapa::Fragmento},
+    {"arboles", "fs_normal", Etapa::Fragmento},
+    {"arboles", "vs_hoja", Etapa::Vertice},
+    {"arboles", "fs_hoja", Etapa::Fragmento},
+    {"arboles", "vs_hoja_sombra", Etapa::Vertice},
+    {"arboles", "fs_hoja_sombra", Etapa::Fragmento},
+    {"arboles", "vs_hoja_previo", Etapa::Vertice},
+    {"arboles", "fs_hoja_previo", Etapa::Fragmento},
+    {"corteza_detalle", "vs_corteza", Etapa::Vertice},
+    {"corteza_detalle", "fs_corteza_detalle", Etapa::Fragmento},
 };
 
 // The assembled text of every module, by label.
