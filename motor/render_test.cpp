@@ -838,6 +838,10 @@ TEST_F(PruebaRender, RecuentoDeLaHierbaEnLaVistaInicial) {
     EXPECT_LE(n.dibujadas, std::min(candidatas, 262144u));
     EXPECT_EQ(n.briznas, 7 * n.dibujadas);
     EXPECT_EQ(n.triangulos, 35 * n.dibujadas);
+    // A meadow more than 100 m from the eye: no tile, no dispatch, nothing drawn.
+    x.poner_hierba(gpu(), hierba::Prado{{500, 500, 600, 600}, hierba::COLOR_PRADO});
+    fotografiar(gpu(), x, c, 160, 100, "");
+    EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
 }
 
 // The wind moves the blades with the clock; the same clock gives the same picture.
