@@ -9,8 +9,10 @@
 // numbered from 0 in loop order. Every query is pure and may run on any thread.
 #pragma once
 
+#include "casas/generada.hpp"
 #include "casas/perfil.hpp"
 #include "casas/tamano.hpp"
+#include "casas/union.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/muro.hpp"
 #include "muros/vano.hpp"
@@ -179,6 +181,51 @@ struct Edificio {
     tejados::Cubierta cubierta_nueva(float numero) const { return cubierta_con(0, numero); }
     // The flat walkway inside battlements, at the top of their corbel course.
     tejados::Cubierta adarve(const Contorno& contorno, const perfil::Deformacion& def) const;
+
+    // --- generation (generar.cpp) ------------------------------------------------------------
+
+    // The finished building, without looking at its neighbours: walls per side (on worker
+    // threads, casas/hilos.hpp), openings sorted by index with their joinery, roof, crown,
+    // stains, tints and weathered colours, ground outline and apex. `piedras` rubble variants head
+    // the stone kit, `pizarras` slate variants the slate kit; `mover`, `hueco` and `ocultos` go to
+    // `muro_con`. A raised building is its grounded copy lifted by `hundido`, plus an underside.
+    // Pure: the same arguments give the same bytes on every run and any thread count. A footprint
+    // or height that cannot be built gives the empty result. A failed side thread is raised as a
+    // std::runtime_error "el hilo de un lado".
+    Generada generar_sin(std::uint32_t piedras, std::uint32_t pizarras, bool mover,
+                         std::size_t hueco, std::span<const std::size_t> ocultos) const;
+
+    // Moves previewed joinery with the building's leaning walls (whole outline, no side).
+    void pegar_al_muro(carpinteria::Carpinteria& carpinteria) const;
+
+    // The roof over `cubierta`: slates in the building's roof colour; a flat roof or walkway has
+    // its paving weathered, a walkway's warmed first.
+    tejados::Generado cubrir(const tejados::Cubierta& cubierta, std::uint32_t pizarras) const;
+
+    // --- among neighbours (union_edificio.cpp) -------------------------------------------------
+
+    // The building's solid for cutting its neighbours (casas/union.hpp): the empty solid for an
+    // outline of fewer than three points or under 1 m²; a raised building's is its grounded
+    // copy's, lifted by `hundido`.
+    union_::Solido solido() const;
+
+    // `generar_sin` among neighbours: up to four more generations, each leaving out of the walls
+    // the openings that `tapados` finds covered. The hidden openings come back in `huecos`, in
+    // their place by index, not placed, refused as `muros::Rechazo::Union`, without joinery.
+    Generada generar_unido(std::uint32_t piedras, std::uint32_t pizarras, bool mover,
+                           std::size_t hueco, std::span<const union_::Vecino> vecinos) const;
+
+    // The indices of the openings of `generada` (placed, or already hidden at a junction) that
+    // lie inside a neighbour: any of 54 probes round each opening inside a neighbour's outer ring
+    // grown by 0.06 m and under its roof. In `huecos` order; empty without neighbours.
+    std::vector<std::size_t> tapados(const Generada& generada,
+                                     std::span<const union_::Vecino> vecinos) const;
+
+    // Redoes the colours of this building's result after a weathering change, without
+    // generating its walls: the roof covering is laid again (an enclosed storey's dormer roofs
+    // carried over by position), and stones and plaster vertices within 0.25 m of the box
+    // [lo, hi] are recoloured from their stored tints. Everything else stays byte for byte.
+    void repintar(Generada& generada, std::uint32_t pizarras, glm::vec3 lo, glm::vec3 hi) const;
 
     // Every field compared; the weathering by its own equality.
     bool operator==(const Edificio&) const = default;

@@ -1,18 +1,45 @@
 #include "motor/mates.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <glm/vec4.hpp>
 
 namespace motor::mates {
 
+namespace {
+
+// Sums of squares within these bounds are normalised the plain way: no square is subnormal and
+// no sum overflows. Outside them the vector is first divided by its largest component, so that a
+// vector of length 1e-22 or 1e30 still comes out unit.
+constexpr float CUADRADO_MINIMO = 1e-30f;
+constexpr float CUADRADO_MAXIMO = 1e30f;
+
+template <int N>
+glm::vec<N, float> normalizar(glm::vec<N, float> v, glm::vec<N, float> si_no) {
+    float s = 0.0f;
+    for (int i = 0; i < N; ++i) s += v[i] * v[i];
+    if (s >= CUADRADO_MINIMO && s <= CUADRADO_MAXIMO) return v * (1.0f / std::sqrt(s));
+    float mayor = 0.0f;
+    for (int i = 0; i < N; ++i) {
+        if (!std::isfinite(v[i])) return si_no;
+        mayor = std::max(mayor, std::fabs(v[i]));
+    }
+    if (!(mayor > 0.0f)) return si_no;
+    const glm::vec<N, float> w = v / mayor;
+    s = 0.0f;
+    for (int i = 0; i < N; ++i) s += w[i] * w[i];
+    return w * (1.0f / std::sqrt(s));
+}
+
+} // namespace
+
 glm::vec2 normalizar_o(glm::vec2 v, glm::vec2 si_no) {
-    const float r = 1.0f / std::sqrt(v.x * v.x + v.y * v.y);
-    return std::isfinite(r) && r > 0.0f ? v * r : si_no;
+    return normalizar<2>(v, si_no);
 }
 
 glm::vec3 normalizar_o(glm::vec3 v, glm::vec3 si_no) {
-    const float r = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return std::isfinite(r) && r > 0.0f ? v * r : si_no;
+    return normalizar<3>(v, si_no);
 }
 
 glm::vec3 rotar(glm::quat q, glm::vec3 v) {
@@ -68,10 +95,9 @@ glm::quat arco_corto(glm::vec3 de, glm::vec3 a) {
 }
 
 glm::quat unitario(glm::quat q) {
-    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    const float r = 1.0f / l;
-    if (!std::isfinite(r) || !(r > 0.0f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    return glm::quat(q.w * r, q.x * r, q.y * r, q.z * r);
+    const glm::vec4 u =
+        normalizar<4>(glm::vec4(q.x, q.y, q.z, q.w), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    return glm::quat(u.w, u.x, u.y, u.z);
 }
 
 std::int64_t redondear_i64(double x) {

@@ -35,7 +35,9 @@ inline glm::vec2 perp(glm::vec2 v) {
     return {-v.y, v.x};
 }
 
-// v normalised when the reciprocal of its length is finite and positive, `si_no` otherwise.
+// v normalised; `si_no` for a zero or non-finite vector. Vectors too short or too long for their
+// squares to be summed in float (lengths below about 1e-15 or above 1e15) are scaled by their
+// largest component first, so every finite non-zero vector comes out unit.
 glm::vec2 normalizar_o(glm::vec2 v, glm::vec2 si_no);
 glm::vec3 normalizar_o(glm::vec3 v, glm::vec3 si_no);
 
@@ -70,7 +72,7 @@ glm::quat de_marco(glm::vec3 x, glm::vec3 y, glm::vec3 z);
 // quaternion.
 glm::quat arco_corto(glm::vec3 de, glm::vec3 a);
 
-// q normalised; the identity for a zero or non-finite quaternion.
+// q normalised as `normalizar_o` does; the identity for a zero or non-finite quaternion.
 glm::quat unitario(glm::quat q);
 
 // --- numbers -------------------------------------------------------------------------------------

@@ -94,7 +94,7 @@ TEST(Mates, NormalizarConReserva) {
     EXPECT_EQ(direccion({INFINITY, 0}), glm::vec2(1, 0));
     EXPECT_EQ(direccion({0, -3}), glm::vec2(0, -1));
     EXPECT_EQ(normal({0, 0, 0}), glm::vec3(0, 1, 0));
-    EXPECT_EQ(normal({1e-30f, 0, 0}), glm::vec3(0, 1, 0)); // its reciprocal length overflows
+    EXPECT_EQ(normal({1e-30f, 0, 0}), glm::vec3(1, 0, 0)); // scaled before it is squared
     EXPECT_EQ(unitario(glm::quat(0, 0, 0, 0)), glm::quat(1, 0, 0, 0));
     EXPECT_EQ(unitario(glm::quat(NAN, 0, 0, 0)), glm::quat(1, 0, 0, 0));
     EXPECT_EQ(perp({2, 3}), glm::vec2(-3, 2));

@@ -12,6 +12,7 @@
 
 #include "motor/arboles.hpp"
 #include "motor/camara.hpp"
+#include "motor/cronos.hpp"
 #include "motor/detalle.hpp"
 #include "motor/efectos.hpp"
 #include "motor/foco.hpp"
@@ -371,6 +372,9 @@ public:
     foco::Sonda sonda;
     // Shadow-map layers the last frame redrew.
     std::uint32_t capas_redibujadas = 0;
+    // The per-pass GPU timer, installed by the measuring path only: while present every frame
+    // times its passes (the probe's excepted) and reads them back, waiting for the GPU.
+    std::optional<cronos::Cronos> cronos;
 
 private:
     void invalidar_sombras() { sombras_hechas = {}; }

@@ -32,9 +32,11 @@ Textura textura(const Dispositivo& d, const char* etiqueta, std::uint32_t ancho,
 
 // A full-screen pass into `destino`, cleared to `limpiar`, drawing three vertices.
 void pantalla(Codificador& c, const char* etiqueta, const Textura& destino, Carga carga,
-              Color limpiar, const TuboRender& tubo, std::initializer_list<const Grupo*> grupos) {
+              Color limpiar, const TuboRender& tubo, std::initializer_list<const Grupo*> grupos,
+              std::optional<cronos::Cronos>& cronos) {
     DescripcionPaseRender p;
     p.etiqueta = etiqueta;
+    if (cronos) p.marcas = cronos->asignar(etiqueta);
     p.colores = {{destino.crear_vista(), {}, carga, Guarda::Guardar, limpiar}};
     PaseRender pase = c.empezar_pase_render(p);
     pase.fijar_tubo(tubo);
@@ -203,6 +205,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         ++capas_redibujadas;
         DescripcionPaseRender p;
         p.etiqueta = "sombra";
+        if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.profundidad = AdjuntoProfundidad{sombra_capas[i], Carga::Limpiar, Guarda::Guardar, 1.0f};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupos_sombra[i]);
@@ -215,6 +218,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     if (efectos.oclusion || efectos.desenfoque) {
         DescripcionPaseRender p;
         p.etiqueta = "previo";
+        if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.colores = {{o.normales.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {0, 0, 0, 1}}};
         p.profundidad = AdjuntoProfundidad{o.profundidad_previa.crear_vista(), Carga::Limpiar,
                                            Guarda::Guardar, 0.0f};
@@ -233,26 +237,33 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
 
     // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
     bool sonda_escrita = false;
+    std::optional<cronos::Cronos> sin_cronos; // the probe is never timed
     if ((efectos.oclusion || efectos.desenfoque) && !sonda.ocupada()) {
         const Textura& t = sonda.textura;
-        pantalla(c, "sonda", t, Carga::Limpiar, {0, 0, 0, 1}, tubos.sonda, {&o.grupo_desenfoque});
+        pantalla(c, "sonda", t, Carga::Limpiar, {0, 0, 0, 1}, tubos.sonda, {&o.grupo_desenfoque},
+                 sin_cronos);
         sonda.copiar(c, camara);
         sonda_escrita = true;
     }
 
     if (efectos.oclusion) {
         pantalla(c, "oclusion", o.oclusion_cruda, Carga::Limpiar, {1, 1, 1, 1}, tubos.oclusion,
-                 {&o.grupo_oclusion});
+                 {&o.grupo_oclusion}, cronos);
         pantalla(c, "oclusion_borrar", o.oclusion, Carga::Limpiar, {1, 1, 1, 1},
-                 tubos.oclusion_borrar, {&o.grupo_oclusion, &o.grupo_oclusion_borrar});
+                 tubos.oclusion_borrar, {&o.grupo_oclusion, &o.grupo_oclusion_borrar}, cronos);
     }
 
-    if (hierba_gpu) hierba_gpu->calcular(c, tubos_hierba.calculo, grupo_marco);
+    if (hierba_gpu) {
+        std::optional<EscriturasMarcas> marcas;
+        if (cronos) marcas = cronos->asignar("hierba_matas");
+        hierba_gpu->calcular(c, tubos_hierba.calculo, grupo_marco, std::move(marcas));
+    }
 
     // The scene.
     {
         DescripcionPaseRender p;
         p.etiqueta = "escena";
+        if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.colores = {{o.hdr_msaa.crear_vista(),
                       o.hdr.crear_vista(),
                       Carga::Limpiar,
@@ -285,23 +296,24 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     if (efectos.bloom) {
         for (std::size_t k = 0; k < 6; ++k)
             pantalla(c, "bloom_bajar", o.bloom[k], Carga::Limpiar, {0, 0, 0, 1}, tubos.bloom_bajar,
-                     {&o.bloom_bajar[k]});
+                     {&o.bloom_bajar[k]}, cronos);
         for (std::size_t k = 5; k-- > 0;)
             pantalla(c, "bloom_subir", o.bloom[k], Carga::Cargar, {}, tubos.bloom_subir,
-                     {&o.bloom_subir[k]});
+                     {&o.bloom_subir[k]}, cronos);
     }
 
     if (efectos.desenfoque) {
         pantalla(c, "desenfoque_preparar", o.desenfoque_preparado, Carga::Limpiar, {0, 0, 0, 1},
-                 tubos.desenfoque_preparar, {&o.grupo_desenfoque});
+                 tubos.desenfoque_preparar, {&o.grupo_desenfoque}, cronos);
         pantalla(c, "desenfoque", o.desenfocado, Carga::Limpiar, {0, 0, 0, 1}, tubos.desenfoque,
-                 {&o.grupo_desenfoque, &o.grupo_desenfoque_preparado});
+                 {&o.grupo_desenfoque, &o.grupo_desenfoque_preparado}, cronos);
     }
 
     // Tone map into the output.
     {
         DescripcionPaseRender p;
         p.etiqueta = "tonemap";
+        if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.colores = {{salida, {}, Carga::Cargar, Guarda::Guardar, {}}};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_tubo(tubos.tonemap);
@@ -309,8 +321,11 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         pase.dibujar(3);
     }
 
+    if (cronos) cronos->resolver(c);
     gpu.cola.enviar(c.terminar());
     if (sonda_escrita) sonda.pedir();
+    // A failed read-back stays in the timer for the measuring path.
+    if (cronos) (void)cronos->leer(gpu);
 }
 
 } // namespace motor::render

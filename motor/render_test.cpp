@@ -523,7 +523,9 @@ png::Imagen fotografiar(const Gpu& gpu, Renderizador& r, const camara::Camara& c
                                                      {}});
     r.dibujar(gpu, c, t.crear_vista(), ancho, alto);
     png::Imagen im{ancho, alto, leer_textura(gpu, t)};
-    if (!nombre.empty()) png::guardar("render_" + nombre + ".png", im);
+    if (!nombre.empty()) {
+        EXPECT_TRUE(png::guardar("render_" + nombre + ".png", im).ok()) << nombre;
+    }
     return im;
 }
 
@@ -668,7 +670,7 @@ TEST_F(PruebaRender, AyudasFantasmasYManchas) {
     const glm::vec3 m = color_de(con, c, mancha.posicion);
     EXPECT_GT(m.r - m.g, color_de(sin, c, mancha.posicion).r - color_de(sin, c, mancha.posicion).g);
 
-    for (const auto [ancho, alto] : {std::pair{1u, 1u}, std::pair{3u, 1u}}) {
+    for (const auto& [ancho, alto] : {std::pair{1u, 1u}, std::pair{3u, 1u}}) {
         fotografiar(gpu(), x, c, ancho, alto, "");
         EXPECT_EQ(x.objetivos->normales.ancho(), (ancho + 1) / 2);
         EXPECT_EQ(x.objetivos->bloom[5].ancho(), 1u);
@@ -742,7 +744,7 @@ TEST(Foco, LaRespuestaValeMientrasLaCamaraNoSeMueve) {
     otra.objetivo.x += 0.05f; // limit 0.018 m
     EXPECT_EQ(s.mirado(otra).tipo, foco::SIN_DATO);
     // Turning about the eye by 0.2° keeps the answer, by 0.3° loses it.
-    for (const auto [grados, vale] : {std::pair{0.2f, true}, std::pair{0.3f, false}}) {
+    for (const auto& [grados, vale] : {std::pair{0.2f, true}, std::pair{0.3f, false}}) {
         camara::Camara girada = c;
         girada.rumbo += grados;
         girada.objetivo += c.ojo() - girada.ojo(); // the same eye

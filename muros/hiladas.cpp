@@ -26,10 +26,66 @@ bool Tramo::cabe_bajo(float s, std::size_t k, float tope) const {
     for (const auto& [desde, hasta] : junto.dentro) {
         if (desde < s && s < hasta) return false;
     }
-    for (const Hueco& h : huecos) {
-        if (!h.deja(s, c.y, c.h)) return false;
+    return indice_huecos.cada_uno(huecos, s, [&](const Hueco& h) { return h.deja(s, c.y, c.h); });
+}
+
+void IndiceHuecos::poner(const std::vector<Hueco>& huecos) {
+    // A cut's reach, and a margin for the rounding of the tests made against it.
+    struct Alcance {
+        float lo, hi;
+    };
+    std::vector<Alcance> alcances;
+    alcances.reserve(huecos.size());
+    siempre.clear();
+    celdas.clear();
+    float lo = MAX, hi = -MAX;
+    for (std::uint32_t i = 0; i < huecos.size(); ++i) {
+        const Hueco& h = huecos[i];
+        // A measure that is not finite: the cut is tested everywhere.
+        bool vale = std::isfinite(h.desde) && std::isfinite(h.hasta);
+        Alcance a{std::min(h.desde, h.hasta), std::max(h.desde, h.hasta)};
+        const auto juntar = [&](float x0, float x1) {
+            vale = vale && std::isfinite(x0) && std::isfinite(x1);
+            a.lo = std::min({a.lo, x0, x1});
+            a.hi = std::max({a.hi, x0, x1});
+        };
+        if (const std::optional<Arco> arco = arco_de(h)) {
+            vale = vale && std::isfinite(arco->arranque);
+            const float r = std::fabs(arco->radio) + std::max(std::fabs(arco->espesor), 0.12f);
+            juntar(arco->centro - r, arco->centro + r);
+        }
+        if (const Recto* r = recto_de(h); r && r->dintel_largo)
+            juntar(r->dintel_largo->first, r->dintel_largo->second);
+        const float margen = 0.13f + 1e-5f * std::max(std::fabs(a.lo), std::fabs(a.hi));
+        a = {a.lo - margen, a.hi + margen};
+        if (!vale || !std::isfinite(a.lo) || !std::isfinite(a.hi)) {
+            siempre.push_back(i);
+            a = {MAX, -MAX};
+        } else {
+            lo = std::min(lo, a.lo);
+            hi = std::max(hi, a.hi);
+        }
+        alcances.push_back(a);
     }
-    return true;
+    cuantos = huecos.size();
+    if (!(lo <= hi)) {
+        origen = 1.0f, final = 0.0f; // nothing indexed: no s falls in
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(2 * huecos.size() + 1, 1u << 16);
+    origen = lo;
+    final = hi;
+    paso = std::max((hi - lo) / static_cast<float>(n), 1e-3f);
+    celdas.resize(n);
+    const auto celda = [&](float x) {
+        return static_cast<std::size_t>(
+            std::clamp((x - origen) / paso, 0.0f, static_cast<float>(n - 1)));
+    };
+    for (std::uint32_t i = 0; i < alcances.size(); ++i) {
+        if (alcances[i].lo > alcances[i].hi) continue;
+        for (std::size_t c = celda(alcances[i].lo), f = celda(alcances[i].hi); c <= f; ++c)
+            celdas[c].push_back(i);
+    }
 }
 
 std::optional<std::size_t> Tramo::hilada_arriba(float s) const {
@@ -78,6 +134,7 @@ float Tramo::fin_cara(float lado, float hondo) const {
 }
 
 void Tramo::trazar() {
+    indice_huecos.poner(huecos);
     if (con_lado) {
         inicio_hiladas = alcance(medio_grosor, theta_inicio, phi_inicio);
         fin_hiladas = largo - alcance(medio_grosor, theta_fin, phi_fin);

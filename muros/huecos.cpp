@@ -135,6 +135,28 @@ std::optional<Alturas> elegir_alturas(const Vano& v, const std::vector<float>& c
     return std::nullopt;
 }
 
+// Opening measures beyond this many metres mean nothing for a wall.
+constexpr float MEDIDA_VANO = 100.0f;
+
+float finito_o_0(float x) {
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// The opening with measures a wall can hold: each finite (NaN reads as 0) and within
+// ±MEDIDA_VANO, the height and clearance not below 0, the width within [0, the run's length], so
+// that no opening reaches past its run by more than half the run.
+Vano medido(Vano v, float largo) {
+    const auto acotada = [](float x) {
+        return std::isnan(x) ? 0.0f : std::clamp(x, -MEDIDA_VANO, MEDIDA_VANO);
+    };
+    v.ancho = std::isnan(v.ancho) ? 0.0f : std::clamp(v.ancho, 0.0f, std::min(MEDIDA_VANO, largo));
+    v.alfeizar = acotada(v.alfeizar);
+    v.alto = std::max(acotada(v.alto), 0.0f);
+    v.valor_a = std::max(acotada(v.valor_a), 0.0f);
+    v.valor_b = acotada(v.valor_b);
+    return v;
+}
+
 MitadVano mitad(const trazo::Trazo& trazo, float a, float b) {
     const auto [pa, da] = trazo.en(a);
     const auto [pb, db] = trazo.en(b);
@@ -162,8 +184,9 @@ std::vector<Colocado> poner_vanos(const std::vector<Vano>& vanos, const trazo::T
 
     std::vector<Colocado> colocados;
     colocados.reserve(vanos.size());
-    for (const Vano& v : vanos) {
-        const float c = trazo.cercano(v.sitio).s;
+    for (const Vano& pedido : vanos) {
+        const Vano v = medido(pedido, largo);
+        const float c = finito_o_0(trazo.cercano(v.sitio).s);
         const float mitad_ancho = v.ancho / 2.0f;
         const float sl = c - mitad_ancho, sr = c + mitad_ancho;
         const float m = v.marca_a ? 0.17f : 0.08f;

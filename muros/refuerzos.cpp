@@ -257,6 +257,10 @@ void Tramo::elegir_bandas() {
     if (!con_revoco) return;
     const float H = (techo > 0.0f ? techo : coronacion_maxima) - 1.2f;
     if (!(H > 6.8f)) return;
+    // Once z is past the highest course under H, every later z picks that same course: stop.
+    float alta = -MAX;
+    for (const Hilada& h : hiladas)
+        if (h.cima() <= H) alta = std::max(alta, h.y);
     float z = 3.2f;
     for (std::size_t i = 0; z < H && i < 100000; ++i, z += 3.4f) {
         std::optional<std::size_t> mejor;
@@ -267,11 +271,12 @@ void Tramo::elegir_bandas() {
         if (mejor && std::find(bandas.begin(), bandas.end(), *mejor) == bandas.end()) {
             bandas.push_back(*mejor);
         }
+        if (!(z < alta)) break;
     }
 }
 
 void Tramo::poner_bandas() {
-    const float fuera = muro.fuera.value_or(1.0f);
+    const float fuera = muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f;
     for (std::size_t k : bandas) {
         const auto [y, h] = hiladas[k];
         for (std::size_t i = 0; i < tramos[k].size(); ++i) {

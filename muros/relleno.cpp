@@ -94,9 +94,9 @@ std::optional<float> fondo(const Tramo& t, float s, float dintel_maximo) {
         }
     };
     const auto cerca = [&](const Hueco& h) { return h.desde - 0.12f < s && s < h.hasta + 0.12f; };
-    for (const Hueco& h : t.huecos) {
+    const bool sin_paso = t.indice_huecos.cada_uno(t.huecos, s, [&](const Hueco& h) {
         if (const Recto* r = recto_de(h)) {
-            if (r->dintel > dintel_maximo) continue;
+            if (r->dintel > dintel_maximo) return true;
             if (r->arco)
                 sobre_arco(*r->arco);
             else if (cerca(h))
@@ -104,9 +104,11 @@ std::optional<float> fondo(const Tramo& t, float s, float dintel_maximo) {
         } else if (const auto arco = arco_de(h)) {
             sobre_arco(*arco);
         } else if (cerca(h)) {
-            return std::nullopt; // a path passes here
+            return false; // a path passes here
         }
-    }
+        return true;
+    });
+    if (!sin_paso) return std::nullopt;
     return bajo;
 }
 

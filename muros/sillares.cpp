@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace muros {
 
@@ -21,6 +24,72 @@ struct Hilera {
     float u;
     float v;
     std::vector<float> juntas;
+};
+
+// The joints of the course below, sorted by arc length so that the joint a stone's end must keep
+// clear of is found among the few near it. `primera` gives what a scan of the joints in their own
+// order would: the first J with |pliegue(e − J)| < escalon, where `pliegue` folds a difference
+// into the short way round a closed run of length `vuelta` (0 on an open run). Only joints within
+// a whole number of laps (and a margin for rounding) of e are tested, with the same test.
+class JuntasDebajo {
+public:
+    void poner(std::vector<float> lista, float vuelta) {
+        juntas = std::move(lista);
+        orden.resize(juntas.size());
+        for (std::uint32_t i = 0; i < orden.size(); ++i) orden[i] = i;
+        lineal = false;
+        for (float j : juntas) lineal = lineal || !std::isfinite(j);
+        if (lineal) return; // no order to search by: scan them all
+        std::stable_sort(orden.begin(), orden.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return juntas[a] < juntas[b];
+        });
+        this->vuelta = vuelta;
+    }
+
+    template <class Pliegue>
+    std::optional<float> primera(float e, float escalon, const Pliegue& pliegue) const {
+        if (lineal) {
+            for (float J : juntas)
+                if (std::fabs(pliegue(e - J)) < escalon) return J;
+            return std::nullopt;
+        }
+        if (juntas.empty()) return std::nullopt;
+        // The laps k for which e − k·vuelta may lie among the joints.
+        int k0 = 0, k1 = 0;
+        if (vuelta > 0.0f) {
+            const float a = std::floor((e - juntas[orden.back()]) / vuelta) - 1.0f;
+            const float b = std::ceil((e - juntas[orden.front()]) / vuelta) + 1.0f;
+            if (!(a >= -64.0f && b <= 64.0f)) {
+                for (float J : juntas)
+                    if (std::fabs(pliegue(e - J)) < escalon) return J;
+                return std::nullopt;
+            }
+            k0 = static_cast<int>(a);
+            k1 = static_cast<int>(b);
+        }
+        const float holgura = 0.01f + 1e-5f * (std::fabs(e) + std::fabs(juntas[orden.front()]) +
+                                               std::fabs(juntas[orden.back()]) + vuelta);
+        std::uint32_t mejor = std::numeric_limits<std::uint32_t>::max();
+        for (int k = k0; k <= k1; ++k) {
+            const float centro = e - static_cast<float>(k) * vuelta;
+            const auto desde =
+                std::lower_bound(orden.begin(), orden.end(), centro - escalon - holgura,
+                                 [this](std::uint32_t i, float x) { return juntas[i] < x; });
+            for (auto it = desde; it != orden.end(); ++it) {
+                const float J = juntas[*it];
+                if (J > centro + escalon + holgura) break;
+                if (*it < mejor && std::fabs(pliegue(e - J)) < escalon) mejor = *it;
+            }
+        }
+        if (mejor == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        return juntas[mejor];
+    }
+
+private:
+    std::vector<float> juntas;
+    std::vector<std::uint32_t> orden;
+    bool lineal = true;
+    float vuelta = 0.0f;
 };
 
 // A `sillar_alto` when the stone is hardly longer than high, else a `sillar`.
@@ -74,7 +143,7 @@ void Tramo::aparejar() {
     const float cuenta =
         caras * (fin - inicio) * coronacion_maxima / (tamano_piedra * alto_piedra) +
         2.0f * (fin - inicio) / tamano_piedra + 64.0f;
-    sillares.reserve(static_cast<std::size_t>(std::min(cuenta, 65536.0f)) + piezas.size() +
+    sillares.reserve(std::size_t{motor::mates::a_u32(std::min(cuenta, 65536.0f))} + piezas.size() +
                      refuerzos.size());
     if (con_revoco) {
         aparejar_cara(muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f);
@@ -129,7 +198,7 @@ void Tramo::aparejar_cara(float cara) {
     const float hi = piedra_vista ? tipo->largo_piedra[1] : 1.45f;
     const float escalon = 0.28f * tamano_piedra;
     std::vector<std::vector<Tira>> ocupados_hilada(n);
-    std::vector<float> juntas; // the joints of the course below
+    JuntasDebajo juntas; // the joints of the course below
 
     // Where the stones show, the first of these that applies: a stone two courses high, a stacked
     // pair, a pair with flat ends meeting in the middle, or an ordinary stone. A failed test's
@@ -208,13 +277,11 @@ void Tramo::aparejar_cara(float cara) {
                     x + tamano_piedra * (lo + (hi - lo) * azar.unidad()) * (corta ? 0.55f : 1.0f);
                 // Keep clear of the first joint below that lies too near. On a closed run the
                 // joint is taken on the lap nearest the stone, so the end never jumps a lap back.
-                for (float J : juntas) {
-                    const float d = plegar(e - J);
-                    if (!(std::fabs(d) < escalon)) continue;
+                if (const std::optional<float> J = juntas.primera(e, escalon, plegar)) {
+                    const float d = plegar(e - *J);
                     const float cerca = e - d;
                     e = (e < cerca && cerca - escalon > x + 0.12f) ? cerca - escalon
                                                                    : cerca + escalon;
-                    break;
                 }
                 if (fila.v - e < 0.35f * tamano_piedra) e = fila.v; // no sliver at the row's end
                 float siguiente = MAX;
@@ -237,7 +304,7 @@ void Tramo::aparejar_cara(float cara) {
                 corta = false;
             }
         }
-        juntas = std::move(nuevas);
+        juntas.poner(std::move(nuevas), cerrado ? L : 0.0f);
     }
 }
 

@@ -12,16 +12,20 @@ using motor::mates::MAX;
 
 namespace {
 
-// The least stone size and course height the laying loops accept; they advance by multiples of
-// these, so zero, negative or NaN measures would stall them.
+// The least wall thickness the generator accepts: zero, negative or NaN would fold the faces.
 constexpr float MEDIDA_MINIMA = 0.01f;
+// The least stone size and course height: the laying loops advance by multiples of these, and a
+// face holds about one stone per stone-sized patch, so a stone of 10 cm keeps a wall within
+// about eight times the stones of an ordinary one (0.34 by 0.26) whatever the record asks.
+constexpr float PIEDRA_MINIMA = 0.1f;
 // Beyond this a measure means nothing for a wall and only costs memory.
 constexpr float MEDIDA_MAXIMA = 100.0f;
 // No wall holds more courses than this, whatever its height.
 constexpr std::size_t HILADAS_MAXIMAS = 4096;
 
-float medida(float x) {
-    if (!(x >= MEDIDA_MINIMA)) return MEDIDA_MINIMA;
+// A measure that is not finite says nothing: it reads as the least.
+float medida(float x, float minima = MEDIDA_MINIMA) {
+    if (!(x >= minima) || !std::isfinite(x)) return minima;
     return std::min(x, MEDIDA_MAXIMA);
 }
 
@@ -43,7 +47,8 @@ float Zocalo::linea(float s) const {
 
 Tramo::Tramo(const Muro& muro_, std::uint32_t menudas_, const Sonda& camino_, const Sonda& pie_)
     : muro(muro_), menudas(menudas_), camino(camino_), pie(pie_), grosor(medida(muro_.grosor)),
-      tamano_piedra(medida(muro_.tamano_piedra)), alto_piedra(medida(muro_.alto_piedra)) {}
+      tamano_piedra(medida(muro_.tamano_piedra, PIEDRA_MINIMA)),
+      alto_piedra(medida(muro_.alto_piedra, PIEDRA_MINIMA)) {}
 
 bool Tramo::hasta(Fase ultima) {
     if (!preparar()) return false;
@@ -159,8 +164,13 @@ void Tramo::medir() {
     tipo = &piedra::Piedra::de(muro.piedra);
     con_lado = muro.lado.has_value();
     if (con_lado) {
-        giro_inicio = muro.lado->giro_inicio;
-        giro_fin = muro.lado->giro_fin;
+        // A turn is an angle in [−π, π]; one that is not a number reads as none.
+        const auto giro = [](float g) {
+            using motor::mates::PI;
+            return std::isfinite(g) ? std::clamp(g, -PI, PI) : 0.0f;
+        };
+        giro_inicio = giro(muro.lado->giro_inicio);
+        giro_fin = giro(muro.lado->giro_fin);
     }
     con_tope = con_lado ? !muro.lado->marca : (cerrado && muro.tope.has_value());
     medio_grosor = grosor / 2.0f;
@@ -181,7 +191,7 @@ void Tramo::medir() {
     rebaje = con_tope ? 0.0f : 0.9f * alto_piedra;
     realce = con_tope ? 0.03f : 0.0f;
     if (con_lado)
-        techo = realce + muro.lado->medida;
+        techo = realce + (std::isnan(muro.lado->medida) ? MAX : muro.lado->medida);
     else if (muro.tope)
         techo = realce + *muro.tope;
     else

@@ -41,7 +41,9 @@
 #include "muros/revoco.hpp"
 #include "muros/trazo.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -126,6 +128,39 @@ private:
     };
     std::vector<Casilla> casillas;
     int corrimiento = 24;
+};
+
+// The cuts of a run by arc length: a grid of cells along the run, each listing the cuts that may
+// refuse a stone or shape the core within it (a cut's reach: its span, its long lintel, its arch
+// ring, and 0.12 beyond). Asking only those gives what asking every cut would, in any order.
+class IndiceHuecos {
+public:
+    // Indexes `huecos`; `cerca` then answers for this list until it changes length.
+    void poner(const std::vector<Hueco>& huecos);
+    // Calls `f(hueco)` for every cut that may matter at arc length s, until f returns false.
+    // False when f did. Every cut, in order, when the list was not indexed or s is not a number.
+    template <class F>
+    bool cada_uno(const std::vector<Hueco>& huecos, float s, F&& f) const {
+        if (huecos.size() != cuantos || !std::isfinite(s)) {
+            for (const Hueco& h : huecos)
+                if (!f(h)) return false;
+            return true;
+        }
+        for (std::uint32_t i : siempre)
+            if (!f(huecos[i])) return false;
+        if (!(s >= origen && s <= final)) return true;
+        const auto c = static_cast<std::size_t>(
+            std::min((s - origen) / paso, static_cast<float>(celdas.size() - 1)));
+        for (std::uint32_t i : celdas[c])
+            if (!f(huecos[i])) return false;
+        return true;
+    }
+
+private:
+    std::size_t cuantos = static_cast<std::size_t>(-1);
+    float origen = 0.0f, final = 0.0f, paso = 1.0f;
+    std::vector<std::vector<std::uint32_t>> celdas;
+    std::vector<std::uint32_t> siempre; // cuts whose reach is not a number
 };
 
 // The room one run takes in a result: stones, core and plaster vertices and indices, polyline
@@ -250,7 +285,8 @@ public:
     const Sonda& pie;
 
     // The wall's measures, made safe: a size of zero, below zero or NaN would stall every loop
-    // that advances by it, so each is kept at or above a small positive minimum.
+    // that advances by it, so each is kept within [0.01, 100] (stone size and course height
+    // within [0.1, 100], which bounds the stones a face holds); one not finite reads as the least.
     float grosor = 0.0f;
     float tamano_piedra = 0.0f;
     float alto_piedra = 0.0f;
@@ -277,6 +313,7 @@ public:
     Junto junto;
     std::vector<Tira> pasos;
     std::vector<Hueco> huecos;
+    IndiceHuecos indice_huecos; // built by `trazar`, once every cut is known
     std::vector<VanoPuesto> vanos;
     float margen_inicio = 0.0f, margen_fin = 0.0f;
     bool ensanchar = false;

@@ -2,9 +2,12 @@
 
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
+#include "muros/trazo.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <limits>
 
 namespace tejados {
@@ -19,6 +22,88 @@ constexpr std::uint64_t SAL_SEMILLA = 0xc0b4d0;
 // A number the cover can work with: non-finite arguments count as 0.
 float finito(float x) {
     return std::isfinite(x) ? x : 0.0f;
+}
+
+// Bounds on a record: beyond them a cover means nothing and only costs time and memory.
+// Plan coordinates beyond this are not ground a building stands on (as for walls).
+constexpr float LIMITE = muros::trazo::LIMITE;
+// The most footprint points a cover is built over, once points where the outline goes straight on
+// are merged: the skeleton's stages, and the boards swept over them, grow with the square of it.
+constexpr std::size_t PUNTOS_MAXIMOS = 128;
+constexpr float GROSOR_MAXIMO = 4.0f; // wall thickness, metres
+constexpr float VUELO_MAXIMO = 2.0f;  // overhang, metres
+// The steepest rise: that of the steepest pitch, 80°, over the same run.
+constexpr float TAN_80 = 5.67128182f;
+// How far past the footprint's box a cover may reach, in eaves widths (half the wall and the
+// overhang) and metres: the eaves of a corner sharper than about 11° run out further than that
+// (at a corner of angle θ, an eaves width over sin θ/2), those of a needle or sliver kilometres.
+constexpr float ALCANCE_EN_ALEROS = 10.0f;
+constexpr float ALCANCE_EN_METROS = 2.0f;
+
+// Whether two sides that share no point cross properly (each one's ends strictly on both sides
+// of the other).
+bool se_cruzan(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    const float o1 = cruz(b - a, c - a), o2 = cruz(b - a, d - a);
+    const float o3 = cruz(d - c, a - c), o4 = cruz(d - c, b - c);
+    return ((o1 > 0.0f && o2 < 0.0f) || (o1 < 0.0f && o2 > 0.0f)) &&
+           ((o3 > 0.0f && o4 < 0.0f) || (o3 < 0.0f && o4 > 0.0f));
+}
+
+// Whether any two sides of the closed outline that are not neighbours cross.
+bool se_cruza(std::span<const glm::vec2> p) {
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours round the end
+            if (se_cruzan(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
+// The outline with the points where it goes straight on within a millimetre (or repeats the point
+// before) left out,
+// when both its sides are gables or neither is and, unless `todas`, the point is not flagged as a
+// corner. Flags follow their points and sides.
+void sin_colineales(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+                    std::vector<bool>& hastial, bool todas) {
+    const std::size_t n = p.size();
+    if (n <= 3) return;
+    // Each point is judged against the last point kept before it and the next one drawn.
+    std::size_t k = 1; // points kept, p[0] always among them
+    for (std::size_t i = 1; i < n; ++i) {
+        const glm::vec2 u = p[i] - p[k - 1], v = p[(i + 1) % n] - p[i];
+        // Within a millimetre of the line from the last kept point to the next, and on between.
+        const bool recto =
+            std::fabs(cruz(u, v)) <= 0.001f * glm::length(u + v) && glm::dot(u, v) >= 0.0f;
+        if (recto && (todas || esquina[i] == 0) && hastial[k - 1] == hastial[i] && n - i + k > 3)
+            continue;
+        p[k] = p[i];
+        esquina[k] = esquina[i];
+        hastial[k] = hastial[i];
+        ++k;
+    }
+    p.resize(k);
+    esquina.resize(k);
+    hastial.resize(k);
+}
+
+// Whether every stage of the skeleton stays within `holgura` of the box [lo, hi], from the eaves
+// (time −alero) up to its end.
+bool cerca_de(const esqueleto::Esqueleto& s, glm::vec2 lo, glm::vec2 hi, float holgura,
+              float alero) {
+    const auto dentro = [&](glm::vec2 q) {
+        return q.x >= lo.x - holgura && q.x <= hi.x + holgura && q.y >= lo.y - holgura &&
+               q.y <= hi.y + holgura;
+    };
+    for (const esqueleto::Etapa& e : s.etapas) {
+        const float t0 = e.desde > 0.0f ? e.desde : -alero;
+        for (const esqueleto::Vertice& v : e.vertices) {
+            if (!dentro(v.en(t0))) return false;
+            if (std::isfinite(e.hasta) && !dentro(v.en(e.hasta))) return false;
+        }
+    }
+    return true;
 }
 
 // The skeleton of the oriented footprint with the flagged sides as gables: each gable side moved
@@ -132,19 +217,34 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
                                     float base, float grosor, float pendiente, float curva,
                                     float vuelo) {
     base = finito(base);
-    grosor = finito(grosor);
+    grosor = std::clamp(finito(grosor), 0.0f, GROSOR_MAXIMO);
     pendiente = finito(pendiente);
     curva = finito(curva);
-    vuelo = finito(vuelo);
+    vuelo = std::clamp(finito(vuelo), 0.0f, VUELO_MAXIMO);
 
-    const std::size_t n = contorno.size();
+    // What a record that cannot be roofed gets: no cover at all.
+    const auto ninguna = [&] {
+        Cubierta c;
+        c.base = base;
+        c.mitad = grosor * 0.5f;
+        c.vuelo = vuelo;
+        return c;
+    };
+    for (const glm::vec2 q : contorno) {
+        if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE)) return ninguna();
+    }
+
     std::vector<glm::vec2> p(contorno.begin(), contorno.end());
-    std::vector<std::uint8_t> esquina(n);
-    std::vector<bool> hastial(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::uint8_t> esquina(p.size());
+    std::vector<bool> hastial(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
         esquina[i] = i < esquinas.size() ? esquinas[i] & 1 : 0;
         hastial[i] = i < pinones.size() && (pinones[i] & 1) != 0;
     }
+    if (p.size() > PUNTOS_MAXIMOS) sin_colineales(p, esquina, hastial, false);
+    if (p.size() > PUNTOS_MAXIMOS) sin_colineales(p, esquina, hastial, true);
+    if (p.size() > PUNTOS_MAXIMOS || se_cruza(p)) return ninguna();
+    const std::size_t n = p.size();
     if (n >= 1 && esqueleto::area_poligono(p) < 0.0f) {
         // Reversed, the side from new point j to j+1 is the old side n − 2 − j, backwards.
         std::reverse(p.begin(), p.end());
@@ -188,6 +288,13 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
         }
     }
     c.esqueleto = std::move(armado.esqueleto);
+    glm::vec2 lo = p.empty() ? glm::vec2(0.0f) : p[0], hi = lo;
+    for (const glm::vec2 q : p) {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    if (!cerca_de(c.esqueleto, lo, hi, ALCANCE_EN_ALEROS * alero + ALCANCE_EN_METROS, alero))
+        return ninguna();
 
     const float t_final = c.esqueleto.tiempo_final;
     const float recorrido = t_final + c.mitad;
@@ -197,7 +304,7 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
         const bool con_esquinas = std::find(esquina.begin(), esquina.end(), 1) != esquina.end();
         c.alto = recorrido * std::tan(con_esquinas ? 0.6981317f : 1.0471976f);
     } else if (tipo == 1) {
-        c.alto = pendiente;
+        c.alto = std::min(pendiente, std::max(recorrido, 0.0f) * TAN_80);
     } else {
         c.alto = recorrido * std::tan(acotar(pendiente, 12.0f, 80.0f) * 0.017453292f);
     }

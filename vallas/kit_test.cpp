@@ -89,7 +89,7 @@ TEST(Kit, LaMismaSemillaLosMismosBytes) {
     prueba::Huella otra;
     for (const Malla& m : madera(2026).mallas) otra.malla(m);
     EXPECT_EQ(h.h, otra.h);
-    EXPECT_EQ(h.h, 0xfe5112c98552bdb9ull); // moves only on purpose: every fence shows it
+    EXPECT_EQ(h.h, 0xc6b3cef47d2e187aull); // moves only on purpose: every fence shows it
     EXPECT_NE(madera(2027).mallas, kit_mundo().mallas);
 }
 

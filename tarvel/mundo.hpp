@@ -1,0 +1,261 @@
+// The world: the whole scene and all of its editing state in one value, owned by the application
+// shell. Every scene object sits in a list beside its generated results (object i has its results
+// at index i of each parallel list); the painted path grid, the ground occupancy grid, the undo
+// history, the selection, the tool previews, the state of the gesture in progress and the
+// measures the shell writes live here too. Every edit is a member and runs on the main thread;
+// the shell calls one per pointer step and commits an undo step (`confirmar_con`) on release.
+//
+// Ground points (x, z) are held in glm::vec2 as (x, y), metres. The world holds no GPU object:
+// the upload side is kept apart.
+#pragma once
+
+#include "arboles/arbol.hpp"
+#include "caminos/caminos.hpp"
+#include "casas/edificio.hpp"
+#include "casas/generada.hpp"
+#include "muros/desgaste.hpp"
+#include "muros/generar.hpp"
+#include "muros/muro.hpp"
+#include "tarvel/mundo/historia.hpp"
+#include "tarvel/obra.hpp"
+#include "tarvel/ocupacion.hpp"
+#include "tarvel/recto.hpp"
+#include "tarvel/tiradores.hpp"
+#include "tarvel/unir.hpp"
+#include "vallas/generar.hpp"
+#include "vallas/valla.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace tarvel::mundo {
+
+// Stands in for the solid of a building (what neighbouring buildings are cut against and free
+// walls keep clear of) until cutting between buildings exists; it keeps its place in the
+// building lists so that every list stays parallel.
+struct Solido {
+    bool operator==(const Solido&) const = default;
+};
+
+// A roof proposal of the roof tool: a building over a closed wall loop.
+struct Propuesta {
+    casas::Edificio edificio; // the proposed building, made over the loop
+    casas::Generada generada; // its result as it would be shown
+    std::size_t muro = 0;     // the wall loop it stands on
+    bool cabe = false;        // the building can stand
+};
+
+// An opening proposal of the opening tool on a building wall.
+struct PropuestaHueco {
+    casas::Generada generada; // the building with the new opening, not cut
+    casas::Generada otra;     // the same cut against its neighbours: the preview drawn
+    casas::Hueco hueco;       // the proposed opening
+    std::size_t edificio = 0;
+    bool cabe = false; // placed in the wall, and the building is valid
+};
+
+// The straight path-brush stroke in progress.
+struct PinceladaRecta {
+    std::vector<std::uint8_t> antes;           // the path grid's cells when the stroke began
+    std::vector<glm::vec2> puntos;             // the stroke's start, then each pointer position
+    std::vector<glm::vec2> rectos;             // the straightened path
+    std::optional<caminos::Rectangulo> tocado; // cells painted by the last step
+};
+
+namespace desgaste {
+// The weathering-brush stroke in progress.
+struct Pincelada {
+    // Every wall or building the stroke has changed, with its layers as they were before.
+    std::vector<std::pair<Obra, muros::desgaste::Capas>> tocados;
+    std::optional<glm::vec3> ultimo; // the last brush point
+};
+} // namespace desgaste
+
+// An opening being moved: the building as it was when the move began, its index, and the grab
+// height (pointer height less the opening's sill height at the press).
+struct HuecoMovido {
+    casas::Edificio edificio;
+    std::size_t indice = 0;
+    float agarre = 0.0f;
+};
+
+// An opening being grown by press and hold: building, opening, the size class to keep.
+struct Creciendo {
+    std::size_t edificio = 0;
+    std::size_t hueco = 0;
+    std::uint8_t tamano = 0;
+};
+
+// A house drag of the house tool.
+struct CasaArrastrada {
+    glm::vec2 inicio{0.0f};
+    float angulo = 0.0f;               // radians
+    std::optional<std::size_t> dentro; // the building the drag began inside
+};
+
+// A handle drag: the dragged object with its points and heights as they were when it began.
+struct Tiro {
+    Obra obra;
+    std::vector<glm::vec2> puntos;
+    std::vector<float> alturas;
+};
+
+// The tools, in tool-bar order: the values of `Mundo::herramienta`.
+namespace herramientas {
+inline constexpr std::uint8_t Puntero = 0;
+inline constexpr std::uint8_t Muro = 1;
+inline constexpr std::uint8_t Camino = 2;
+inline constexpr std::uint8_t Goma = 3;
+inline constexpr std::uint8_t Casa = 4;
+inline constexpr std::uint8_t Tejado = 5;
+inline constexpr std::uint8_t Valla = 6;
+inline constexpr std::uint8_t Arbol = 7;
+inline constexpr std::uint8_t Hueco = 8;
+inline constexpr std::uint8_t Desgaste = 9;
+} // namespace herramientas
+
+struct Mundo {
+    // --- scene objects, parallel lists ---------------------------------------------------------
+    std::vector<muros::Muro> muros;
+    std::vector<muros::Generado> muros_generados;
+    std::vector<casas::Edificio> edificios;
+    std::vector<casas::Generada> generadas; // as shown: among neighbours, cut against them
+    std::vector<casas::Generada> propias;   // among neighbours, not cut; empty: none kept
+    std::vector<Solido> solidos;
+    std::vector<vallas::Valla> vallas;
+    std::vector<vallas::Generado> vallas_generadas;
+    std::vector<arboles::Arbol> arboles;
+    std::vector<arboles::Generado> arboles_generados;
+
+    // --- ground grids and history --------------------------------------------------------------
+    caminos::Caminos caminos;
+    ocupacion::Ocupacion ocupacion;
+    historia::Historia historia;
+    std::optional<caminos::Rectangulo> suelo_sucio; // ground cells changed since the last upload
+    bool arboles_sucios = true;
+
+    // --- selection and panel -------------------------------------------------------------------
+    std::optional<Obra> seleccion;
+    std::optional<Obra> panel;
+    std::vector<bool> caben; // per size offered to the panel's opening: whether it fits
+    std::vector<Tirador> tiradores_elegidos;
+    std::optional<Tirador> tirador_pulsado;
+    std::optional<tiradores::Fantasma> fantasma;
+
+    // --- tool previews and gestures in progress ------------------------------------------------
+    std::optional<Propuesta> propuesta;
+    std::optional<PropuestaHueco> propuesta_hueco;
+    std::optional<std::pair<std::size_t, std::size_t>> hueco_apuntado; // building, opening
+    std::optional<HuecoMovido> hueco_movido;
+    std::optional<Creciendo> creciendo;
+    std::optional<CasaArrastrada> casa_arrastrada;
+    std::optional<recto::Trazo> trazo;
+    unir::Enlace enlace; // also holds the stroke's seed and whether it draws a fence
+    std::optional<Tiro> tiro;
+    std::optional<casas::Edificio> tiro_inicial;
+    std::size_t tiro_edificio = 0; // meaningful only while `tiro_inicial` is set
+    std::optional<glm::vec3> agarre;
+    std::vector<Tirador> arrastrados;
+    std::optional<PinceladaRecta> pincelada;
+    std::optional<glm::vec2> pintado_hasta;
+    std::optional<glm::vec2> pincel;
+    std::optional<desgaste::Pincelada> pincelada_desgaste;
+    std::optional<std::pair<glm::vec3, glm::vec3>> pincel_desgaste; // spot, unit normal
+
+    // --- measures, switches and tool -----------------------------------------------------------
+    float radio = 1.1f; // brush radius, metres
+    float iman = 0.8f;  // magnet radius for stroke ends, metres
+    glm::vec2 ojo{0.0f, 100.0f};
+    std::chrono::nanoseconds regenerado_en{0};
+    bool uniones_activas = true;
+    bool hierba = true;
+    bool copas = true;
+    bool recto = false;
+    bool quitando = false;
+    std::uint8_t herramienta = herramientas::Muro;
+
+    // The empty world: a 160 m path grid of 0.125 m cells, a free occupancy grid of the same
+    // layout, and a history of one step.
+    static Mundo nuevo();
+
+    // Whether `obra` names an object of the current lists (an opening: of an existing building).
+    bool existe(const Obra& obra) const;
+
+    // The seed of a new object: one more than the largest seed of every wall, building, fence
+    // and tree (unsigned), or 1 in an empty scene.
+    std::uint64_t semilla_nueva() const;
+
+    // Appends an object with empty results in every parallel list; nothing is generated. The
+    // answer is its index.
+    std::size_t meter_muro(muros::Muro muro);
+    std::size_t meter_edificio(casas::Edificio edificio);
+    std::size_t meter_valla(vallas::Valla valla);
+    std::size_t meter_arbol(arboles::Arbol arbol);
+    // Removes a wall, building, fence or tree with its results at the same index of every
+    // parallel list. False, changing nothing, for an opening or an index out of range.
+    bool sacar(const Obra& obra);
+
+    // Sets the selection; a change (another variant, index or opening, or one side none)
+    // empties the picked handles and clears the ghost.
+    void seleccionar(std::optional<Obra> obra);
+
+    // After the shell changed the tool: drops the previews, the panel, the handle state, the
+    // brush rings and the selection.
+    void al_cambiar_herramienta();
+
+    // Inserts a control point at the ghost (after point `tramo`) of a wall, building or fence
+    // and regenerates it; the answer is the new point's ground handle. None, changing nothing,
+    // for a tree, an opening or an index out of range. Commits no undo step.
+    std::optional<Tirador> anadir(const tiradores::Fantasma& fantasma);
+
+    // Deletes the control points named by the point handles (ground points and point heights)
+    // of the first handle's object, keeping 2 points of an open stroke and 3 of a closed one or
+    // a building, regenerates it and commits an undo step. False, changing nothing, when there
+    // is no point to delete (an empty list, only single handles, an object out of range, the
+    // minimum reached) or when a building would no longer stand.
+    bool quitar(std::span<const Tirador> tiradores);
+
+    // The axis of wall i: the generated ground polyline when it has 2 points or more, else the
+    // wall's curve, closed by repeating its first point on a closed wall of more than 2. Empty
+    // for an index out of range.
+    std::vector<glm::vec2> eje(std::size_t i) const;
+
+    // --- regeneration --------------------------------------------------------------------------
+    // Each regenerates one object (the index must be valid; others are ignored), stores its
+    // result and time, and refreshes the occupancy over the old and new footprints. These first
+    // bodies generate the object alone: walls see no building (no solid exists yet), buildings
+    // are neither generated among nor cut against their neighbours. The regeneration with
+    // neighbours replaces them.
+    void regenerar(std::size_t muro);
+    void regenerar_edificio(std::size_t edificio);
+    void regenerar_valla(std::size_t valla);
+    void regenerar_arbol(std::size_t arbol);
+
+    // The footprint of an object as the occupancy grid sees it (walls by their generated
+    // polyline, buildings by their generated outline unless raised, fences by their posts, trees
+    // by their trunk disc); none when it leaves none.
+    std::optional<ocupacion::Huella> huella(const Obra& obra) const;
+    // Re-rasterises the occupancy over the rectangle from every object's footprint and adds the
+    // rectangle to `suelo_sucio`. None does nothing.
+    void reocupar(std::optional<caminos::Rectangulo> rectangulo);
+
+    // --- undo history (historia.cpp) -----------------------------------------------------------
+    // A snapshot of the scene sharing what equals `previo`, and whether anything differs from it
+    // (always with no previous snapshot).
+    std::pair<historia::Estado, bool> instantanea(const historia::Estado* previo) const;
+    // Commits the scene as an undo step: none when nothing changed since the step shown; a
+    // choice on the same swatch row as the last step (not the first) replaces its snapshot;
+    // otherwise the redo steps go and a step is appended, the oldest dropped beyond 201.
+    void confirmar_con(std::optional<Ajuste> accion);
+    // The history becomes one step holding the current scene.
+    void reiniciar_historia();
+};
+
+} // namespace tarvel::mundo

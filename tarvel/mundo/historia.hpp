@@ -1,0 +1,104 @@
+// The undo history: a linear list of whole-scene snapshots. A snapshot keeps only the records as
+// drawn (walls, buildings, fences, trees) and the painted path grid; generated results, the
+// occupancy grid and the editing state are rebuilt on restore. Snapshots are cheap: a record
+// equal to the one at the same index of the snapshot compared against is shared with it, and the
+// path grid is kept in 64 × 64-cell tiles that are shared the same way.
+//
+// The operations that take the world's snapshot and commit steps are members of
+// `tarvel::mundo::Mundo` (`instantanea`, `confirmar_con`, `reiniciar_historia`); they are defined
+// in historia.cpp. Main thread only.
+#pragma once
+
+#include "arboles/arbol.hpp"
+#include "caminos/caminos.hpp"
+#include "casas/edificio.hpp"
+#include "muros/muro.hpp"
+#include "tarvel/obra.hpp"
+#include "vallas/valla.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tarvel::mundo::historia {
+
+// Tiles are squares of this many cells a side; the world's 1280-cell grid has 20 × 20.
+inline constexpr std::uint32_t BALDOSA = 64;
+// The first scene and 200 edits after it.
+inline constexpr std::size_t PASOS_MAXIMOS = 201;
+
+template <typename T>
+using Compartidos = std::vector<std::shared_ptr<const T>>;
+using Bloque = std::vector<std::uint8_t>;
+
+// One scene snapshot: each list in the order of the world's own list; `baldosas` holds the path
+// grid's cells tile by tile, row-major over the tiles.
+struct Estado {
+    Compartidos<muros::Muro> muros;
+    Compartidos<casas::Edificio> edificios;
+    Compartidos<vallas::Valla> vallas;
+    Compartidos<arboles::Arbol> arboles;
+    Compartidos<Bloque> baldosas;
+};
+
+// One step: the scene after an edit, and the swatch row whose choice made it (none for every
+// other edit and for the first step).
+struct Paso {
+    std::optional<Ajuste> accion;
+    Estado estado;
+};
+
+// `pasos` is never empty once the world exists; `actual` < pasos.size() is the step shown.
+// Undo is possible while actual > 0, redo while actual + 1 < pasos.size().
+struct Historia {
+    std::vector<Paso> pasos;
+    std::size_t actual = 0;
+};
+
+// Tiles per side of a grid of `lado` cells: ⌈lado / 64⌉.
+std::uint32_t baldosas_por_lado(std::uint32_t lado);
+// The cell rectangle of tile k of a grid of `lado` cells, the last row and column of tiles cut
+// at the grid's edge.
+caminos::Rectangulo baldosa(std::uint32_t lado, std::size_t k);
+
+// Whether the stored tile `bloque` (rows of x1 − x0 bytes, rows concatenated) matches the grid
+// over `rect`: compares min(rows of the block, z1 − z0) rows, stopping at the first difference.
+// An empty block is equal. The rectangle is cut to the grid; an empty one is equal.
+bool igual(const caminos::Caminos& caminos, const caminos::Rectangulo& rect,
+           std::span<const std::uint8_t> bloque);
+// Writes the stored tile back over the grid's cells of `rect`, the same rows `igual` compares.
+void escribir(caminos::Caminos& caminos, const caminos::Rectangulo& rect,
+              std::span<const std::uint8_t> bloque);
+
+// The snapshot list of `actuales`: each record shares the previous snapshot's value at its index
+// when that equals it by value, otherwise it is a new shared copy. True when anything differs
+// from `previos` (always with no previous list). Matching is by index only.
+template <typename T>
+bool compartir(const std::vector<T>& actuales, const Compartidos<T>* previos,
+               Compartidos<T>& salida) {
+    bool cambio = previos == nullptr || previos->size() != actuales.size();
+    salida.clear();
+    salida.reserve(actuales.size());
+    for (std::size_t i = 0; i < actuales.size(); ++i) {
+        if (previos != nullptr && i < previos->size() && (*previos)[i] &&
+            *(*previos)[i] == actuales[i]) {
+            salida.push_back((*previos)[i]);
+        } else {
+            cambio = true;
+            salida.push_back(std::make_shared<const T>(actuales[i]));
+        }
+    }
+    return cambio;
+}
+
+// The path grid's tiles, shared with `previos` where equal; true when anything differs.
+bool compartir_baldosas(const caminos::Caminos& caminos, const Compartidos<Bloque>* previos,
+                        Compartidos<Bloque>& salida);
+
+// Whether two buildings are equal in every field but their weathering.
+bool igual_salvo_desgaste(const casas::Edificio& a, const casas::Edificio& b);
+
+} // namespace tarvel::mundo::historia

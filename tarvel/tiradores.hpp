@@ -1,0 +1,47 @@
+// Control-point edits shared by walls, fences and buildings: the ghost insert point on the
+// selected object's curve and the view of one object's per-point lists that an insertion or a
+// deletion works on. Main thread.
+#pragma once
+
+#include "tarvel/obra.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <span>
+#include <vector>
+
+namespace tarvel::tiradores {
+
+// The ghost insert point: a new point would go after control point `tramo` of `obra`.
+struct Fantasma {
+    mundo::Obra obra;
+    std::size_t tramo = 0;
+    glm::vec2 punto{0.0f}; // ground point (x, z) of the marker
+    float alto = 0.0f;     // height of the curve there
+
+    bool operator==(const Fantasma&) const = default;
+};
+
+// A temporary view of one object's per-point lists. `es_esquina` and `marcas` may be shorter
+// than `puntos` (missing entries read clear); `alturas` is absent for a building, whose walls
+// take one height.
+struct PuntosObra {
+    std::vector<glm::vec2>& puntos;
+    std::vector<bool>& es_esquina;
+    std::vector<std::uint8_t>& marcas;
+    std::vector<float>* alturas;
+    std::size_t minimo; // the fewest points kept: 2 for an open stroke, 3 closed or a building
+
+    // Inserts (x, z) with height `alto` before position min(i, number of points): not a corner,
+    // marked (the curve keeps an inserted point as a vertex). The flag lists are padded first.
+    void insertar(std::size_t i, glm::vec2 punto, float alto);
+
+    // Deletes the named points (indices off the list are ignored, repeats count once) from the
+    // highest down while more than `minimo` remain, keeping every list in step. When a point is
+    // deleted and some named point was unmarked, every mark goes. True when a point was deleted;
+    // otherwise nothing changed.
+    bool quitar(std::span<const std::size_t> indices);
+};
+
+} // namespace tarvel::tiradores
