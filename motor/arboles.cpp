@@ -6,6 +6,130 @@ namespace motor::arboles {
 
 using namespace gpu;
 
+namespace {
+
+DisposicionVertices de_corteza() {
+    return {52,
+            PasoVertices::Vertice,
+            {{0, FormatoVertice::Float32x3, 0},
+             {1, FormatoVertice::Float32x3, 12},
+             {2, FormatoVertice::Float32x3, 24},
+             {3, FormatoVertice::Float32x4, 36}}};
+}
+
+DisposicionVertices de_nucleo() {
+    return {56,
+            PasoVertices::Vertice,
+            {{0, FormatoVertice::Float32x4, 0},
+             {1, FormatoVertice::Float32x3, 16},
+             {2, FormatoVertice::Float32x3, 28},
+             {3, FormatoVertice::Float32x4, 40}}};
+}
+
+DisposicionVertices de_tarjeta() {
+    return {84,
+            PasoVertices::Instancia,
+            {{0, FormatoVertice::Float32x4, 0},
+             {1, FormatoVertice::Float32x4, 16},
+             {2, FormatoVertice::Float32x3, 32},
+             {3, FormatoVertice::Float32x3, 44},
+             {4, FormatoVertice::Float32x3, 56},
+             {5, FormatoVertice::Float32x4, 68}}};
+}
+
+enum class Salida : std::uint8_t { Escena, Sombra, Previo };
+
+} // namespace
+
+TubosArboles TubosArboles::nuevos(const Dispositivo& d, const FormaGrupo& escena,
+                                  const FormaGrupo& sombra, const FormaGrupo& detalle,
+                                  const FormaGrupo& hojas, const Modulos& modulos) {
+    TubosArboles t;
+    t.forma_hojas = hojas;
+    const auto tubo = [&](const char* etiqueta, const char* modulo, const char* vs, const char* fs,
+                          std::vector<FormaGrupo> grupos, DisposicionVertices v, bool recortar,
+                          Salida salida) {
+        DescripcionTuboRender r;
+        r.etiqueta = etiqueta;
+        r.forma = d.crear_forma_tubo({"arboles", std::move(grupos)});
+        r.vertice = modulos(modulo, vs, Etapa::Vertice);
+        r.buferes = {std::move(v)};
+        r.recortar = recortar ? Cara::Trasera : Cara::Ninguna;
+        if (fs) r.fragmento = modulos(modulo, fs, Etapa::Fragmento);
+        switch (salida) {
+        case Salida::Escena:
+            r.profundidad = EstadoProfundidad{Formato::Depth32Float, true, Comparacion::Mayor};
+            r.muestras = 4;
+            r.destinos = {{Formato::Rgba16Float}};
+            break;
+        case Salida::Previo:
+            r.profundidad = EstadoProfundidad{Formato::Depth32Float, true, Comparacion::Mayor};
+            r.destinos = {{Formato::Rgba8Unorm}};
+            break;
+        case Salida::Sombra:
+            r.profundidad = EstadoProfundidad{Formato::Depth16Unorm, true, Comparacion::Menor};
+            r.profundidad->sesgo = 2;
+            r.profundidad->sesgo_pendiente = 2.0f;
+            break;
+        }
+        return d.crear_tubo_render(r);
+    };
+    const char* A = "arboles";
+    t.corteza = tubo("corteza", A, "vs_corteza", "fs_corteza", {escena}, de_corteza(), true,
+                     Salida::Escena);
+    t.corteza_detalle =
+        tubo("corteza_detalle", "corteza_detalle", "vs_corteza", "fs_corteza_detalle",
+             {escena, detalle}, de_corteza(), true, Salida::Escena);
+    t.nucleo =
+        tubo("nucleo", A, "vs_nucleo", "fs_nucleo", {escena}, de_nucleo(), true, Salida::Escena);
+    t.hojas = tubo("hojas", A, "vs_hoja", "fs_hoja", {escena, hojas}, de_tarjeta(), false,
+                   Salida::Escena);
+    t.sombra_corteza = tubo("sombra_corteza", A, "vs_corteza", nullptr, {sombra}, de_corteza(),
+                            true, Salida::Sombra);
+    t.sombra_nucleo =
+        tubo("sombra_nucleo", A, "vs_nucleo", nullptr, {sombra}, de_nucleo(), true, Salida::Sombra);
+    t.sombra_hojas = tubo("sombra_hojas", A, "vs_hoja_sombra", "fs_hoja_sombra", {sombra, hojas},
+                          de_tarjeta(), false, Salida::Sombra);
+    t.previo_corteza = tubo("previo_corteza", A, "vs_corteza", "fs_normal", {escena}, de_corteza(),
+                            true, Salida::Previo);
+    t.previo_nucleo = tubo("previo_nucleo", A, "vs_nucleo", "fs_nucleo_previo", {escena},
+                           de_nucleo(), true, Salida::Previo);
+    t.previo_hojas = tubo("previo_hojas", A, "vs_hoja_previo", "fs_hoja_previo", {escena, hojas},
+                          de_tarjeta(), false, Salida::Previo);
+    return t;
+}
+
+void ArbolesGpu::dibujar(PaseRender& pase, const TubosArboles& t, std::uint8_t modo,
+                         const Grupo* detalle) const {
+    const auto elegir = [&](const TuboRender& e, const TuboRender& s, const TuboRender& p) {
+        pase.fijar_tubo(modo == MODO_SOMBRA ? s : modo == MODO_PREVIO ? p : e);
+    };
+    if (corteza) {
+        if (modo == MODO_ESCENA && detalle) {
+            pase.fijar_tubo(t.corteza_detalle);
+            pase.fijar_grupo(1, *detalle);
+        } else {
+            elegir(t.corteza, t.sombra_corteza, t.previo_corteza);
+        }
+        pase.fijar_vertices(0, corteza->vertices);
+        pase.fijar_indices(corteza->indices, FormatoIndice::Uint32);
+        pase.dibujar_indexado(num_corteza);
+    }
+    if (nucleo) {
+        elegir(t.nucleo, t.sombra_nucleo, t.previo_nucleo);
+        pase.fijar_vertices(0, nucleo->vertices);
+        pase.fijar_indices(nucleo->indices, FormatoIndice::Uint32);
+        pase.dibujar_indexado(num_nucleo);
+    }
+    if (tarjetas && grupo_hojas) {
+        elegir(t.hojas, t.sombra_hojas, t.previo_hojas);
+        pase.fijar_grupo(1, *grupo_hojas);
+        pase.fijar_vertices(0, *tarjetas);
+        pase.fijar_indices(cuadrado, FormatoIndice::Uint16);
+        pase.dibujar_indexado(6, num_tarjetas);
+    }
+}
+
 ArbolesGpu ArbolesGpu::nuevo(const Gpu& gpu) {
     ArbolesGpu a;
     const std::array<std::uint16_t, 6> cuadrado{0, 1, 2, 0, 2, 3};

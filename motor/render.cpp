@@ -381,6 +381,17 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
                           f.formato == Formato::Indefinido ? salida : f.formato, f.sumar);
     });
 
+    r.tubos_hierba = hierba::TubosHierba::nuevos(
+        d, r.forma_marco, modulos.at({"hierba_matas", "calcular", Etapa::Calculo}),
+        modulos.at({"hierba", "vs_hierba", Etapa::Vertice}),
+        modulos.at({"hierba", "fs_hierba", Etapa::Fragmento}));
+
+    r.tubos_arboles = arboles::TubosArboles::nuevos(
+        d, r.forma_marco, r.forma_marco_sombra, r.forma_detalle, r.forma_hojas,
+        [&](const char* modulo, const char* entrada, Etapa etapa) {
+            return modulos.at({modulo, entrada, etapa});
+        });
+
     // 12. The trees (empty); 13. light, switches, empty maps and slots.
     r.arboles = arboles::ArbolesGpu::nuevo(gpu);
     r.sonda = foco::Sonda::nueva(gpu);

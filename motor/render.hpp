@@ -18,6 +18,7 @@
 #include "motor/foco.hpp"
 #include "motor/gpu.hpp"
 #include "motor/hierba.hpp"
+#include "motor/hierba_gpu.hpp"
 #include "motor/malla.hpp"
 #include "motor/piezas.hpp"
 #include "motor/sombras.hpp"
@@ -346,6 +347,8 @@ public:
     gpu::FormaGrupo forma_hojas;   // "hojas", the leaf atlas
     FormasPantalla formas;
     Tubos tubos;
+    hierba::TubosHierba tubos_hierba;
+    arboles::TubosArboles tubos_arboles;
     gpu::Bufer ajustes; // "ajustes", 16 bytes
     gpu::Formato formato_salida = gpu::Formato::Rgba8UnormSrgb;
     Luz luz;
@@ -360,6 +363,7 @@ public:
     std::optional<SueloGpu> suelo;
     std::optional<gpu::Grupo> grupo_detalle;
     std::optional<hierba::Prado> hierba;
+    std::optional<hierba::HierbaGpu> hierba_gpu; // the meadow's buffers, while there is one
     arboles::ArbolesGpu arboles;
     sombras::Sombras sombras;
     // Per cascade: empty, or the key of the last redraw of its shadow-map layer.

@@ -9,6 +9,15 @@ namespace motor::render {
 
 namespace {
 
+// The tree text with its group 1 (the leaf atlas) moved to group 2, out of the way of the detail
+// textures.
+std::string arboles_en_grupo_2(std::string_view texto) {
+    std::string s(texto);
+    for (std::size_t i = s.find("set = 1"); i != std::string::npos; i = s.find("set = 1", i + 7))
+        s[i + 6] = '2';
+    return s;
+}
+
 std::string decimal_corto(float v) {
     char b[32];
     const auto r = std::to_chars(b, b + sizeof b, v);
@@ -62,6 +71,12 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"bloom.glsl", std::string(textos::BLOOM)},
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
+        {"hierba", codigo_escena(textos::HIERBA)},
+        {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
+        {"arboles", codigo_escena(textos::ARBOLES)},
+        {"corteza_detalle",
+         codigo_escena(codigo_detalle(arboles_en_grupo_2(textos::ARBOLES), TESELA_PIEDRA,
+                                      TESELA_REVOCO, TESELA_CORTEZA, textos::ARBOLES_DETALLE))},
     };
 }
 
@@ -75,6 +90,7 @@ std::vector<Entrada> entradas_de_modulos() {
         entradas.push_back({f.modulo, "vs", Etapa::Vertice});
         entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
     }
+    for (const FilaSuelta& f : SUELTAS) entradas.push_back({f.modulo, f.entrada, f.etapa});
     std::sort(entradas.begin(), entradas.end());
     entradas.erase(
         std::unique(entradas.begin(), entradas.end(),

@@ -185,6 +185,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     const Ajustes a{l.exposicion, efectos.bits(), efectos.bloom ? BLOOM : 0.0f, 0.0f};
     gpu.cola.escribir_bufer(ajustes, 0, bytes_de(std::span<const Ajustes>(&a, 1)));
 
+    // 6. Grass: this view's tile lists and a reset counter.
+    if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
+
     // 8. One encoder.
     Codificador c = d.crear_codificador("marco");
 
@@ -208,6 +211,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         pase.fijar_grupo(0, grupos_sombra[i]);
         dibujar_mallas_con(pase, tubos.sombra_mallas, nullptr);
         dibujar_piezas_con(pase, tubos.sombra_piezas, nullptr, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_SOMBRA, nullptr);
     }
 
     // Pre-pass: half-resolution depth and normals for the occlusion and the depth of field.
@@ -228,6 +232,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
         dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
     }
 
     // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
@@ -246,6 +251,12 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                  {&o.grupo_oclusion}, cronos);
         pantalla(c, "oclusion_borrar", o.oclusion, Carga::Limpiar, {1, 1, 1, 1},
                  tubos.oclusion_borrar, {&o.grupo_oclusion, &o.grupo_oclusion_borrar}, cronos);
+    }
+
+    if (hierba_gpu) {
+        std::optional<EscriturasMarcas> marcas;
+        if (cronos) marcas = cronos->asignar("hierba_matas");
+        hierba_gpu->calcular(c, tubos_hierba.calculo, grupo_marco, std::move(marcas));
     }
 
     // The scene.
@@ -270,6 +281,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
         dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
         dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
+                        grupo_detalle ? &*grupo_detalle : nullptr);
+        if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);
         pase.fijar_tubo(tubos.cielo);
         pase.dibujar(3);
         dibujar_piezas_con(pase, tubos.manchas, nullptr, MODO_MANCHAS);

@@ -120,8 +120,10 @@ void Renderizador::pintar_suelo(const Gpu& gpu, std::span<const std::uint8_t> ca
                               {ancho, z1 - z0, 1});
 }
 
-void Renderizador::poner_hierba(const Gpu&, std::optional<hierba::Prado> prado) {
+void Renderizador::poner_hierba(const Gpu& gpu, std::optional<hierba::Prado> prado) {
     hierba = prado;
+    hierba_gpu.reset();
+    if (prado) hierba_gpu = hierba::HierbaGpu::nueva(gpu, tubos_hierba, prado->area, prado->color);
 }
 
 void Renderizador::poner_arboles(const Gpu& gpu, const arboles::Arboles& a) {
@@ -153,8 +155,8 @@ foco::Mirada Renderizador::mirado(const Gpu& gpu, const camara::Camara& camara) 
     return sonda.mirado(camara);
 }
 
-hierba::Recuento Renderizador::hierba_dibujada(const Gpu&) const {
-    return {};
+hierba::Recuento Renderizador::hierba_dibujada(const Gpu& gpu) const {
+    return hierba_gpu ? hierba_gpu->dibujada(gpu) : hierba::Recuento{};
 }
 
 void Renderizador::dibujar_mallas_con(PaseRender& pase, const TuboRender& tubo,

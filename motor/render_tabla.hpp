@@ -163,6 +163,32 @@ inline const FilaPantalla PANTALLAS[] = {
      &Tubos::tonemap},
 };
 
+// Entries outside both tables: pipelines built by their own modules (the grass).
+struct FilaSuelta {
+    const char* modulo;
+    const char* entrada;
+    Etapa etapa;
+};
+inline constexpr FilaSuelta SUELTAS[] = {
+    {"hierba_matas", "calcular", Etapa::Calculo},
+    {"hierba", "vs_hierba", Etapa::Vertice},
+    {"hierba", "fs_hierba", Etapa::Fragmento},
+    {"arboles", "vs_corteza", Etapa::Vertice},
+    {"arboles", "fs_corteza", Etapa::Fragmento},
+    {"arboles", "vs_nucleo", Etapa::Vertice},
+    {"arboles", "fs_nucleo", Etapa::Fragmento},
+    {"arboles", "fs_nucleo_previo", Etapa::Fragmento},
+    {"arboles", "fs_normal", Etapa::Fragmento},
+    {"arboles", "vs_hoja", Etapa::Vertice},
+    {"arboles", "fs_hoja", Etapa::Fragmento},
+    {"arboles", "vs_hoja_sombra", Etapa::Vertice},
+    {"arboles", "fs_hoja_sombra", Etapa::Fragmento},
+    {"arboles", "vs_hoja_previo", Etapa::Vertice},
+    {"arboles", "fs_hoja_previo", Etapa::Fragmento},
+    {"corteza_detalle", "vs_corteza", Etapa::Vertice},
+    {"corteza_detalle", "fs_corteza_detalle", Etapa::Fragmento},
+};
+
 // The assembled text of every module, by label.
 std::map<std::string, std::string> textos_de_modulos();
 // Every (module, entry, stage) the tables use, sorted, each once.

@@ -774,3 +774,202 @@ TEST(Codigo, DetalleConTextoExtraVacioYDecimalesCortos) {
 
 } // namespace
 } // namespace motor::render
+
+namespace motor::render {
+namespace {
+
+// --- grass ---------------------------------------------------------------------------------------
+
+// The meadow with a 4 m path along z (x in [−2, 2]) and the grass over the square ±100 m.
+void poner_prado_con_camino(const Gpu& gpu, Renderizador& r) {
+    poner_prado(gpu, r);
+    constexpr std::uint32_t N = 1280; // 8 cells a metre from −80 m
+    std::vector<std::uint8_t> caminos(std::size_t{N} * N, 0), ocupado(std::size_t{N} * N, 0);
+    for (std::uint32_t z = 0; z < N; ++z)
+        for (std::uint32_t x = 624; x < 656; ++x) caminos[std::size_t{z} * N + x] = 255;
+    r.pintar_suelo(gpu, caminos, ocupado, 0, 0, N, N);
+}
+
+float diferencia(glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 d = glm::abs(a - b);
+    return d.r + d.g + d.b;
+}
+
+TEST_F(PruebaRender, HierbaEnElPradoYNoEnElCamino) {
+    Renderizador& x = r();
+    poner_prado_con_camino(gpu(), x);
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 7.0f, 0.0f, 40.0f, 50.0f};
+    const png::Imagen sin = fotografiar(gpu(), x, c, 240, 150, "sin_hierba");
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    const png::Imagen con = fotografiar(gpu(), x, c, 240, 150, "hierba");
+    // The path's middle is the same bare earth; the meadow either side is covered in blades.
+    EXPECT_LT(diferencia(color_de(con, c, {0, 0, 0}), color_de(sin, c, {0, 0, 0})), 0.03f);
+    EXPECT_LT(diferencia(color_de(con, c, {0, 0, 2}), color_de(sin, c, {0, 0, 2})), 0.03f);
+    std::uint32_t cambian = 0;
+    for (const float z : {-1.0f, 0.0f, 1.0f, 2.0f})
+        for (const float lado : {-3.5f, 3.5f})
+            cambian +=
+                diferencia(color_de(con, c, {lado, 0, z}), color_de(sin, c, {lado, 0, z})) > 0.03f;
+    EXPECT_GE(cambian, 6u);
+    const hierba::Recuento n = x.hierba_dibujada(gpu());
+    EXPECT_GT(n.dibujadas, 1000u);
+    EXPECT_EQ(n.briznas, 7 * n.dibujadas);
+    EXPECT_EQ(n.triangulos, 35 * n.dibujadas);
+    x.poner_hierba(gpu(), std::nullopt);
+    EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
+}
+
+// The starting view: the counts follow from the tiles the CPU listed, whatever the GPU kept.
+TEST_F(PruebaRender, RecuentoDeLaHierbaEnLaVistaInicial) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    const glm::vec4 area{-100, -100, 100, 100};
+    x.poner_hierba(gpu(), hierba::Prado{area, hierba::COLOR_PRADO});
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 18.0f, 35.0f, 28.0f, 35.0f};
+    fotografiar(gpu(), x, c, 160, 100, "");
+    const hierba::Teselas t = hierba::teselas_visibles(c.vista_proyeccion(1.6f), c.ojo(), area);
+    std::uint32_t teselas = 0, candidatas = 0;
+    for (std::size_t l = 0; l < hierba::NIVELES; ++l) {
+        teselas += std::uint32_t(t[l].size());
+        candidatas += std::uint32_t(t[l].size()) * (2048u >> l);
+    }
+    const hierba::Recuento n = x.hierba_dibujada(gpu());
+    EXPECT_EQ(n.teselas, teselas);
+    EXPECT_EQ(n.candidatas, candidatas);
+    EXPECT_GT(n.dibujadas, 0u);
+    EXPECT_LE(n.dibujadas, std::min(candidatas, 262144u));
+    EXPECT_EQ(n.briznas, 7 * n.dibujadas);
+    EXPECT_EQ(n.triangulos, 35 * n.dibujadas);
+    // A meadow more than 100 m from the eye: no tile, no dispatch, nothing drawn.
+    x.poner_hierba(gpu(), hierba::Prado{{500, 500, 600, 600}, hierba::COLOR_PRADO});
+    fotografiar(gpu(), x, c, 160, 100, "");
+    EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
+}
+
+// The wind moves the blades with the clock; the same clock gives the same picture.
+TEST_F(PruebaRender, LaHierbaSeMueveConElTiempo) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 15.0f, 50.0f};
+    x.tiempo = 1.0f;
+    const png::Imagen a = fotografiar(gpu(), x, c, 240, 150, "hierba_cerca");
+    const png::Imagen b = fotografiar(gpu(), x, c, 240, 150, "");
+    x.tiempo = 1.7f;
+    const png::Imagen d = fotografiar(gpu(), x, c, 240, 150, "");
+    EXPECT_EQ(a.rgba, b.rgba);
+    EXPECT_NE(a.rgba, d.rgba);
+}
+
+} // namespace
+} // namespace motor::render
+
+namespace motor::render {
+namespace {
+
+// --- trees ---------------------------------------------------------------------------------------
+
+// One 5 m tree at the origin: a 3 m trunk, a canopy core about (0, 3.8, 0) and 80 cards on a
+// sphere of 1.4 m round it.
+arboles::Arboles un_arbol() {
+    arboles::Arboles a;
+    const glm::vec4 arbol{0.0f, 0.0f, 5.0f, 0.7f};
+    const malla::Malla tronco =
+        malla::Malla::caja({0, 1.5f, 0}, {0.4f, 3, 0.4f}, {0.3f, 0.2f, 0.1f});
+    for (const malla::Vertice& v : tronco.vertices)
+        a.corteza.push_back({v.posicion, v.normal, v.color, arbol});
+    a.corteza_indices = tronco.indices;
+    const malla::Malla copa =
+        malla::Malla::caja({0, 3.8f, 0}, {2.2f, 1.6f, 2.2f}, {0.1f, 0.3f, 0.05f});
+    for (const malla::Vertice& v : copa.vertices)
+        a.nucleo.push_back({glm::vec4(v.posicion, 0.3f), v.normal, v.color, arbol});
+    a.nucleo_indices = copa.indices;
+    const glm::vec3 lobulo{0, 3.8f, 0};
+    for (int i = 0; i < 80; ++i) {
+        const float y = 1.0f - (float(i) + 0.5f) / 40.0f;
+        const float r = std::sqrt(std::max(1.0f - y * y, 0.0f));
+        const float ang = 2.3999632f * float(i);
+        const glm::vec3 n{r * std::cos(ang), y, r * std::sin(ang)};
+        a.tarjetas.push_back({glm::vec4(lobulo + 1.4f * n, float(i % 4)),
+                              glm::vec4(lobulo, 0.2f),
+                              {0.4f, 1.3f, 1.0f},
+                              n,
+                              {0.12f, 0.35f, 0.06f},
+                              arbol});
+    }
+    return a;
+}
+
+// A 16 × 16 leaf atlas: in each 8 × 8 cell an opaque disc on transparent ground.
+std::vector<std::vector<std::uint8_t>> atlas_de_hojas() {
+    std::vector<std::uint8_t> p(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = float(x % 8) - 3.5f, dy = float(y % 8) - 3.5f;
+            std::uint8_t* t = &p[std::size_t(y * 16 + x) * 4];
+            t[0] = t[1] = t[2] = 218;
+            t[3] = dx * dx + dy * dy < 14.0f ? 255 : 0;
+        }
+    return {p};
+}
+
+const camara::Camara VISTA_ARBOL{{1.0f, 1.5f, -1.0f}, 16.0f, 44.0f, 35.0f, 50.0f};
+
+TEST_F(PruebaRender, UnArbolConHojasCortezaYSombra) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    const png::Imagen sin = fotografiar(gpu(), x, VISTA_ARBOL, 240, 150, "");
+    x.poner_arboles(gpu(), un_arbol());
+    ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
+    const png::Imagen con = fotografiar(gpu(), x, VISTA_ARBOL, 240, 150, "arbol");
+    const glm::vec3 corteza = color_de(con, VISTA_ARBOL, {0.2f, 1.0f, 0.2f});
+    EXPECT_GT(diferencia(corteza, color_de(sin, VISTA_ARBOL, {0.2f, 1.0f, 0.2f})), 0.05f);
+    EXPECT_GT(corteza.r, corteza.b);
+    const glm::vec3 hojas = color_de(con, VISTA_ARBOL, {0.0f, 3.8f, 0.0f});
+    EXPECT_GT(diferencia(hojas, color_de(sin, VISTA_ARBOL, {0.0f, 3.8f, 0.0f})), 0.05f);
+    EXPECT_GT(hojas.g, hojas.b);
+    // The crown's shadow on the ground, down-sun of the crown's centre.
+    const glm::vec3 sombra{3.25f, 0.0f, -3.14f};
+    EXPECT_LT(brillo(color_de(con, VISTA_ARBOL, sombra)),
+              0.8f * brillo(color_de(sin, VISTA_ARBOL, sombra)));
+    // With detail textures the bark takes its relief: still bark where it was, darkened by the
+    // texture's hollow factor (128 / 255).
+    const std::vector<std::vector<std::vector<std::uint8_t>>> capas(3, niveles(16, 128));
+    ASSERT_FALSE(x.poner_texturas_detalle(gpu(), capas));
+    const png::Imagen relieve = fotografiar(gpu(), x, VISTA_ARBOL, 240, 150, "arbol_relieve");
+    const glm::vec3 rugosa = color_de(relieve, VISTA_ARBOL, {0.2f, 1.0f, 0.2f});
+    EXPECT_GT(rugosa.r, rugosa.b);
+    EXPECT_LT(brillo(rugosa), brillo(corteza));
+}
+
+TEST_F(PruebaRender, ElArbolSeMeceConElTiempo) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    x.poner_arboles(gpu(), un_arbol());
+    ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
+    x.tiempo = 1.0f;
+    const png::Imagen a = fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "");
+    const png::Imagen b = fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "");
+    x.tiempo = 1.7f;
+    const png::Imagen d = fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "");
+    EXPECT_EQ(a.rgba, b.rgba);
+    EXPECT_NE(a.rgba, d.rgba);
+}
+
+// Bark vertices without indices draw no bark; cards wait for the atlas.
+TEST_F(PruebaRender, SinIndicesNiAtlasNoSeDibujaNada) {
+    Renderizador& x = r();
+    poner_prado(gpu(), x);
+    const png::Imagen vacio = fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "");
+    arboles::Arboles a = un_arbol();
+    a.corteza_indices.clear();
+    a.nucleo.clear();
+    x.poner_arboles(gpu(), a);
+    EXPECT_FALSE(x.arboles.corteza);
+    EXPECT_EQ(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
+    ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
+    EXPECT_NE(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
+}
+
+} // namespace
+} // namespace motor::render
