@@ -727,6 +727,7 @@ TEST(Foco, MedianaDeLasDistanciasValidas) {
 
 TEST(Foco, DistanciaNitida) {
     EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 40.0f);
+    EXPECT_NEAR(foco::distancia({{0, 0, 0}, 60.0f, 0.0f, 28.0f, 50.0f}), 120.0f, 1e-3f);
     EXPECT_NEAR(foco::distancia({{0, 10, 0}, 18.0f, 0.0f, 28.0f, 50.0f}), 78.6f, 0.1f);
     EXPECT_EQ(foco::distancia({{0, 0, 0}, 18.0f, 0.0f, 0.0f, 50.0f}), 40.0f); // 0 / 0
 }
