@@ -2,6 +2,7 @@
 // validation layer is on, and a test fails if it reports any warning or error, from opening the
 // device to closing it.
 #include "motor/camara.hpp"
+#include "motor/disposiciones.hpp"
 #include "motor/gpu.hpp"
 #include "motor/gpu_nucleo.hpp"
 #include "motor/malla.hpp"
@@ -284,23 +285,6 @@ malla::Malla caja_por_caras(glm::vec3 centro, glm::vec3 tamano) {
             v.color = {0.3f, 0.3f, 0.3f};
     }
     return m;
-}
-
-DisposicionVertices disposicion_vertice() {
-    return {36,
-            PasoVertices::Vertice,
-            {{0, FormatoVertice::Float32x3, 0},
-             {1, FormatoVertice::Float32x3, 12},
-             {2, FormatoVertice::Float32x3, 24}}};
-}
-
-DisposicionVertices disposicion_instancia() {
-    return {52,
-            PasoVertices::Instancia,
-            {{3, FormatoVertice::Float32x3, 0},
-             {4, FormatoVertice::Float32x3, 12},
-             {5, FormatoVertice::Float32x4, 24},
-             {6, FormatoVertice::Float32x3, 40}}};
 }
 
 TEST_F(PruebaGpu, EscenaConPiezasProfundidadInvertidaMsaaYDibujoIndirecto) {

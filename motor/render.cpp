@@ -2,6 +2,7 @@
 // the pipelines (built from one table, their shader entries compiled in parallel).
 #include "motor/render.hpp"
 
+#include "motor/disposiciones.hpp"
 #include "motor/render_tabla.hpp"
 #include "motor/textos_glsl.hpp"
 
@@ -117,23 +118,6 @@ std::map<Entrada, Modulo> compilar(const Dispositivo& d,
     std::map<Entrada, Modulo> salida;
     for (std::size_t k = 0; k < entradas.size(); ++k) salida.emplace(entradas[k], hechos[k]);
     return salida;
-}
-
-DisposicionVertices disposicion_vertice() {
-    return {36,
-            PasoVertices::Vertice,
-            {{0, FormatoVertice::Float32x3, 0},
-             {1, FormatoVertice::Float32x3, 12},
-             {2, FormatoVertice::Float32x3, 24}}};
-}
-
-DisposicionVertices disposicion_instancia() {
-    return {52,
-            PasoVertices::Instancia,
-            {{3, FormatoVertice::Float32x3, 0},
-             {4, FormatoVertice::Float32x3, 12},
-             {5, FormatoVertice::Float32x4, 24},
-             {6, FormatoVertice::Float32x3, 40}}};
 }
 
 } // namespace

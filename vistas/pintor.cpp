@@ -1,5 +1,7 @@
 #include "vistas/pintor.hpp"
 
+#include "motor/disposiciones.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -133,17 +135,8 @@ Pintor::Pintor(const Gpu& gpu, std::uint32_t ancho, std::uint32_t alto)
     const auto modulo = [&](Etapa etapa, const char* entrada) {
         return d.crear_modulo({entrada, etapa, SOMBREADO, entrada});
     };
-    const DisposicionVertices vertice{36,
-                                      PasoVertices::Vertice,
-                                      {{0, FormatoVertice::Float32x3, 0},
-                                       {1, FormatoVertice::Float32x3, 12},
-                                       {2, FormatoVertice::Float32x3, 24}}};
-    const DisposicionVertices instancia{52,
-                                        PasoVertices::Instancia,
-                                        {{3, FormatoVertice::Float32x3, 0},
-                                         {4, FormatoVertice::Float32x3, 12},
-                                         {5, FormatoVertice::Float32x4, 24},
-                                         {6, FormatoVertice::Float32x3, 40}}};
+    const DisposicionVertices vertice = disposicion_vertice();
+    const DisposicionVertices instancia = disposicion_instancia();
     DescripcionTuboRender dt;
     dt.etiqueta = "mallas";
     dt.forma = forma_tubo;
