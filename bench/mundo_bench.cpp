@@ -53,9 +53,9 @@ tarvel::mundo::Mundo poblado() {
     auto m = tarvel::mundo::Mundo::nuevo();
     for (int i = 0; i < 50; ++i) {
         const float x = static_cast<float>(i);
-        m.meter_muro(
+        m.poner_muro(
             muros::Muro::por({{x, 0.0f}, {x, 3.0f}, {x + 1.0f, 5.0f}}, m.semilla_nueva(), 1.2f));
-        m.meter_arbol({x, 20.0f, m.semilla_nueva(), 4.0f, 0});
+        m.poner_arbol({x, 20.0f, m.semilla_nueva(), 4.0f, 0});
     }
     m.reiniciar_historia();
     return m;

@@ -86,13 +86,13 @@ std::uint64_t Mundo::semilla_nueva() const {
     return alguna ? mayor + 1 : 1;
 }
 
-std::size_t Mundo::meter_muro(muros::Muro muro) {
+std::size_t Mundo::poner_muro(muros::Muro muro) {
     muros.push_back(std::move(muro));
     muros_generados.emplace_back();
     return muros.size() - 1;
 }
 
-std::size_t Mundo::meter_edificio(casas::Edificio edificio) {
+std::size_t Mundo::poner_edificio(casas::Edificio edificio) {
     edificios.push_back(std::move(edificio));
     generadas.emplace_back();
     propias.emplace_back();
@@ -100,13 +100,13 @@ std::size_t Mundo::meter_edificio(casas::Edificio edificio) {
     return edificios.size() - 1;
 }
 
-std::size_t Mundo::meter_valla(vallas::Valla valla) {
+std::size_t Mundo::poner_valla(vallas::Valla valla) {
     vallas.push_back(std::move(valla));
     vallas_generadas.emplace_back();
     return vallas.size() - 1;
 }
 
-std::size_t Mundo::meter_arbol(arboles::Arbol arbol) {
+std::size_t Mundo::poner_arbol(arboles::Arbol arbol) {
     arboles.push_back(std::move(arbol));
     arboles_generados.emplace_back();
     arboles_sucios = true;
@@ -321,6 +321,24 @@ void Mundo::regenerar_arbol(std::size_t i) {
     reocupar(ocupacion::unir(rect_antes, despues ? ocupacion.celdas_de(*despues) : std::nullopt));
     arboles_sucios = true;
     regenerado_en = Reloj::now() - t0;
+}
+
+void Mundo::regenerar_todo() {
+    const auto t0 = Reloj::now();
+    for (std::size_t i = 0; i < muros.size(); ++i) {
+        regenerar(i);
+    }
+    for (std::size_t i = 0; i < edificios.size(); ++i) {
+        regenerar_edificio(i);
+    }
+    for (std::size_t i = 0; i < vallas.size(); ++i) {
+        regenerar_valla(i);
+    }
+    for (std::size_t i = 0; i < arboles.size(); ++i) {
+        regenerar_arbol(i);
+    }
+    regenerado_en = Reloj::now() - t0;
+    reiniciar_historia();
 }
 
 std::optional<ocupacion::Huella> Mundo::huella(const Obra& obra) const {

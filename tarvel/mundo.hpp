@@ -194,10 +194,10 @@ struct Mundo {
 
     // Appends an object with empty results in every parallel list; nothing is generated. The
     // answer is its index.
-    std::size_t meter_muro(muros::Muro muro);
-    std::size_t meter_edificio(casas::Edificio edificio);
-    std::size_t meter_valla(vallas::Valla valla);
-    std::size_t meter_arbol(arboles::Arbol arbol);
+    std::size_t poner_muro(muros::Muro muro);
+    std::size_t poner_edificio(casas::Edificio edificio);
+    std::size_t poner_valla(vallas::Valla valla);
+    std::size_t poner_arbol(arboles::Arbol arbol);
     // Removes a wall, building, fence or tree with its results at the same index of every
     // parallel list. False, changing nothing, for an opening or an index out of range.
     bool sacar(const Obra& obra);
@@ -237,6 +237,9 @@ struct Mundo {
     void regenerar_edificio(std::size_t edificio);
     void regenerar_valla(std::size_t valla);
     void regenerar_arbol(std::size_t arbol);
+    // Regenerates every wall, building, fence and tree in list order, stores the whole time in
+    // `regenerado_en` and restarts the history to one step holding the scene.
+    void regenerar_todo();
 
     // The footprint of an object as the occupancy grid sees it (walls by their generated
     // polyline, buildings by their generated outline unless raised, fences by their posts, trees

@@ -34,13 +34,13 @@ TEST(Mundo, NuevoEstaVacioConSusMedidas) {
 TEST(Mundo, SemillasNuevas) {
     Mundo m = Mundo::nuevo();
     EXPECT_EQ(m.semilla_nueva(), 1u);
-    m.meter_muro(prueba::muro_abierto(m.semilla_nueva()));
+    m.poner_muro(prueba::muro_abierto(m.semilla_nueva()));
     EXPECT_EQ(m.muros[0].semilla, 1u);
-    m.meter_arbol(prueba::arbol(m.semilla_nueva()));
+    m.poner_arbol(prueba::arbol(m.semilla_nueva()));
     EXPECT_EQ(m.arboles[0].semilla, 2u);
     // Seeds of every kind count, compared unsigned.
-    m.meter_valla(prueba::valla(std::uint64_t{1} << 63));
-    m.meter_edificio(prueba::casa(7));
+    m.poner_valla(prueba::valla(std::uint64_t{1} << 63));
+    m.poner_edificio(prueba::casa(7));
     EXPECT_EQ(m.semilla_nueva(), (std::uint64_t{1} << 63) + 1);
     // Deleting the object with the highest seed gives its seed back.
     EXPECT_TRUE(m.sacar(Obra::valla(0)));
@@ -66,16 +66,16 @@ TEST(Mundo, ListasParalelas) {
             const std::uint64_t s = m.semilla_nueva();
             switch (p) {
             case 'm':
-                m.meter_muro(prueba::muro_abierto(s));
+                m.poner_muro(prueba::muro_abierto(s));
                 break;
             case 'w':
-                m.meter_edificio(prueba::casa(s));
+                m.poner_edificio(prueba::casa(s));
                 break;
             case 'v':
-                m.meter_valla(prueba::valla(s));
+                m.poner_valla(prueba::valla(s));
                 break;
             case 'a':
-                m.meter_arbol(prueba::arbol(s));
+                m.poner_arbol(prueba::arbol(s));
                 break;
             case 'M':
                 m.sacar(Obra::muro(0));
@@ -97,7 +97,7 @@ TEST(Mundo, ListasParalelas) {
     // Results follow their objects.
     Mundo m = Mundo::nuevo();
     for (std::uint64_t s = 1; s <= 3; ++s) {
-        m.meter_arbol(prueba::arbol(s, static_cast<float>(s)));
+        m.poner_arbol(prueba::arbol(s, static_cast<float>(s)));
         m.arboles_generados.back().ramas = s;
     }
     EXPECT_TRUE(m.sacar(Obra::arbol(1)));
@@ -107,7 +107,7 @@ TEST(Mundo, ListasParalelas) {
 
 TEST(Mundo, ObraFueraDeRangoNoNombraNada) {
     Mundo m = Mundo::nuevo();
-    m.meter_edificio(prueba::casa(1));
+    m.poner_edificio(prueba::casa(1));
     m.edificios[0].huecos.emplace_back();
     const std::size_t enorme = std::numeric_limits<std::size_t>::max();
     EXPECT_TRUE(m.existe(Obra::edificio(0)));
@@ -175,9 +175,9 @@ TEST(Mundo, SeleccionarYCambiarDeHerramienta) {
 
 TEST(Mundo, AnadirUnPuntoEnElFantasma) {
     Mundo m = Mundo::nuevo();
-    m.meter_muro(prueba::muro_abierto(1, 3));
-    m.meter_valla(prueba::valla(2));
-    m.meter_arbol(prueba::arbol(3));
+    m.poner_muro(prueba::muro_abierto(1, 3));
+    m.poner_valla(prueba::valla(2));
+    m.poner_arbol(prueba::arbol(3));
     m.fantasma = tiradores::Fantasma{Obra::muro(0), 0, {0.75f, 0.2f}, 0.9f};
     m.tiradores_elegidos = {Tirador::de(T::PieMuro, 0, 1)};
 
@@ -208,9 +208,9 @@ TEST(Mundo, AnadirUnPuntoEnElFantasma) {
 
 TEST(Mundo, QuitarPuntos) {
     Mundo m = Mundo::nuevo();
-    m.meter_muro(prueba::muro_cuadrado(1));
-    m.meter_muro(prueba::muro_abierto(2, 2, 5.0f));
-    m.meter_arbol(prueba::arbol(3));
+    m.poner_muro(prueba::muro_cuadrado(1));
+    m.poner_muro(prueba::muro_abierto(2, 2, 5.0f));
+    m.poner_arbol(prueba::arbol(3));
     m.muros[0].marcas = {1, 1, 1, 1};
     const std::size_t pasos = m.historia.pasos.size();
 
@@ -257,10 +257,10 @@ TEST(Mundo, QuitarPuntos) {
 TEST(Mundo, QuitarEsquinasDeUnEdificio) {
     Mundo m = Mundo::nuevo();
     // A hexagon; a triangle; a house end whose apex keeps it 2.5 m wide.
-    m.meter_edificio(prueba::edificio_de(
+    m.poner_edificio(prueba::edificio_de(
         1, {{0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 6.0f}, {6.0f, 8.0f}, {2.0f, 8.0f}, {0.0f, 6.0f}}));
-    m.meter_edificio(prueba::edificio_de(2, {{20.0f, 0.0f}, {28.0f, 0.0f}, {24.0f, 7.0f}}));
-    m.meter_edificio(prueba::edificio_de(
+    m.poner_edificio(prueba::edificio_de(2, {{20.0f, 0.0f}, {28.0f, 0.0f}, {24.0f, 7.0f}}));
+    m.poner_edificio(prueba::edificio_de(
         3, {{-20.0f, 0.0f}, {-10.0f, 0.0f}, {-10.0f, 2.0f}, {-15.0f, 8.0f}, {-20.0f, 2.0f}}));
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(m.edificios[i].valido()) << i;
@@ -290,7 +290,7 @@ TEST(Mundo, QuitarEsquinasDeUnEdificio) {
 
 TEST(Mundo, EjeDeUnMuro) {
     Mundo m = Mundo::nuevo();
-    m.meter_muro(prueba::muro_cuadrado(1));
+    m.poner_muro(prueba::muro_cuadrado(1));
     // No generated polyline: the curve, closed by its first point once more.
     const std::vector<glm::vec2> curva = m.muros[0].curva().puntos;
     ASSERT_GT(curva.size(), 2u);
@@ -306,7 +306,7 @@ TEST(Mundo, EjeDeUnMuro) {
 
 TEST(Mundo, RegenerarRefrescaLaOcupacion) {
     Mundo m = Mundo::nuevo();
-    m.meter_valla(prueba::valla(1));
+    m.poner_valla(prueba::valla(1));
     m.regenerar_valla(0);
     ASSERT_FALSE(m.vallas_generadas[0].postes.empty());
     const glm::vec3 poste = m.vallas_generadas[0].postes[0];

@@ -16,10 +16,10 @@ Mundo poblado() {
     Mundo m = Mundo::nuevo();
     for (std::uint64_t i = 0; i < 2; ++i) {
         const float d = 10.0f * static_cast<float>(i);
-        m.meter_muro(prueba::muro_abierto(m.semilla_nueva(), 3, d));
-        m.meter_edificio(prueba::casa(m.semilla_nueva(), 20.0f + d));
-        m.meter_valla(prueba::valla(m.semilla_nueva(), 30.0f + d));
-        m.meter_arbol(prueba::arbol(m.semilla_nueva(), -20.0f - d));
+        m.poner_muro(prueba::muro_abierto(m.semilla_nueva(), 3, d));
+        m.poner_edificio(prueba::casa(m.semilla_nueva(), 20.0f + d));
+        m.poner_valla(prueba::valla(m.semilla_nueva(), 30.0f + d));
+        m.poner_arbol(prueba::arbol(m.semilla_nueva(), -20.0f - d));
     }
     m.reiniciar_historia();
     return m;
