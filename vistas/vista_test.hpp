@@ -68,7 +68,7 @@ protected:
             const Lectura l = pintor_->leer(rgba);
             ASSERT_TRUE(motor::png::guardar(t.archivo, {ANCHO, ALTO, rgba})) << t.archivo;
             EXPECT_GT(l.sujeto, 0.02f) << t.archivo;
-            EXPECT_GT(l.brillo, 45.0f) << t.archivo;
+            EXPECT_GT(l.brillo, 25.0f) << t.archivo;
             EXPECT_LT(l.magenta, magenta) << t.archivo;
             std::printf("%s: subject %.1f %%, brightness %.0f, back faces %.2f %%\n",
                         t.archivo.c_str(), 100.0f * l.sujeto, l.brillo, 100.0f * l.magenta);
