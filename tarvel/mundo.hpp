@@ -285,7 +285,8 @@ struct Mundo {
     // worker threads while the building itself is generated; everything is written back after
     // all are joined, the building first, then the neighbours in index order, so the result does
     // not depend on scheduling. A failed neighbour fails the call with a std::runtime_error "el
-    // hilo de un vecino" (its own failure nested) before anything is written.
+    // hilo de un vecino" (its own failure nested) before any building result is written (the
+    // new solid and the walls at its foot are already in place).
     void regenerar_edificio(std::size_t edificio);
     // Regenerates, in index order, every wall whose ground polyline comes within 0.9 m of the
     // foot box of `solido` or, when given, of the current solid of building `edificio`.
