@@ -2,10 +2,13 @@
 #pragma once
 
 #include "casas/edificio.hpp"
+#include "motor/comprobar_test.hpp"
 #include "tarvel/mundo.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 namespace tarvel::prueba {
@@ -60,6 +63,97 @@ inline bool paralelas(const mundo::Mundo& m) {
            m.edificios.size() == m.propias.size() && m.edificios.size() == m.solidos.size() &&
            m.vallas.size() == m.vallas_generadas.size() &&
            m.arboles.size() == m.arboles_generados.size();
+}
+
+// A fingerprint of everything a world generated, list by list in index order, and of its two
+// ground grids.
+inline std::uint64_t huella(const mundo::Mundo& m) {
+    motor::comprobar::Huella h;
+    const auto puntos = [&](const std::vector<glm::vec2>& p) {
+        h(static_cast<std::uint64_t>(p.size()));
+        h.bytes(p.data(), p.size() * sizeof(glm::vec2));
+    };
+    for (const muros::Generado& g : m.muros_generados) {
+        h.piezas(g.piezas);
+        h.malla(g.relleno);
+        puntos(g.recorrido);
+        h.malla(g.revoco);
+        h(static_cast<std::uint64_t>(g.vanos.size()));
+        for (const muros::VanoPuesto& v : g.vanos) {
+            h(v.indice);
+            h(v.centro);
+            h(v.ancho);
+        }
+    }
+    for (const casas::Generada& g : m.generadas) {
+        h.piezas(g.piedras);
+        h.malla(g.malla);
+        h.malla(g.revoco);
+        h.piezas(g.tejado.piezas);
+        h.malla(g.tejado.tablero);
+        h.malla(g.tejado.hierro);
+        puntos(g.planta);
+        h.piezas(g.carpinteria.piezas);
+        h.malla(g.carpinteria.malla);
+        h(g.cima);
+    }
+    for (const vallas::Generado& g : m.vallas_generadas) {
+        h.piezas(g.piezas);
+        h(static_cast<std::uint64_t>(g.postes.size()));
+        h.bytes(g.postes.data(), g.postes.size() * sizeof(glm::vec3));
+    }
+    for (const arboles::Generado& g : m.arboles_generados) {
+        h.malla(g.corteza);
+        h.malla(g.nucleo.malla);
+        h(static_cast<std::uint64_t>(g.hojas.size()));
+        for (const arboles::hojas::Hoja& c : g.hojas) {
+            h(c.posicion);
+            h(c.centro);
+        }
+        h(g.cima);
+    }
+    h.bytes(m.caminos.celdas.data(), m.caminos.celdas.size());
+    h.bytes(m.ocupacion.celdas.data(), m.ocupacion.celdas.size());
+    return h.h;
+}
+
+// The first non-finite value among a world's generated meshes and pieces, named; empty when
+// there is none.
+inline std::string no_finito(const mundo::Mundo& m) {
+    const auto malla = [](const motor::malla::Malla& k) {
+        return motor::comprobar::normales_unitarias(k, 1e30f);
+    };
+    const auto piezas = [](const std::vector<motor::piezas::Pieza>& ps) -> std::string {
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const motor::piezas::Pieza& p = ps[i];
+            for (const float f : {p.posicion.x, p.posicion.y, p.posicion.z, p.escala.x, p.escala.y,
+                                  p.escala.z, p.rotacion.x, p.rotacion.y, p.rotacion.z,
+                                  p.rotacion.w, p.color.x, p.color.y, p.color.z})
+                if (!std::isfinite(f)) return "piece " + std::to_string(i) + " not finite";
+        }
+        return {};
+    };
+    std::string e;
+    const auto ver = [&](std::string que, std::size_t i, std::string fallo) {
+        if (e.empty() && !fallo.empty()) e = que + " " + std::to_string(i) + ": " + fallo;
+    };
+    for (std::size_t i = 0; i < m.muros_generados.size(); ++i) {
+        const muros::Generado& g = m.muros_generados[i];
+        ver("wall", i, piezas(g.piezas) + malla(g.relleno) + malla(g.revoco));
+    }
+    for (std::size_t i = 0; i < m.generadas.size(); ++i) {
+        const casas::Generada& g = m.generadas[i];
+        ver("building", i,
+            piezas(g.piedras) + malla(g.malla) + malla(g.revoco) + piezas(g.tejado.piezas) +
+                malla(g.tejado.tablero) + malla(g.tejado.hierro) + piezas(g.carpinteria.piezas) +
+                malla(g.carpinteria.malla));
+    }
+    for (std::size_t i = 0; i < m.vallas_generadas.size(); ++i)
+        ver("fence", i, piezas(m.vallas_generadas[i].piezas));
+    for (std::size_t i = 0; i < m.arboles_generados.size(); ++i)
+        ver("tree", i,
+            malla(m.arboles_generados[i].corteza) + malla(m.arboles_generados[i].nucleo.malla));
+    return e;
 }
 
 } // namespace tarvel::prueba
