@@ -14,9 +14,11 @@
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
 #include "casas/union.hpp"
+#include "exportar/exportar.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/generar.hpp"
 #include "muros/muro.hpp"
+#include "muros/textura.hpp"
 #include "tarvel/mundo/historia.hpp"
 #include "tarvel/obra.hpp"
 #include "tarvel/ocupacion.hpp"
@@ -30,10 +32,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -236,6 +241,20 @@ struct Mundo {
     // minimum reached) or when a building would no longer stand.
     bool quitar(std::span<const Tirador> tiradores);
 
+    // --- export (mundo/exportar.cpp) -----------------------------------------------------------
+    // Writes the scene as one binary glTF file at `ruta`, parent folders created, and returns its
+    // summary or why it could not be written. The piece kits are built again with the renderer's
+    // arguments (so every piece's variant names the mesh drawn on screen), the leaf atlas and the
+    // three detail layers are painted and encoded, and the objects become named groups in this
+    // order: walls "muro_{i}", per building "casa_{i}" then "tejado_{i}", the joinery "huecos_{i}"
+    // of every building that has some, fences "valla_{i}", trees "arbol_{i}" (i the object's index
+    // in its list), over the textured ground and the 200 m meadow. Reads the world only. A file
+    // already at `ruta` is replaced whole, or left as it was when the export fails.
+    motor::Resultado<::exportar::Resumen> exportar(const std::filesystem::path& ruta) const;
+    // The image as a PNG file in memory, or the encoder's reason why not.
+    static motor::Resultado<std::vector<std::uint8_t>>
+    png_en_memoria(muros::textura::ImagenRgb imagen);
+
     // The axis of wall i: the generated ground polyline when it has 2 points or more, else the
     // wall's curve, closed by repeating its first point on a closed wall of more than 2. Empty
     // for an index out of range.
@@ -392,5 +411,25 @@ std::vector<glm::vec2> a_mano(std::span<const glm::vec2> contorno, std::uint64_t
 // refused as by `a_mano` gives the empty list.
 std::vector<glm::vec2> mano_torpe(std::span<const glm::vec2> trazo, bool cerrado,
                                   std::uint64_t semilla);
+// The crown of one tree as exported: per leaf card, in order, four vertices at its corners
+// (position − u − v, + u − v, + u + v, − u + v for its half axes u, v) with its lobe normal and its
+// export colour, and twelve indices, its two triangles in both windings so that it shows from
+// either side; beside the mesh, one texture coordinate per vertex into the card's cell of the
+// 2 × 2 leaf atlas, the cell's top (v smaller) at the card's + v edge.
+std::pair<motor::malla::Malla, std::vector<glm::vec2>>
+copa(std::span<const arboles::hojas::Hoja> hojas);
 
 } // namespace tarvel::mundo
+
+namespace tarvel {
+
+// The export of the command line's export mode and of the E key: exports the world to `ruta` and
+// reports it. On success one line on `salida`: "{ruta}: {KB} KB, {piezas} piezas en {mallas}
+// mallas con {tonos} tonos (error {%} %), suelo de {ancho}×{alto} px a {cm} cm en {tiempo}"; on
+// failure "tarvel: no se ha podido exportar a {ruta}: {reason}" on `errores`. Never fails to its
+// caller: the program goes on either way. The two-argument form reports on the standard streams.
+void exportar(const mundo::Mundo& mundo, const std::string& ruta);
+void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+              std::ostream& errores);
+
+} // namespace tarvel
