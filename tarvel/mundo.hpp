@@ -14,9 +14,11 @@
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
 #include "casas/union.hpp"
+#include "exportar/exportar.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/generar.hpp"
 #include "muros/muro.hpp"
+#include "muros/textura.hpp"
 #include "tarvel/mundo/historia.hpp"
 #include "tarvel/obra.hpp"
 #include "tarvel/ocupacion.hpp"
@@ -26,13 +28,18 @@
 #include "vallas/generar.hpp"
 #include "vallas/valla.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -234,6 +241,20 @@ struct Mundo {
     // minimum reached) or when a building would no longer stand.
     bool quitar(std::span<const Tirador> tiradores);
 
+    // --- export (mundo/exportar.cpp) -----------------------------------------------------------
+    // Writes the scene as one binary glTF file at `ruta`, parent folders created, and returns its
+    // summary or why it could not be written. The piece kits are built again with the renderer's
+    // arguments (so every piece's variant names the mesh drawn on screen), the leaf atlas and the
+    // three detail layers are painted and encoded, and the objects become named groups in this
+    // order: walls "muro_{i}", per building "casa_{i}" then "tejado_{i}", the joinery "huecos_{i}"
+    // of every building that has some, fences "valla_{i}", trees "arbol_{i}" (i the object's index
+    // in its list), over the textured ground and the 200 m meadow. Reads the world only. A file
+    // already at `ruta` is replaced whole, or left as it was when the export fails.
+    motor::Resultado<::exportar::Resumen> exportar(const std::filesystem::path& ruta) const;
+    // The image as a PNG file in memory, or the encoder's reason why not.
+    static motor::Resultado<std::vector<std::uint8_t>>
+    png_en_memoria(muros::textura::ImagenRgb imagen);
+
     // The axis of wall i: the generated ground polyline when it has 2 points or more, else the
     // wall's curve, closed by repeating its first point on a closed wall of more than 2. Empty
     // for an index out of range.
@@ -321,6 +342,36 @@ struct Mundo {
     void confirmar_con(std::optional<Ajuste> accion);
     // The history becomes one step holding the current scene.
     void reiniciar_historia();
+
+    // --- built-in scenes (mundo/escenas.cpp, mundo/escenas_muestras.cpp) -----------------------
+    // Each builds a fixed scene on a new world, appending its objects unregenerated and painting
+    // its paths straight on the path grid, then `regenerar_todo`: every object generated, a history
+    // of one step, nothing selected, the tool and brush of a new world. Every seed, point and
+    // height is fixed, so a scene comes out byte for byte alike on every run.
+    static Mundo demo();  // three free walls, the last with falling heights
+    static Mundo arco();  // a 3 m wall and a low one, a path crossing both
+    static Mundo casa();  // a house and a free wall
+    static Mundo valla(); // a wall and a fence that a path crosses
+    static Mundo aldea(); // the house and tower, a wall, a fence, two paths and four trees
+    // Adds the house with five openings and the round tower with three (buildings at the next two
+    // indices) to `mundo`, generating nothing and committing nothing.
+    static void casa_y_torre(Mundo& mundo);
+    // A wall by the meadow and one tree per row of `arboles` (MANZANOS or MANZANO_GRANDE).
+    static Mundo junto_al_prado(std::span<const arboles::Arbol> arboles);
+    static Mundo huerto();   // thirty trees on a jittered 7 m grid
+    static Mundo colores();  // five coloured houses round a square, their paths, three trees
+    static Mundo uniones();  // buildings that touch or overlap, to be joined
+    static Mundo cerrados(); // four closed hand-drawn wall loops and a path
+    static Mundo portadas(); // the house and tower with gateway walls between and beside them
+    static Mundo torres();   // two tall towers with finials, a tall house of windows, a house
+    // One building per outline kind; `variante` "concava", "curva" or "plano" bends or flattens
+    // their roofs, "raras" builds the six unusual outlines instead, anything else changes nothing.
+    static Mundo formas(std::string_view variante);
+    // The board of every door size (false) or window size (true) on two houses and a tower.
+    static Mundo muestrario(bool ventanas);
+    // Three houses and five towers in a row, unconnected. `demo` asks for the connecting wings
+    // drawn with the house tool; they are not built here yet.
+    static Mundo corredores(bool demo);
 };
 
 // The wall as the generator should see it among the buildings, or none when it is the wall
@@ -338,4 +389,48 @@ void enrojecer(casas::Generada& generada);
 // they cross properly, the largest float for fewer than 2 points.
 float distancia_a_eje(std::span<const glm::vec2> eje, glm::vec2 a, glm::vec2 b);
 
+// The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
+// of "manzano_grande" (the middle tree's place and seed, taller).
+inline constexpr std::array<arboles::Arbol, 3> MANZANOS{{
+    {-5.5f, -0.5f, 42, 3.0f, 0},
+    {0.0f, -1.5f, 43, 4.5f, 0},
+    {6.0f, 0.0f, 44, 6.0f, 0},
+}};
+inline constexpr std::array<arboles::Arbol, 1> MANZANO_GRANDE{{{0.0f, -1.5f, 43, 8.0f, 0}}};
+
+// A closed outline redrawn as one stroke by hand: resampled every 0.15 m at most along each side
+// (the last side back to the start), the last three samples dropped so that the stroke stops short
+// of its start, every sample moved by less than 0.012 m on each axis from the seed's stream.
+// Empty for a non-finite outline, one beyond muros::trazo::LIMITE or longer than
+// muros::trazo::LARGO_MAXIMO.
+std::vector<glm::vec2> a_mano(std::span<const glm::vec2> contorno, std::uint64_t semilla);
+
+// A stroke redrawn by an unsteady hand: resampled every 0.15 m at most, swayed sideways by two
+// waves of the seed's phases along its arc length (up to 0.17 m), the last three samples of a
+// closed stroke dropped or the last point of an open one kept exactly, smoothed three times, and
+// every point moved by less than 0.012 m on each axis. A zero-length edge adds no sample; input
+// refused as by `a_mano` gives the empty list.
+std::vector<glm::vec2> mano_torpe(std::span<const glm::vec2> trazo, bool cerrado,
+                                  std::uint64_t semilla);
+// The crown of one tree as exported: per leaf card, in order, four vertices at its corners
+// (position − u − v, + u − v, + u + v, − u + v for its half axes u, v) with its lobe normal and its
+// export colour, and twelve indices, its two triangles in both windings so that it shows from
+// either side; beside the mesh, one texture coordinate per vertex into the card's cell of the
+// 2 × 2 leaf atlas, the cell's top (v smaller) at the card's + v edge.
+std::pair<motor::malla::Malla, std::vector<glm::vec2>>
+copa(std::span<const arboles::hojas::Hoja> hojas);
+
 } // namespace tarvel::mundo
+
+namespace tarvel {
+
+// The export of the command line's export mode and of the E key: exports the world to `ruta` and
+// reports it. On success one line on `salida`: "{ruta}: {KB} KB, {piezas} piezas en {mallas}
+// mallas con {tonos} tonos (error {%} %), suelo de {ancho}×{alto} px a {cm} cm en {tiempo}"; on
+// failure "tarvel: no se ha podido exportar a {ruta}: {reason}" on `errores`. Never fails to its
+// caller: the program goes on either way. The two-argument form reports on the standard streams.
+void exportar(const mundo::Mundo& mundo, const std::string& ruta);
+void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+              std::ostream& errores);
+
+} // namespace tarvel

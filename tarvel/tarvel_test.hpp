@@ -7,8 +7,10 @@
 #include "motor/comprobar_test.hpp"
 #include "tarvel/mundo.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 namespace tarvel::prueba {
@@ -91,7 +93,7 @@ inline mundo::Mundo pueblo() {
 }
 
 // The fingerprint of everything the world generated: walls, solids, buildings (own and shown),
-// fences, trees and the occupancy grid, field by field.
+// fences, trees, and the path and occupancy grids, list by list in index order.
 inline std::uint64_t huella(const mundo::Mundo& m) {
     casas::prueba::Huella h;
     for (const muros::Generado& g : m.muros_generados) {
@@ -118,8 +120,48 @@ inline std::uint64_t huella(const mundo::Mundo& m) {
     arboles::prueba::Huella ha;
     for (const arboles::Generado& g : m.arboles_generados) ha.generado(g);
     h.valor(ha.h);
+    h.bytes(m.caminos.celdas.data(), m.caminos.celdas.size());
     h.bytes(m.ocupacion.celdas.data(), m.ocupacion.celdas.size());
     return h.h;
+}
+
+// The first non-finite value among a world's generated meshes and pieces, named; empty when
+// there is none.
+inline std::string no_finito(const mundo::Mundo& m) {
+    const auto malla = [](const motor::malla::Malla& k) {
+        return motor::comprobar::normales_unitarias(k, 1e30f);
+    };
+    const auto piezas = [](const std::vector<motor::piezas::Pieza>& ps) -> std::string {
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const motor::piezas::Pieza& p = ps[i];
+            for (const float f : {p.posicion.x, p.posicion.y, p.posicion.z, p.escala.x, p.escala.y,
+                                  p.escala.z, p.rotacion.x, p.rotacion.y, p.rotacion.z,
+                                  p.rotacion.w, p.color.x, p.color.y, p.color.z})
+                if (!std::isfinite(f)) return "piece " + std::to_string(i) + " not finite";
+        }
+        return {};
+    };
+    std::string e;
+    const auto ver = [&](std::string que, std::size_t i, std::string fallo) {
+        if (e.empty() && !fallo.empty()) e = que + " " + std::to_string(i) + ": " + fallo;
+    };
+    for (std::size_t i = 0; i < m.muros_generados.size(); ++i) {
+        const muros::Generado& g = m.muros_generados[i];
+        ver("wall", i, piezas(g.piezas) + malla(g.relleno) + malla(g.revoco));
+    }
+    for (std::size_t i = 0; i < m.generadas.size(); ++i) {
+        const casas::Generada& g = m.generadas[i];
+        ver("building", i,
+            piezas(g.piedras) + malla(g.malla) + malla(g.revoco) + piezas(g.tejado.piezas) +
+                malla(g.tejado.tablero) + malla(g.tejado.hierro) + piezas(g.carpinteria.piezas) +
+                malla(g.carpinteria.malla));
+    }
+    for (std::size_t i = 0; i < m.vallas_generadas.size(); ++i)
+        ver("fence", i, piezas(m.vallas_generadas[i].piezas));
+    for (std::size_t i = 0; i < m.arboles_generados.size(); ++i)
+        ver("tree", i,
+            malla(m.arboles_generados[i].corteza) + malla(m.arboles_generados[i].nucleo.malla));
+    return e;
 }
 
 } // namespace tarvel::prueba
