@@ -36,9 +36,19 @@ Llamadas unir_llamadas(std::initializer_list<Llamadas> partes) {
     return l;
 }
 
-// The village, generated once per program (each test takes a copy).
-const Mundo& pueblo() {
-    static const Mundo m = prueba::pueblo();
+// The built-in scenes, each built once per program (each test takes a copy): the village (house
+// and tower with openings, a wall, a fence, four trees), three free walls, the orchard's thirty
+// trees.
+const Mundo& aldea() {
+    static const Mundo m = Mundo::aldea();
+    return m;
+}
+const Mundo& demo() {
+    static const Mundo m = Mundo::demo();
+    return m;
+}
+const Mundo& huerto() {
+    static const Mundo m = Mundo::huerto();
     return m;
 }
 
@@ -142,9 +152,10 @@ TEST(Subir, PrepararSubeLoFijoYLuegoTodo) {
 
 // The ground mask and the trees go only when marked; every other group goes on every call.
 TEST(Subir, SueloYArbolesSoloSiCambian) {
-    Mundo m = pueblo();
+    Mundo m = aldea();
     Grabadora g = con_kits();
-    ASSERT_TRUE(m.suelo_sucio && m.arboles_sucios);
+    m.suelo_sucio = caminos::Rectangulo{0, 0, m.caminos.lado, m.caminos.lado};
+    m.arboles_sucios = true;
     const caminos::Rectangulo sucio = *m.suelo_sucio;
     m.subir(sin_gpu(), g);
     EXPECT_EQ(g.llamadas, unir_llamadas({{"pintar_suelo"}, GRUPOS, {"poner_arboles"}, MARCADORES}));
@@ -159,12 +170,16 @@ TEST(Subir, SueloYArbolesSoloSiCambian) {
     };
     const std::vector<Caso> casos{
         {"nothing changed", [](Mundo&) {}, unir_llamadas({GRUPOS, MARCADORES})},
-        {"a wall regenerated", [](Mundo& w) { w.regenerar(0); },
+        {"a wall moved",
+         [](Mundo& w) {
+             for (glm::vec2& q : w.muros[0].puntos) q.y += 1.0f;
+             w.regenerar(0);
+         },
          unir_llamadas({{"pintar_suelo"}, GRUPOS, MARCADORES})},
         {"a path painted", [](Mundo& w) { w.reocupar(w.caminos.pintar(false, 3.0f, 3.0f, 1.0f)); },
          unir_llamadas({{"pintar_suelo"}, GRUPOS, MARCADORES})},
         {"a tree regenerated", [](Mundo& w) { w.regenerar_arbol(1); },
-         unir_llamadas({{"pintar_suelo"}, GRUPOS, {"poner_arboles"}, MARCADORES})},
+         unir_llamadas({GRUPOS, {"poner_arboles"}, MARCADORES})},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -186,12 +201,14 @@ TEST(Subir, SueloYArbolesSoloSiCambian) {
 // last among the buildings; an opening proposal shows its building as it would become; a wall
 // stroke hides the walls it joins, a fence stroke the fences, never the other kind.
 TEST(Subir, LoMostradoConYSinPropuestas) {
-    const Mundo& p = pueblo();
-    ASSERT_EQ(p.muros_generados.size(), 2u);
-    ASSERT_EQ(p.generadas.size(), 2u);
-    ASSERT_EQ(p.vallas_generadas.size(), 2u);
-    // A stand-in result for previews: building 1's, distinguishable from building 0's.
-    const casas::Generada& otra = p.generadas[1];
+    const Mundo& a = aldea();
+    const Mundo& d = demo();
+    ASSERT_EQ(a.muros_generados.size(), 1u);
+    ASSERT_EQ(a.generadas.size(), 2u);
+    ASSERT_EQ(a.vallas_generadas.size(), 1u);
+    ASSERT_EQ(d.muros_generados.size(), 3u);
+    // A stand-in result for previews: the tower's, distinguishable from the house's.
+    const casas::Generada& otra = a.generadas[1];
     const auto trazo = [](Mundo& w, bool valla, std::optional<std::uint64_t> inicio,
                           std::optional<std::uint64_t> fin) {
         w.trazo = recto::Trazo{{{0.0f, 0.0f}}, {0}};
@@ -202,79 +219,100 @@ TEST(Subir, LoMostradoConYSinPropuestas) {
 
     struct Caso {
         const char* nombre;
+        const Mundo* base;
         std::function<void(Mundo&)> preparar;
         std::vector<std::size_t> muros, vallas;        // shown, by index
         std::vector<const casas::Generada*> edificios; // shown, in order
     };
-    const auto* b0 = &p.generadas[0];
-    const auto* b1 = &p.generadas[1];
+    const auto* casa = &a.generadas[0];
+    const auto* torre = &a.generadas[1];
     const std::vector<Caso> casos{
-        {"plain", [](Mundo&) {}, {0, 1}, {0, 1}, {b0, b1}},
-        {"roof proposal over wall 1",
+        {"village", &a, [](Mundo&) {}, {0}, {0}, {casa, torre}},
+        {"roof proposal over wall 0",
+         &a,
          [&](Mundo& w) {
-             w.propuesta = Propuesta{p.edificios[0], otra, 1, true};
+             w.propuesta = Propuesta{a.edificios[0], otra, 0, true};
          },
-         {0},
-         {0, 1},
-         {b0, b1, &otra}},
-        {"roof proposal that cannot stand",
-         [&](Mundo& w) {
-             w.propuesta = Propuesta{p.edificios[0], otra, 0, false};
-         },
-         {1},
-         {0, 1},
-         {b0, b1, &otra}},
-        {"opening proposal on building 0",
-         [&](Mundo& w) {
-             w.propuesta_hueco = PropuestaHueco{p.generadas[0], otra, {}, 0, true};
-         },
-         {0, 1},
-         {0, 1},
-         {&otra, b1}},
-        {"wall stroke from wall 1",
-         [&](Mundo& w) { trazo(w, false, 1, {}); },
-         {0},
-         {0, 1},
-         {b0, b1}},
-        {"wall stroke joining walls 0 and 1",
-         [&](Mundo& w) { trazo(w, false, 0, 1); },
          {},
-         {0, 1},
-         {b0, b1}},
-        {"fence stroke to fence 0",
-         [&](Mundo& w) { trazo(w, true, {}, 0); },
-         {0, 1},
+         {0},
+         {casa, torre, &otra}},
+        {"roof proposal that cannot stand, over wall 1",
+         &d,
+         [&](Mundo& w) {
+             w.propuesta = Propuesta{a.edificios[0], otra, 1, false};
+         },
+         {0, 2},
+         {},
+         {&otra}},
+        {"opening proposal on the house",
+         &a,
+         [&](Mundo& w) {
+             w.propuesta_hueco = PropuestaHueco{a.generadas[0], otra, {}, 0, true};
+         },
+         {0},
+         {0},
+         {&otra, torre}},
+        {"opening proposal on the tower",
+         &a,
+         [&](Mundo& w) {
+             w.propuesta_hueco = PropuestaHueco{a.generadas[1], *casa, {}, 1, true};
+         },
+         {0},
+         {0},
+         {casa, casa}},
+        {"wall stroke from wall 1", &d, [&](Mundo& w) { trazo(w, false, 1, {}); }, {0, 2}, {}, {}},
+        {"wall stroke joining walls 2 and 0",
+         &d,
+         [&](Mundo& w) { trazo(w, false, 2, 0); },
          {1},
-         {b0, b1}},
+         {},
+         {}},
+        {"wall stroke to wall 0 beside a fence",
+         &a,
+         [&](Mundo& w) { trazo(w, false, {}, 0); },
+         {},
+         {0},
+         {casa, torre}},
+        {"fence stroke from fence 0",
+         &a,
+         [&](Mundo& w) { trazo(w, true, 0, {}); },
+         {0},
+         {},
+         {casa, torre}},
+        {"fence stroke never hides walls",
+         &d,
+         [&](Mundo& w) { trazo(w, true, 0, 2); },
+         {0, 1, 2},
+         {},
+         {}},
         {"join record without a stroke",
+         &d,
          [&](Mundo& w) {
              trazo(w, false, 0, 1);
              w.trazo.reset();
          },
-         {0, 1},
-         {0, 1},
-         {b0, b1}},
+         {0, 1, 2},
+         {},
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        Mundo m = p;
+        Mundo m = *c.base;
         c.preparar(m);
         std::vector<const muros::Generado*> ws;
-        for (const std::size_t i : c.muros) ws.push_back(&p.muros_generados[i]);
+        for (const std::size_t i : c.muros) ws.push_back(&c.base->muros_generados[i]);
         std::vector<const vallas::Generado*> vs;
-        for (const std::size_t i : c.vallas) vs.push_back(&p.vallas_generadas[i]);
+        for (const std::size_t i : c.vallas) vs.push_back(&c.base->vallas_generadas[i]);
         const Esperado e(ws, c.edificios, vs);
         Grabadora g = con_kits();
         m.subir(sin_gpu(), g);
         e.comprobar(g);
         EXPECT_EQ(g.rechazos, 0u);
-        for (const char* k : {"muros", "tejados", "carpinteria", "vallas"}) {
-            EXPECT_EQ(g.modos[k], 0u) << k;
-        }
+        for (const auto& [k, modo] : g.modos) EXPECT_EQ(modo, 0u) << k;
     }
-    // The village fills every group.
+    // The village fills every scene group.
     Grabadora g = con_kits();
-    Mundo m = p;
+    Mundo m = a;
     m.subir(sin_gpu(), g);
     for (const char* k : {"muros", "tejados", "carpinteria", "vallas"}) {
         EXPECT_TRUE(g.piezas.contains(k)) << k;
@@ -287,7 +325,7 @@ TEST(Subir, LoMostradoConYSinPropuestas) {
 // An empty scene uploaded after a full one removes every group key.
 TEST(Subir, EscenaVaciaQuitaCadaGrupo) {
     Grabadora g = con_kits();
-    Mundo m = pueblo();
+    Mundo m = aldea();
     m.subir(sin_gpu(), g);
     ASSERT_FALSE(g.piezas.empty() || g.mallas.empty());
     Mundo vacio = Mundo::nuevo();
@@ -300,11 +338,11 @@ TEST(Subir, EscenaVaciaQuitaCadaGrupo) {
 
 // Pointing at an opening tints exactly its joinery pieces inside "carpinteria".
 TEST(Subir, HuecoApuntadoTineSoloSuCarpinteria) {
-    const Mundo& p = pueblo();
+    const Mundo& p = aldea();
     const casas::Generada& casa = p.generadas[0];
     const casas::Generada& torre = p.generadas[1];
-    ASSERT_GE(casa.huecos.size(), 3u);
-    ASSERT_GE(torre.huecos.size(), 2u);
+    ASSERT_EQ(casa.huecos.size(), 5u);
+    ASSERT_EQ(torre.huecos.size(), 3u);
     const std::size_t en_casa = casa.carpinteria.piezas.size();
 
     struct Caso {
@@ -319,8 +357,8 @@ TEST(Subir, HuecoApuntadoTineSoloSuCarpinteria) {
     };
     const std::vector<Caso> casos{
         {"house door", {0, 0}, rango(0, 0).first, rango(0, 0).second},
-        {"house window", {0, 2}, rango(0, 2).first, rango(0, 2).second},
-        {"tower window", {1, 1}, rango(1, 1).first, rango(1, 1).second},
+        {"house gable window", {0, 3}, rango(0, 3).first, rango(0, 3).second},
+        {"tower window", {1, 2}, rango(1, 2).first, rango(1, 2).second},
         {"opening past the list", {0, casa.huecos.size()}, 0, 0},
         {"building past the list", {2, 0}, 0, 0},
     };
@@ -352,8 +390,8 @@ TEST(Subir, HuecoApuntadoTineSoloSuCarpinteria) {
 // The tree record: every tree's bark with its own vector (foot, height, phase), indices raised by
 // the vertices before it; the core and cards only with crowns.
 TEST(Subir, RegistroDeArboles) {
-    const Mundo& p = pueblo();
-    ASSERT_EQ(p.arboles.size(), 3u);
+    const Mundo& p = huerto();
+    ASSERT_EQ(p.arboles.size(), 30u);
     for (const bool copas : {true, false}) {
         SCOPED_TRACE(copas ? "crowns" : "bark only");
         Mundo m = p;
@@ -364,7 +402,7 @@ TEST(Subir, RegistroDeArboles) {
         const motor::arboles::Arboles& a = *g.arboles;
 
         std::size_t cv = 0, ci = 0, nv = 0, ni = 0, t = 0;
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 30; ++i) {
             const arboles::Arbol& r = m.arboles[i];
             const arboles::Generado& gen = m.arboles_generados[i];
             ASSERT_FALSE(gen.corteza.indices.empty());
@@ -437,7 +475,8 @@ TEST(Subir, FaseDeCadaArbol) {
 // Trees are taken up to the shorter of the two tree lists, and a core whose occlusion list is
 // shorter than its vertices loses the triangles past it instead of reading another tree's.
 TEST(Subir, ArbolesIncompletos) {
-    Mundo m = pueblo();
+    Mundo m = aldea();
+    ASSERT_EQ(m.arboles.size(), 4u);
     m.arboles.push_back(prueba::arbol(99, 30.0f)); // no result beside it
     arboles::hojas::Nucleo& n = m.arboles_generados[0].nucleo;
     const std::size_t quedan = n.malla.vertices.size() / 2;
@@ -446,10 +485,12 @@ TEST(Subir, ArbolesIncompletos) {
     m.subir(sin_gpu(), g);
     ASSERT_TRUE(g.arboles.has_value());
     const motor::arboles::Arboles& a = *g.arboles;
-    std::size_t nucleo = quedan, corteza = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (i > 0) nucleo += m.arboles_generados[i].nucleo.malla.vertices.size();
-        corteza += m.arboles_generados[i].corteza.vertices.size();
+    std::size_t nucleo = quedan, corteza = 0, otros = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const arboles::Generado& gen = m.arboles_generados[i];
+        if (i > 0) nucleo += gen.nucleo.malla.vertices.size();
+        if (i > 0) otros += gen.nucleo.malla.indices.size();
+        corteza += gen.corteza.vertices.size();
     }
     EXPECT_EQ(a.nucleo.size(), nucleo);
     EXPECT_EQ(a.corteza.size(), corteza);
@@ -463,8 +504,7 @@ TEST(Subir, ArbolesIncompletos) {
     }
     ASSERT_GT(kept, 0u);
     for (std::size_t k = 0; k < kept; ++k) EXPECT_LT(a.nucleo_indices[k], quedan);
-    EXPECT_EQ(a.nucleo_indices.size(), kept + m.arboles_generados[1].nucleo.malla.indices.size() +
-                                           m.arboles_generados[2].nucleo.malla.indices.size());
+    EXPECT_EQ(a.nucleo_indices.size(), kept + otros);
     for (const std::uint32_t i : a.nucleo_indices) EXPECT_LT(i, a.nucleo.size());
 }
 
