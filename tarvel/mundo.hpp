@@ -399,6 +399,8 @@ struct Mundo {
     void subir_tiradores(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor) const;
 };
 
+// --- regeneration helpers (mundo/regenerar.cpp, mundo/distancia.cpp) ----------------------------
+
 // The wall as the generator should see it among the buildings, or none when it is the wall
 // itself: on an open wall of 2 points or more, each end whose building-foot value d (from `pie`)
 // is in (0, 0.4] moves 1.5·d + 0.27 m further along its end segment, into the building.
