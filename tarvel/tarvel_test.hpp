@@ -1,6 +1,8 @@
 // Shared fixtures of the world's tests: small records of every kind and a world holding them.
 #pragma once
 
+#include "arboles/arboles_test.hpp"
+#include "casas/casas_test.hpp"
 #include "casas/edificio.hpp"
 #include "motor/comprobar_test.hpp"
 #include "tarvel/mundo.hpp"
@@ -65,53 +67,59 @@ inline bool paralelas(const mundo::Mundo& m) {
            m.arboles.size() == m.arboles_generados.size();
 }
 
-// A fingerprint of everything a world generated, list by list in index order, and of its two
-// ground grids.
+// A small village for the regeneration tests and benchmarks, not yet generated: two houses
+// sharing a gable wall (the first with a window on it, which the taller second one hides), a
+// third house apart, an open wall ending 0.3 m off the first house's outer face, a free open wall,
+// a closed wall, a path painted along z = 9 with a fence crossing it, and two trees.
+inline mundo::Mundo pueblo() {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    casas::Edificio a = casa(1, 0.0f, 0.0f, 6.0f, 5.0f); // wall axis x 0.25 … 5.75, z 0.25 … 4.75
+    a.huecos = {casas::prueba::puerta({3.0f, 0.25f}), casas::prueba::ventana({5.75f, 2.5f}, 0.9f)};
+    casas::Edificio b = casa(2, 5.5f, 0.0f, 6.0f, 5.0f); // x 5.75 … 11.25
+    b.alto = 3.6f;
+    m.poner_edificio(std::move(a));
+    m.poner_edificio(std::move(b));
+    m.poner_edificio(casa(3, 0.0f, 14.0f, 5.0f, 5.0f));
+    m.poner_muro(muros::Muro::por({{-4.0f, 2.5f}, {-2.0f, 2.6f}, {-0.3f, 2.5f}}, 4, 1.2f));
+    m.poner_muro(muro_abierto(5, 4, -4.0f));
+    m.poner_muro(muro_cuadrado(6, 3.0f, 16.0f, 4.0f));
+    for (float x = -2.0f; x <= 12.0f; x += 0.25f) {
+        m.caminos.pintar(false, x, 9.0f, 1.1f);
+    }
+    m.poner_valla(vallas::Valla::por({{8.0f, 7.0f}, {8.2f, 9.0f}, {8.0f, 11.0f}}, 7, 1.0f));
+    m.poner_arbol(arbol(8, 14.0f));
+    m.poner_arbol(arbol(9, -6.0f));
+    return m;
+}
+
+// The fingerprint of everything the world generated: walls, solids, buildings (own and shown),
+// fences, trees, and the path and occupancy grids, list by list in index order.
 inline std::uint64_t huella(const mundo::Mundo& m) {
-    motor::comprobar::Huella h;
-    const auto puntos = [&](const std::vector<glm::vec2>& p) {
-        h(static_cast<std::uint64_t>(p.size()));
-        h.bytes(p.data(), p.size() * sizeof(glm::vec2));
-    };
+    casas::prueba::Huella h;
     for (const muros::Generado& g : m.muros_generados) {
-        h.piezas(g.piezas);
-        h.malla(g.relleno);
-        puntos(g.recorrido);
-        h.malla(g.revoco);
-        h(static_cast<std::uint64_t>(g.vanos.size()));
-        for (const muros::VanoPuesto& v : g.vanos) {
-            h(v.indice);
-            h(v.centro);
-            h(v.ancho);
+        h.piezas(g.piezas), h.malla(g.relleno), h.malla(g.revoco);
+        h.valor(g.recorrido.size());
+        for (const glm::vec2 p : g.recorrido) h.vec(p);
+        h.valor(g.vanos.size());
+        for (const muros::VanoPuesto& v : g.vanos) h.vano(v);
+    }
+    for (const mundo::Solido& s : m.solidos) {
+        h.valor(s.caras_fuera.size());
+        for (const casas::union_::Cara& c : s.caras_fuera) {
+            for (const glm::vec2 p : c.puntos) h.vec(p);
         }
+        h.vec(s.minimo), h.vec(s.maximo), h.valor(s.cima);
     }
-    for (const casas::Generada& g : m.generadas) {
-        h.piezas(g.piedras);
-        h.malla(g.malla);
-        h.malla(g.revoco);
-        h.piezas(g.tejado.piezas);
-        h.malla(g.tejado.tablero);
-        h.malla(g.tejado.hierro);
-        puntos(g.planta);
-        h.piezas(g.carpinteria.piezas);
-        h.malla(g.carpinteria.malla);
-        h(g.cima);
-    }
+    for (const casas::Generada& g : m.propias) h.generada(g);
+    for (const casas::Generada& g : m.generadas) h.generada(g);
     for (const vallas::Generado& g : m.vallas_generadas) {
         h.piezas(g.piezas);
-        h(static_cast<std::uint64_t>(g.postes.size()));
-        h.bytes(g.postes.data(), g.postes.size() * sizeof(glm::vec3));
+        h.valor(g.postes.size());
+        for (const glm::vec3 p : g.postes) h.vec(p);
     }
-    for (const arboles::Generado& g : m.arboles_generados) {
-        h.malla(g.corteza);
-        h.malla(g.nucleo.malla);
-        h(static_cast<std::uint64_t>(g.hojas.size()));
-        for (const arboles::hojas::Hoja& c : g.hojas) {
-            h(c.posicion);
-            h(c.centro);
-        }
-        h(g.cima);
-    }
+    arboles::prueba::Huella ha;
+    for (const arboles::Generado& g : m.arboles_generados) ha.generado(g);
+    h.valor(ha.h);
     h.bytes(m.caminos.celdas.data(), m.caminos.celdas.size());
     h.bytes(m.ocupacion.celdas.data(), m.ocupacion.celdas.size());
     return h.h;

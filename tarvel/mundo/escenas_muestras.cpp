@@ -24,7 +24,7 @@ float f(int i) {
 
 // 64 points round `centro`, point k at angle 2πk/64 and distance `radio(angle)`.
 template <class Radio>
-std::vector<vec2> alrededor(vec2 centro, Radio radio) {
+std::vector<vec2> contorno_polar(vec2 centro, Radio radio) {
     std::vector<vec2> puntos;
     for (int k = 0; k < 64; ++k) {
         const float a = 2.0f * PI * f(k) / 64.0f;
@@ -140,12 +140,11 @@ Mundo Mundo::formas(std::string_view variante) {
                           {-23.5f, 0.0f},
                           {-19.0f, 0.0f}},
                          {}});
-        raras.push_back({alrededor({0.0f, 0.0f},
-                                   [](float a) {
-                                       return 6.0f *
-                                              (1.0f - 0.3f * (0.5f + 0.5f * std::cos(4.0f * a)));
-                                   }),
-                         {}});
+        raras.push_back(
+            {contorno_polar(
+                 {0.0f, 0.0f},
+                 [](float a) { return 6.0f * (1.0f - 0.3f * (0.5f + 0.5f * std::cos(4.0f * a))); }),
+             {}});
         raras.push_back({{{10.0f, -4.0f},
                           {19.0f, -4.0f},
                           {19.0f, 0.0f},
@@ -191,7 +190,7 @@ Mundo Mundo::formas(std::string_view variante) {
         bool pinones;
     };
     const std::vector<Forma> formas{
-        {alrededor({-15.5f, 0.0f}, [](float) { return 3.0f; }), 3.2f, false},
+        {contorno_polar({-15.5f, 0.0f}, [](float) { return 3.0f; }), 3.2f, false},
         {{{-9.5f, -2.5f}, {-2.5f, -2.5f}, {-2.5f, 2.5f}, {-9.5f, 2.5f}}, 2.6f, true},
         {{{-0.5f, -2.5f}, {6.5f, -2.5f}, {6.5f, 2.5f}, {-0.5f, 2.5f}}, 2.6f, false},
         {{{10.0f, -3.5f},
@@ -202,11 +201,11 @@ Mundo Mundo::formas(std::string_view variante) {
           {10.0f, 4.5f}},
          2.4f,
          false},
-        {alrededor({25.5f, 0.0f},
-                   [](float a) {
-                       return 3.5f + 0.6f * std::sin(2.0f * a + 0.6f) +
-                              0.3f * std::sin(3.0f * a + 1.3f);
-                   }),
+        {contorno_polar({25.5f, 0.0f},
+                        [](float a) {
+                            return 3.5f + 0.6f * std::sin(2.0f * a + 0.6f) +
+                                   0.3f * std::sin(3.0f * a + 1.3f);
+                        }),
          2.4f, false},
     };
     for (std::size_t i = 0; i < formas.size(); ++i) {
