@@ -376,8 +376,8 @@ struct Mundo {
     static Mundo formas(std::string_view variante);
     // The board of every door size (false) or window size (true) on two houses and a tower.
     static Mundo muestrario(bool ventanas);
-    // Three houses and five towers in a row, unconnected. `demo` asks for the connecting wings
-    // drawn with the house tool; they are not built here yet.
+    // Three houses and five towers in a row, the last two towers battlemented, none linked;
+    // `demo` is set for the key's "demo" variant.
     static Mundo corredores(bool demo);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
