@@ -309,6 +309,10 @@ const Escena ESCENAS[] = {
     {"colores", Mundo::colores},
 };
 
+void PrintTo(const Escena& e, std::ostream* os) {
+    *os << e.nombre;
+}
+
 class ExportarEscena : public ::testing::TestWithParam<Escena> {};
 
 // The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
