@@ -27,7 +27,10 @@ int main(int argc, const char* const* argv) {
 
     if (o.exportar) {
         const mundo::Mundo m = o.mundo();
-        (void)m;
+        std::fprintf(stderr,
+                     "tarvel: no se ha podido exportar a %s: la exportación no está disponible "
+                     "todavía\n",
+                     o.exportar->c_str());
     }
     if (o.captura) modo_captura(o);
     return 0;
