@@ -133,6 +133,11 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.deshacer > 0, "--deshacer"},
         {o.rehacer > 0, "--rehacer"},
     };
+    // The scenes drawn stroke by stroke through the editing tools.
+    if (o.escena && (o.escena->starts_with("recto:") || o.escena->starts_with("unidos:")))
+        return (o.escena->starts_with("recto:") ? std::string("--recto")
+                                                : std::string("--unidos")) +
+               ": las escenas dibujadas con las herramientas no están disponibles todavía";
     for (const auto& [dada, nombre] : guion)
         if (dada)
             return std::string(nombre) +

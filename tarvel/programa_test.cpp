@@ -190,6 +190,8 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--captura=x.png", "--rehacer=2"}, "--rehacer: "},
         {{"--captura=x.png", "--soltar"}, "--soltar: "},
         {{"--pendiente=1"}, "--pendiente: "},
+        {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},
+        {{"--exportar=x.glb", "--unidos"}, "--unidos: "},
     };
     for (const Caso& c : casos) {
         const std::optional<std::string> e = no_disponible(opciones(c.args));
