@@ -1,11 +1,16 @@
 // Shared fixtures of the world's tests: small records of every kind and a world holding them.
 #pragma once
 
+#include "arboles/arboles_test.hpp"
+#include "casas/casas_test.hpp"
 #include "casas/edificio.hpp"
+#include "motor/comprobar_test.hpp"
 #include "tarvel/mundo.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 namespace tarvel::prueba {
@@ -60,6 +65,103 @@ inline bool paralelas(const mundo::Mundo& m) {
            m.edificios.size() == m.propias.size() && m.edificios.size() == m.solidos.size() &&
            m.vallas.size() == m.vallas_generadas.size() &&
            m.arboles.size() == m.arboles_generados.size();
+}
+
+// A small village for the regeneration tests and benchmarks, not yet generated: two houses
+// sharing a gable wall (the first with a window on it, which the taller second one hides), a
+// third house apart, an open wall ending 0.3 m off the first house's outer face, a free open wall,
+// a closed wall, a path painted along z = 9 with a fence crossing it, and two trees.
+inline mundo::Mundo pueblo() {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    casas::Edificio a = casa(1, 0.0f, 0.0f, 6.0f, 5.0f); // wall axis x 0.25 … 5.75, z 0.25 … 4.75
+    a.huecos = {casas::prueba::puerta({3.0f, 0.25f}), casas::prueba::ventana({5.75f, 2.5f}, 0.9f)};
+    casas::Edificio b = casa(2, 5.5f, 0.0f, 6.0f, 5.0f); // x 5.75 … 11.25
+    b.alto = 3.6f;
+    m.poner_edificio(std::move(a));
+    m.poner_edificio(std::move(b));
+    m.poner_edificio(casa(3, 0.0f, 14.0f, 5.0f, 5.0f));
+    m.poner_muro(muros::Muro::por({{-4.0f, 2.5f}, {-2.0f, 2.6f}, {-0.3f, 2.5f}}, 4, 1.2f));
+    m.poner_muro(muro_abierto(5, 4, -4.0f));
+    m.poner_muro(muro_cuadrado(6, 3.0f, 16.0f, 4.0f));
+    for (float x = -2.0f; x <= 12.0f; x += 0.25f) {
+        m.caminos.pintar(false, x, 9.0f, 1.1f);
+    }
+    m.poner_valla(vallas::Valla::por({{8.0f, 7.0f}, {8.2f, 9.0f}, {8.0f, 11.0f}}, 7, 1.0f));
+    m.poner_arbol(arbol(8, 14.0f));
+    m.poner_arbol(arbol(9, -6.0f));
+    return m;
+}
+
+// The fingerprint of everything the world generated: walls, solids, buildings (own and shown),
+// fences, trees, and the path and occupancy grids, list by list in index order.
+inline std::uint64_t huella(const mundo::Mundo& m) {
+    casas::prueba::Huella h;
+    for (const muros::Generado& g : m.muros_generados) {
+        h.piezas(g.piezas), h.malla(g.relleno), h.malla(g.revoco);
+        h.valor(g.recorrido.size());
+        for (const glm::vec2 p : g.recorrido) h.vec(p);
+        h.valor(g.vanos.size());
+        for (const muros::VanoPuesto& v : g.vanos) h.vano(v);
+    }
+    for (const mundo::Solido& s : m.solidos) {
+        h.valor(s.caras_fuera.size());
+        for (const casas::union_::Cara& c : s.caras_fuera) {
+            for (const glm::vec2 p : c.puntos) h.vec(p);
+        }
+        h.vec(s.minimo), h.vec(s.maximo), h.valor(s.cima);
+    }
+    for (const casas::Generada& g : m.propias) h.generada(g);
+    for (const casas::Generada& g : m.generadas) h.generada(g);
+    for (const vallas::Generado& g : m.vallas_generadas) {
+        h.piezas(g.piezas);
+        h.valor(g.postes.size());
+        for (const glm::vec3 p : g.postes) h.vec(p);
+    }
+    arboles::prueba::Huella ha;
+    for (const arboles::Generado& g : m.arboles_generados) ha.generado(g);
+    h.valor(ha.h);
+    h.bytes(m.caminos.celdas.data(), m.caminos.celdas.size());
+    h.bytes(m.ocupacion.celdas.data(), m.ocupacion.celdas.size());
+    return h.h;
+}
+
+// The first non-finite value among a world's generated meshes and pieces, named; empty when
+// there is none.
+inline std::string no_finito(const mundo::Mundo& m) {
+    const auto malla = [](const motor::malla::Malla& k) {
+        return motor::comprobar::normales_unitarias(k, 1e30f);
+    };
+    const auto piezas = [](const std::vector<motor::piezas::Pieza>& ps) -> std::string {
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const motor::piezas::Pieza& p = ps[i];
+            for (const float f : {p.posicion.x, p.posicion.y, p.posicion.z, p.escala.x, p.escala.y,
+                                  p.escala.z, p.rotacion.x, p.rotacion.y, p.rotacion.z,
+                                  p.rotacion.w, p.color.x, p.color.y, p.color.z})
+                if (!std::isfinite(f)) return "piece " + std::to_string(i) + " not finite";
+        }
+        return {};
+    };
+    std::string e;
+    const auto ver = [&](std::string que, std::size_t i, std::string fallo) {
+        if (e.empty() && !fallo.empty()) e = que + " " + std::to_string(i) + ": " + fallo;
+    };
+    for (std::size_t i = 0; i < m.muros_generados.size(); ++i) {
+        const muros::Generado& g = m.muros_generados[i];
+        ver("wall", i, piezas(g.piezas) + malla(g.relleno) + malla(g.revoco));
+    }
+    for (std::size_t i = 0; i < m.generadas.size(); ++i) {
+        const casas::Generada& g = m.generadas[i];
+        ver("building", i,
+            piezas(g.piedras) + malla(g.malla) + malla(g.revoco) + piezas(g.tejado.piezas) +
+                malla(g.tejado.tablero) + malla(g.tejado.hierro) + piezas(g.carpinteria.piezas) +
+                malla(g.carpinteria.malla));
+    }
+    for (std::size_t i = 0; i < m.vallas_generadas.size(); ++i)
+        ver("fence", i, piezas(m.vallas_generadas[i].piezas));
+    for (std::size_t i = 0; i < m.arboles_generados.size(); ++i)
+        ver("tree", i,
+            malla(m.arboles_generados[i].corteza) + malla(m.arboles_generados[i].nucleo.malla));
+    return e;
 }
 
 } // namespace tarvel::prueba
