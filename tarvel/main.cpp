@@ -26,11 +26,9 @@ int main(int argc, const char* const* argv) {
     if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
     if (o.exportar) {
+        // A world of its own, released before the capture builds another.
         const mundo::Mundo m = o.mundo();
-        std::fprintf(stderr,
-                     "tarvel: no se ha podido exportar a %s: la exportación no está disponible "
-                     "todavía\n",
-                     o.exportar->c_str());
+        exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);
     return 0;

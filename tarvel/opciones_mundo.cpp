@@ -13,6 +13,45 @@ namespace herramientas = tarvel::mundo::herramientas;
 // The world of a scene key; an empty world for none or a key not listed.
 Mundo de_escena(const std::optional<std::string>& clave) {
     if (!clave) return Mundo::nuevo();
+    const std::string_view k = *clave;
+    const auto variante = [&](std::string_view prefijo) -> std::optional<std::string_view> {
+        if (!k.starts_with(prefijo)) return std::nullopt;
+        return k.substr(prefijo.size());
+    };
+    if (k == "demo") return Mundo::demo();
+    if (k == "arco") return Mundo::arco();
+    if (k == "casa") return Mundo::casa();
+    if (k == "aldea") return Mundo::aldea();
+    if (k == "valla") return Mundo::valla();
+    if (k == "huecos") {
+        Mundo m = Mundo::nuevo();
+        Mundo::casa_y_torre(m);
+        m.regenerar_todo();
+        return m;
+    }
+    if (k == "torres") return Mundo::torres();
+    if (k == "huerto") return Mundo::huerto();
+    if (k == "cerrado") return Mundo::cerrados();
+    if (k == "puertas") return Mundo::muestrario(false);
+    if (k == "ventanas") return Mundo::muestrario(true);
+    if (k == "uniones") return Mundo::uniones();
+    if (k == "portada") return Mundo::portadas();
+    if (k == "manzanos") return Mundo::junto_al_prado(mundo::MANZANOS);
+    if (k == "manzano_grande") return Mundo::junto_al_prado(mundo::MANZANO_GRANDE);
+    if (const auto v = variante("formas:")) return Mundo::formas(*v);
+    if (const auto v = variante("corredor:")) return Mundo::corredores(v->ends_with("demo"));
+    if (const auto v = variante("colores:")) {
+        Mundo m = Mundo::colores();
+        if (v->ends_with("demo")) {
+            // Opening 1 of building 2 in the panel, as picking it with the opening tool does.
+            if (m.existe(Obra::en_hueco(2, 1))) m.panel = Obra::en_hueco(2, 1);
+            m.herramienta = herramientas::Hueco;
+        } else {
+            if (m.existe(Obra::edificio(1))) m.panel = Obra::edificio(1);
+            m.herramienta = herramientas::Tejado;
+        }
+        return m;
+    }
     return Mundo::nuevo();
 }
 

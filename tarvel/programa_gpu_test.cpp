@@ -204,6 +204,19 @@ TEST(Programa, VistaPorDefectoOrbitaYMedida) {
     EXPECT_EQ(s.lineas.back(), pasos[0]);
 }
 
+TEST(Programa, ExportaYDespuesCaptura) {
+    const fs::path d = carpeta("exportar");
+    const Salida s = correr(
+        d, {"--captura=x.png", "--exportar=e/x.glb", "--ancho=32", "--alto=20", "--sinhierba"});
+    ASSERT_EQ(s.estado, 0) << s.error;
+    EXPECT_EQ(s.error, "");
+    ASSERT_FALSE(s.lineas.empty());
+    EXPECT_TRUE(s.lineas[0].starts_with("e/x.glb: ")) << s.salida;
+    EXPECT_EQ(que_empiezan(s, "e/x.glb: ").size(), 1u);
+    EXPECT_EQ(leer(d / "e" / "x.glb").substr(0, 4), "glTF");
+    png_rgba(d / "x.png", 32, 20);
+}
+
 TEST(Programa, FallosYRechazos) {
     struct Caso {
         std::vector<std::string> args;

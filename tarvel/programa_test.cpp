@@ -51,6 +51,13 @@ TEST(MundoDeLasOpciones, SinEscenaUnMundoVacio) {
     EXPECT_FALSE(sin.copas);
 }
 
+TEST(MundoDeLasOpciones, LosColoresDeUnEdificio) {
+    const Mundo m = opciones({"--colores=edificio"}).mundo();
+    EXPECT_EQ(m.herramienta, herramientas::Tejado);
+    EXPECT_EQ(m.panel, Obra::edificio(1));
+    EXPECT_EQ(m.seleccion, std::nullopt);
+}
+
 TEST(MundoDeLasOpciones, ElObjetoDeLosTiradores) {
     struct Caso {
         std::string_view opcion; // empty: no option
