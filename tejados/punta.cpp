@@ -249,6 +249,16 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
         return motor::mates::normalizar_o(g, {1.0f, 0.0f});
     };
 
+    // A wall from A to B, the outline run counter-clockwise (the plate on its left).
+    const auto pared = [&](glm::vec2 A, glm::vec2 B, glm::vec3 na, glm::vec3 nb) {
+        const auto b = static_cast<std::uint32_t>(m.vertices.size());
+        m.vertices.insert(m.vertices.end(), {{{A.x, A.y, h}, na, BLANCO},
+                                             {{B.x, B.y, h}, nb, BLANCO},
+                                             {{B.x, B.y, -h}, nb, BLANCO},
+                                             {{A.x, A.y, -h}, na, BLANCO}});
+        m.indices.insert(m.indices.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
+    };
+
     struct Borde {
         glm::vec2 p;
         bool cruce;
@@ -296,13 +306,7 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
                 const glm::vec2 n2 = con_corte && glm::dot(corte, g) <= 0.2f ? corte : g;
                 return glm::vec3(n2.x, n2.y, 0.0f);
             };
-            const glm::vec3 na = normal(A.p), nb = normal(B.p);
-            const auto b = static_cast<std::uint32_t>(m.vertices.size());
-            m.vertices.insert(m.vertices.end(), {{{A.p.x, A.p.y, h}, na, BLANCO},
-                                                 {{B.p.x, B.p.y, h}, nb, BLANCO},
-                                                 {{B.p.x, B.p.y, -h}, nb, BLANCO},
-                                                 {{A.p.x, A.p.y, -h}, na, BLANCO}});
-            m.indices.insert(m.indices.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
+            pared(A.p, B.p, normal(A.p), normal(B.p));
         }
     };
 
@@ -324,6 +328,28 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
             ++i;
         }
     }
+
+    // A shape that runs off the grid is cut straight along the grid's edge; close the plate there
+    // as well, or a view across the cut looks into it. The edge is walked counter-clockwise, each
+    // node-to-node step the way the cell beside it walks it, so the crossings are the cells' own.
+    const auto orilla = [&](std::uint32_t i0, std::uint32_t j0, std::uint32_t i1,
+                            std::uint32_t j1) {
+        const float fa = valor(i0, j0), fb = valor(i1, j1);
+        if (!(fa < 0.0f) && !(fb < 0.0f)) return;
+        glm::vec2 a = nodo(i0, j0), b = nodo(i1, j1);
+        if ((fa < 0.0f) != (fb < 0.0f)) {
+            const glm::vec2 x = a + fa / (fa - fb) * (b - a);
+            (fa < 0.0f ? b : a) = x;
+        }
+        const glm::vec2 e = motor::mates::normalizar_o({b.y - a.y, a.x - b.x}, {0.0f, 0.0f});
+        if (e == glm::vec2(0.0f)) return;
+        const glm::vec3 n(e.x, e.y, 0.0f);
+        pared(a, b, n, n);
+    };
+    for (std::uint32_t i = 0; i < nx; ++i) orilla(i, 0, i + 1, 0);
+    for (std::uint32_t j = 0; j < ny; ++j) orilla(nx, j, nx, j + 1);
+    for (std::uint32_t i = nx; i > 0; --i) orilla(i, ny, i - 1, ny);
+    for (std::uint32_t j = ny; j > 0; --j) orilla(0, j, 0, j - 1);
 }
 
 float campo_letra(char letra, glm::vec2 p) {

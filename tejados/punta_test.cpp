@@ -117,14 +117,25 @@ TEST(Tortuga, PasosYRumbo) {
 }
 
 TEST(Chapa, CeldasLlenasVaciasYCruzadas) {
-    // Negative everywhere: rectangles of at most 4 cells, no walls. A row of 10 cells: 4 + 4 + 2.
+    // Negative everywhere: rectangles of at most 4 cells, no walls inside. A row of 10 cells:
+    // 4 + 4 + 2. The shape runs off the grid all round, so the plate is walled along the grid's
+    // edge, one wall per cell side: 10 + 1 + 10 + 1, each facing out of the grid.
     Malla llena;
     chapa(
         llena, [](glm::vec2) { return -1.0f; }, {0, 0}, {1.0f, 0.1f}, 0.1f, 0.02f);
-    EXPECT_EQ(llena.vertices.size(), 3u * 8u);
-    for (const Vertice& v : llena.vertices) {
-        EXPECT_EQ(std::abs(v.normal.z), 1.0f);
-        EXPECT_EQ(v.posicion.z, 0.01f * v.normal.z);
+    ASSERT_EQ(llena.vertices.size(), 3u * 8u + 22u * 4u);
+    for (std::size_t i = 0; i < llena.vertices.size(); ++i) {
+        const Vertice& v = llena.vertices[i];
+        if (i < 24) {
+            EXPECT_EQ(std::abs(v.normal.z), 1.0f);
+            EXPECT_EQ(v.posicion.z, 0.01f * v.normal.z);
+            continue;
+        }
+        const glm::vec2 fuera = glm::vec2(v.posicion) - glm::vec2(0.5f, 0.05f);
+        EXPECT_EQ(v.normal.z, 0.0f);
+        EXPECT_GT(glm::dot(glm::vec2(v.normal), fuera), 0.0f);
+        EXPECT_TRUE(std::abs(v.posicion.x - 0.5f) > 0.499f ||
+                    std::abs(v.posicion.y - 0.05f) > 0.0499f);
     }
     EXPECT_NEAR(area_frente(llena), 0.1f, 1e-6f);
     normales_sanas(llena);
@@ -134,13 +145,14 @@ TEST(Chapa, CeldasLlenasVaciasYCruzadas) {
         vacia, [](glm::vec2) { return 1.0f; }, {0, 0}, {1, 1}, 0.1f, 0.02f);
     EXPECT_TRUE(vacia.vacia());
 
-    // Opposite corners inside: one hexagon (6 + 6 vertices, 4 + 4 triangles) and two walls.
+    // Opposite corners inside: one hexagon (6 + 6 vertices, 4 + 4 triangles) and two walls, then
+    // a wall on each grid side from an inside corner to the crossing.
     Malla silla;
     chapa(
         silla, [](glm::vec2 p) { return -4.0f * (p.x - 0.5f) * (p.y - 0.5f); }, {0, 0}, {1, 1},
         1.0f, 0.1f);
-    EXPECT_EQ(silla.vertices.size(), 6u + 6u + 8u);
-    EXPECT_EQ(silla.indices.size(), 3u * (4u + 4u + 4u));
+    EXPECT_EQ(silla.vertices.size(), 6u + 6u + 8u + 16u);
+    EXPECT_EQ(silla.indices.size(), 3u * (4u + 4u + 4u + 8u));
     normales_sanas(silla);
 
     // Bad grids add nothing and never spin.
