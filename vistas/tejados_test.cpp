@@ -57,10 +57,14 @@ TEST_F(PruebaTejados, FinDeLaTablaDeHastial) {
     Escena e;
     poner_en(e, g);
     // The eave corners of the gable at x = 10, closely from outside and a little above, where the
-    // verge board ends over the fascia; then the whole corner.
-    retratar(e, {{"vista_hastial_tabla.png", {{10.6f, 3.75f, -0.6f}, 1.2f, 100.0f, 6.0f, 30.0f}},
-                 {"vista_hastial_tabla_otra.png", {{10.6f, 3.75f, 6.6f}, 1.2f, 80.0f, 6.0f, 30.0f}},
-                 {"vista_hastial_alero.png", {{10.3f, 3.8f, -0.3f}, 2.5f, 120.0f, 10.0f, 50.0f}}});
+    // verge board ends over the fascia; the slates under the ridge from either side, looking across
+    // the ridge at the far slope about 2 degrees above grazing; then the whole corner.
+    retratar(e,
+             {{"vista_hastial_tabla.png", {{10.6f, 3.75f, -0.6f}, 1.2f, 100.0f, 6.0f, 30.0f}},
+              {"vista_hastial_tabla_otra.png", {{10.6f, 3.75f, 6.6f}, 1.2f, 80.0f, 6.0f, 30.0f}},
+              {"vista_cumbre_rasante.png", {{5.0f, 6.3f, 3.0f}, 3.0f, 10.0f, 42.0f, 40.0f}},
+              {"vista_cumbre_rasante_detras.png", {{5.0f, 6.3f, 3.0f}, 3.0f, 170.0f, 44.0f, 40.0f}},
+              {"vista_hastial_alero.png", {{10.3f, 3.8f, -0.3f}, 2.5f, 120.0f, 10.0f, 50.0f}}});
 }
 
 } // namespace
