@@ -231,6 +231,20 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
                               X(v->en(tb) + 0.12f * lado.normal, tb), a + lambda(ta) * arriba,
                               b + lambda(tb) * arriba);
                     }
+                    // Close the board's two ends (at the eaves and at the ridge), or the view
+                    // along the gable looks into it.
+                    const float t_pie = tiempos.front(), t_cima = tiempos.back();
+                    const glm::vec3 largo = X(v->en(t_cima), t_cima) - X(v->en(t_pie), t_pie);
+                    for (const float t : {t_pie, t_cima}) {
+                        const glm::vec3 a = X(v->en(t), t);
+                        const glm::vec3 c = X(v->en(t) + 0.12f * lado.normal, t);
+                        const glm::vec3 o{0.0f, 0.1f, 0.0f};
+                        const std::array<glm::vec3, 4> canto{a - o, c - o, c,
+                                                             a + lambda(t) * arriba};
+                        const glm::vec3 medio = (canto[0] + canto[1] + canto[2] + canto[3]) / 4.0f;
+                        cuadro(malla, canto, t == t_pie ? medio + largo : medio - largo,
+                               COLOR_CANTO);
+                    }
                 }
                 continue;
             }
@@ -271,6 +285,17 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
                     const glm::vec3 b = X(q(u1, t0), t0);
                     tabla(a, b, X(q(u0, ti), ti), X(q(u1, ti), ti), a + lambda(t0) * arriba,
                           b + lambda(t0) * arriba);
+                }
+                // Close its two ends: where the fascia meets a verge board the two boards' edges
+                // do not coincide wherever the pitch bends between the verge's rows.
+                const glm::vec3 largo = X(q(1.0f, t0), t0) - X(q(0.0f, t0), t0);
+                for (const float u : {0.0f, 1.0f}) {
+                    const glm::vec3 a = X(q(u, t0), t0);
+                    const glm::vec3 c = X(q(u, ti), ti);
+                    const glm::vec3 o{0.0f, 0.1f, 0.0f};
+                    const std::array<glm::vec3, 4> canto{a - o, c - o, c, a + lambda(t0) * arriba};
+                    const glm::vec3 medio = (canto[0] + canto[1] + canto[2] + canto[3]) / 4.0f;
+                    cuadro(malla, canto, u == 0.0f ? medio + largo : medio - largo, COLOR_CANTO);
                 }
             }
         }

@@ -57,7 +57,7 @@ TEST(Generar, HuellaDeTejadosCorrientes) {
         generado(h, cubierta.generar_de_color(semilla, 8, static_cast<std::uint32_t>(semilla % 6)));
         ++semilla;
     }
-    EXPECT_EQ(h.h, 0xef9740ad8ec317b8ull) << std::hex << h.h;
+    EXPECT_EQ(h.h, 0x676b7490df43149cull) << std::hex << h.h;
 }
 
 } // namespace

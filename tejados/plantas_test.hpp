@@ -1,13 +1,20 @@
-// Footprints shared by the roof tests and benchmarks: regular and noisy polygons, stars, random
-// unions of grid cells, and the list of awkward outlines every skeleton and cover must survive.
+// Fixtures shared by the roof tests and benchmarks: footprints (regular and noisy polygons, stars,
+// random unions of grid cells, and the list of awkward outlines every skeleton and cover must
+// survive), and `Rayos`, which casts rays at a roof result on the CPU to find what a viewer sees.
 #pragma once
 
+#include "motor/malla.hpp"
 #include "motor/mates.hpp"
+#include "motor/piezas.hpp"
 #include "muros/azar.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <iterator>
 #include <map>
 #include <set>
@@ -237,3 +244,238 @@ inline std::vector<Caso> casos_robustez() {
 }
 
 } // namespace tejados::plantas
+
+namespace tejados::rayos {
+
+// What a ray meets first: its distance along the (unit) ray, whether it meets the triangle from
+// behind (the triangle winds clockwise seen from the ray's origin, as the GPU judges it), and the
+// source the triangle came from (the number given to `poner`), -1 when it meets nothing.
+struct Golpe {
+    float t = INFINITY;
+    bool dorso = false;
+    int fuente = -1;
+    std::size_t indice = 0; // the piece's index in its list, or the triangle's in its mesh
+};
+
+// Meshes in the world frame and pieces of kits, for rays cast on the CPU (a test's few thousand
+// rays, not a renderer). A piece's triangles are met in the piece's own frame: the ray is taken
+// there, which keeps distances along it, and a mirroring scale flips the facing as it does on the
+// GPU. Add everything, then cast: the first cast sorts what was added into a box tree.
+class Rayos {
+public:
+    void poner(const motor::malla::Malla& m, int fuente) {
+        constexpr std::size_t TROZO = 16;
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3 * TROZO) {
+            Cosa z;
+            z.fuente = fuente;
+            z.primero = tris_.size();
+            for (std::size_t k = i; k + 2 < m.indices.size() && k < i + 3 * TROZO; k += 3) {
+                const Tri t{m.vertices[m.indices[k]].posicion,
+                            m.vertices[m.indices[k + 1]].posicion,
+                            m.vertices[m.indices[k + 2]].posicion, k / 3};
+                for (const glm::vec3 p : {t.a, t.b, t.c}) {
+                    z.lo = glm::min(z.lo, p);
+                    z.hi = glm::max(z.hi, p);
+                }
+                tris_.push_back(t);
+            }
+            z.ultimo = tris_.size();
+            cosas_.push_back(z);
+        }
+        arbol_.clear();
+    }
+
+    // The kit must outlive this value.
+    void poner(const motor::piezas::Kit& kit, const std::vector<motor::piezas::Pieza>& ps,
+               int fuente) {
+        if (kit.mallas.empty()) return;
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const motor::piezas::Pieza& p = ps[i];
+            Cosa c;
+            c.malla = &kit.mallas[p.variante % kit.mallas.size()];
+            c.posicion = p.posicion;
+            c.escala = p.escala;
+            c.inversa = glm::conjugate(p.rotacion);
+            const float r = 0.51f * glm::length(p.escala) + 0.01f;
+            c.lo = p.posicion - glm::vec3(r);
+            c.hi = p.posicion + glm::vec3(r);
+            c.espejo = p.escala.x * p.escala.y * p.escala.z < 0.0f;
+            c.fuente = fuente;
+            c.indice = i;
+            cosas_.push_back(c);
+        }
+        arbol_.clear();
+    }
+
+    Golpe lanzar(glm::vec3 o, glm::vec3 d) {
+        if (arbol_.empty() && !cosas_.empty()) {
+            arbol_.resize(1);
+            construir(0, 0, cosas_.size());
+        }
+        Golpe g;
+        if (arbol_.empty()) return g;
+        const glm::vec3 inv = 1.0f / d;
+        std::size_t pila[64];
+        std::size_t n = 0;
+        pila[n++] = 0;
+        while (n > 0) {
+            const Nudo& nu = arbol_[pila[--n]];
+            if (!cruza_caja(o, inv, nu.lo, nu.hi, g.t)) continue;
+            if (nu.hijo == 0) {
+                for (std::size_t i = nu.primero; i < nu.ultimo; ++i) cosa(cosas_[i], o, d, g);
+            } else if (n + 2 <= 64) {
+                pila[n++] = nu.hijo;
+                pila[n++] = nu.hijo + 1;
+            }
+        }
+        return g;
+    }
+
+private:
+    struct Tri {
+        glm::vec3 a, b, c;
+        std::size_t indice;
+    };
+    // A run of a mesh's triangles, or one piece.
+    struct Cosa {
+        glm::vec3 lo{INFINITY}, hi{-INFINITY};
+        std::size_t primero = 0, ultimo = 0; // triangles of a mesh
+        const motor::malla::Malla* malla = nullptr;
+        glm::vec3 posicion{0.0f}, escala{1.0f};
+        glm::quat inversa{1.0f, 0.0f, 0.0f, 0.0f};
+        bool espejo = false;
+        int fuente = 0;
+        std::size_t indice = 0;
+    };
+    struct Nudo {
+        glm::vec3 lo{INFINITY}, hi{-INFINITY};
+        std::size_t primero = 0, ultimo = 0;
+        std::size_t hijo = 0; // the first of two children; 0 for a leaf
+    };
+
+    // Fills node `yo` with things [a, b), split at the median of the longest spread of centres.
+    void construir(std::size_t yo, std::size_t a, std::size_t b) {
+        Nudo nu;
+        glm::vec3 clo{INFINITY}, chi{-INFINITY};
+        for (std::size_t i = a; i < b; ++i) {
+            nu.lo = glm::min(nu.lo, cosas_[i].lo);
+            nu.hi = glm::max(nu.hi, cosas_[i].hi);
+            const glm::vec3 c = (cosas_[i].lo + cosas_[i].hi) / 2.0f;
+            clo = glm::min(clo, c);
+            chi = glm::max(chi, c);
+        }
+        nu.primero = a;
+        nu.ultimo = b;
+        if (b - a > 4) {
+            const glm::vec3 e = chi - clo;
+            const int k = e.x >= e.y && e.x >= e.z ? 0 : e.y >= e.z ? 1 : 2;
+            const std::size_t m = (a + b) / 2;
+            std::nth_element(cosas_.begin() + static_cast<std::ptrdiff_t>(a),
+                             cosas_.begin() + static_cast<std::ptrdiff_t>(m),
+                             cosas_.begin() + static_cast<std::ptrdiff_t>(b),
+                             [k](const Cosa& x, const Cosa& y) {
+                                 return x.lo[k] + x.hi[k] < y.lo[k] + y.hi[k];
+                             });
+            nu.hijo = arbol_.size();
+            arbol_.resize(arbol_.size() + 2);
+            construir(nu.hijo, a, m);
+            construir(nu.hijo + 1, m, b);
+        }
+        arbol_[yo] = nu;
+    }
+
+    void cosa(const Cosa& c, glm::vec3 o, glm::vec3 d, Golpe& g) const {
+        float s;
+        bool dorso;
+        if (c.malla == nullptr) {
+            for (std::size_t i = c.primero; i < c.ultimo; ++i) {
+                const Tri& t = tris_[i];
+                if (cruza(o, d, t.a, t.b, t.c, s, dorso) && s < g.t)
+                    g = {s, dorso, c.fuente, t.indice};
+            }
+            return;
+        }
+        // The ray in the piece's frame: same parameter, direction no longer unit.
+        const glm::vec3 ol = motor::mates::rotar(c.inversa, o - c.posicion) / c.escala;
+        const glm::vec3 dl = motor::mates::rotar(c.inversa, d) / c.escala;
+        // Kit variants fill the unit box about the origin.
+        if (!cruza_caja(ol, 1.0f / dl, glm::vec3(-0.501f), glm::vec3(0.501f), g.t)) return;
+        const motor::malla::Malla& m = *c.malla;
+        for (std::size_t k = 0; k + 2 < m.indices.size(); k += 3) {
+            if (cruza(ol, dl, m.vertices[m.indices[k]].posicion,
+                      m.vertices[m.indices[k + 1]].posicion, m.vertices[m.indices[k + 2]].posicion,
+                      s, dorso) &&
+                s < g.t)
+                g = {s, dorso != c.espejo, c.fuente, c.indice};
+        }
+    }
+
+    static bool cruza_caja(glm::vec3 o, glm::vec3 inv, glm::vec3 lo, glm::vec3 hi, float tope) {
+        float t0 = 0.0f, t1 = tope;
+        for (int k = 0; k < 3; ++k) {
+            float a = (lo[k] - o[k]) * inv[k], b = (hi[k] - o[k]) * inv[k];
+            if (std::isnan(a) || std::isnan(b)) continue; // a ray along the slab's face
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        return t0 <= t1;
+    }
+
+    // Möller–Trumbore: the ray o + s·d meets triangle abc at s > 0; `dorso` when the triangle's
+    // counter-clockwise side faces away from the ray's origin.
+    static bool cruza(glm::vec3 o, glm::vec3 d, glm::vec3 a, glm::vec3 b, glm::vec3 c, float& s,
+                      bool& dorso) {
+        const glm::vec3 e1 = b - a, e2 = c - a;
+        const glm::vec3 p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (det == 0.0f) return false;
+        const float inv = 1.0f / det;
+        const glm::vec3 q = o - a;
+        const float u = glm::dot(q, p) * inv;
+        if (u < 0.0f || u > 1.0f) return false;
+        const glm::vec3 r = glm::cross(q, e1);
+        const float v = glm::dot(d, r) * inv;
+        if (v < 0.0f || u + v > 1.0f) return false;
+        s = glm::dot(e2, r) * inv;
+        dorso = det < 0.0f;
+        return s > 0.0f;
+    }
+
+    std::vector<Tri> tris_;
+    std::vector<Cosa> cosas_;
+    std::vector<Nudo> arbol_;
+};
+
+// Whether the ray o + s·d sees a face from behind, and so do the rays beside it (moved 0.2 mm
+// across): a lone ray slipping between two triangles that share an edge is not a hole.
+inline bool dorso_firme(Rayos& r, glm::vec3 o, glm::vec3 d) {
+    if (!r.lanzar(o, d).dorso) return false;
+    const glm::vec3 x = glm::normalize(
+        glm::cross(d, std::abs(d.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+    const glm::vec3 y = glm::cross(d, x);
+    int vistos = 0;
+    for (const glm::vec3 m : {x, -x, y, -y}) vistos += r.lanzar(o + 2e-4f * m, d).dorso;
+    return vistos >= 3;
+}
+
+// A small camera for rays: from `ojo` towards `mira`, `ancho` × `alto` rays spread over a
+// horizontal field of `campo` radians; calls f(ray origin, unit direction) for each.
+template <class F>
+void mirar(glm::vec3 ojo, glm::vec3 mira, int ancho, int alto, float campo, F&& f) {
+    const glm::vec3 z = glm::normalize(mira - ojo);
+    const glm::vec3 x = glm::normalize(glm::cross(z, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 y = glm::cross(x, z);
+    const float k = std::tan(campo / 2.0f);
+    for (int j = 0; j < alto; ++j)
+        for (int i = 0; i < ancho; ++i) {
+            const float u =
+                (2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(ancho) - 1.0f) * k;
+            const float v =
+                (1.0f - 2.0f * (static_cast<float>(j) + 0.5f) / static_cast<float>(alto)) * k *
+                static_cast<float>(alto) / static_cast<float>(ancho);
+            f(ojo, glm::normalize(z + u * x + v * y));
+        }
+}
+
+} // namespace tejados::rayos

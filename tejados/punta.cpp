@@ -227,19 +227,40 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
     const auto dentro = [&](std::uint32_t i, std::uint32_t j) { return valor(i, j) < 0.0f; };
 
     const glm::vec3 frente(0.0f, 0.0f, 1.0f), dorso(0.0f, 0.0f, -1.0f);
-    const auto rectangulo = [&](glm::vec2 a, glm::vec2 c) {
+    // A run of whole cells from column i to column e of row j: one rectangle, laid as a strip
+    // through every node along its long sides, so that the corners of the cells above and below
+    // are its corners too (a corner halfway along another triangle's side leaves a slit).
+    const auto rectangulo = [&](std::uint32_t i, std::uint32_t e, std::uint32_t j) {
+        const std::uint32_t k = e - i;
         for (const float z : {h, -h}) {
             const auto b = static_cast<std::uint32_t>(m.vertices.size());
             const glm::vec3 n = z == h ? frente : dorso;
-            m.vertices.insert(m.vertices.end(), {{{a.x, a.y, z}, n, BLANCO},
-                                                 {{c.x, a.y, z}, n, BLANCO},
-                                                 {{c.x, c.y, z}, n, BLANCO},
-                                                 {{a.x, c.y, z}, n, BLANCO}});
-            if (z == h)
-                m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-            else
-                m.indices.insert(m.indices.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+            for (const std::uint32_t fila : {j, j + 1})
+                for (std::uint32_t c = i; c <= e; ++c) {
+                    const glm::vec2 p = nodo(c, fila);
+                    m.vertices.push_back({{p.x, p.y, z}, n, BLANCO});
+                }
+            for (std::uint32_t c = 0; c < k; ++c) {
+                const std::uint32_t a0 = b + c, a1 = a0 + 1, d0 = a0 + k + 1, d1 = d0 + 1;
+                if (z == h)
+                    m.indices.insert(m.indices.end(), {a0, a1, d1, a0, d1, d0});
+                else
+                    m.indices.insert(m.indices.end(), {a0, d1, a1, a0, d0, d1});
+            }
         }
+    };
+
+    // Where the cut crosses the side between two nodes, inside at exactly one of them: measured
+    // from the lower node (row, then column), so the two cells that share a side, and the grid's
+    // edge, get the very same point.
+    const auto cruce = [&](std::uint32_t i0, std::uint32_t j0, std::uint32_t i1, std::uint32_t j1) {
+        if (j1 < j0 || (j1 == j0 && i1 < i0)) {
+            std::swap(i0, i1);
+            std::swap(j0, j1);
+        }
+        const float fa = valor(i0, j0), fb = valor(i1, j1);
+        const glm::vec2 a = nodo(i0, j0), b = nodo(i1, j1);
+        return a + fa / (fa - fb) * (b - a);
     };
 
     const float q = paso / 4.0f;
@@ -247,6 +268,16 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
         const glm::vec2 g(campo(p + glm::vec2(q, 0.0f)) - campo(p - glm::vec2(q, 0.0f)),
                           campo(p + glm::vec2(0.0f, q)) - campo(p - glm::vec2(0.0f, q)));
         return motor::mates::normalizar_o(g, {1.0f, 0.0f});
+    };
+
+    // A wall from A to B, the outline run counter-clockwise (the plate on its left).
+    const auto pared = [&](glm::vec2 A, glm::vec2 B, glm::vec3 na, glm::vec3 nb) {
+        const auto b = static_cast<std::uint32_t>(m.vertices.size());
+        m.vertices.insert(m.vertices.end(), {{{A.x, A.y, h}, na, BLANCO},
+                                             {{B.x, B.y, h}, nb, BLANCO},
+                                             {{B.x, B.y, -h}, nb, BLANCO},
+                                             {{A.x, A.y, -h}, na, BLANCO}});
+        m.indices.insert(m.indices.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
     };
 
     struct Borde {
@@ -260,12 +291,9 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
         for (int k = 0; k < 4; ++k) {
             const int l = (k + 1) % 4;
             const float fa = valor(ci[k], cj[k]), fb = valor(ci[l], cj[l]);
-            const glm::vec2 a = nodo(ci[k], cj[k]), b = nodo(ci[l], cj[l]);
+            const glm::vec2 a = nodo(ci[k], cj[k]);
             if (fa < 0.0f) pol[n++] = {a, false};
-            if ((fa < 0.0f) != (fb < 0.0f)) {
-                const float t = fa / (fa - fb);
-                pol[n++] = {a + t * (b - a), true};
-            }
+            if ((fa < 0.0f) != (fb < 0.0f)) pol[n++] = {cruce(ci[k], cj[k], ci[l], cj[l]), true};
         }
         if (n < 3) return;
 
@@ -296,13 +324,7 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
                 const glm::vec2 n2 = con_corte && glm::dot(corte, g) <= 0.2f ? corte : g;
                 return glm::vec3(n2.x, n2.y, 0.0f);
             };
-            const glm::vec3 na = normal(A.p), nb = normal(B.p);
-            const auto b = static_cast<std::uint32_t>(m.vertices.size());
-            m.vertices.insert(m.vertices.end(), {{{A.p.x, A.p.y, h}, na, BLANCO},
-                                                 {{B.p.x, B.p.y, h}, nb, BLANCO},
-                                                 {{B.p.x, B.p.y, -h}, nb, BLANCO},
-                                                 {{A.p.x, A.p.y, -h}, na, BLANCO}});
-            m.indices.insert(m.indices.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
+            pared(A.p, B.p, normal(A.p), normal(B.p));
         }
     };
 
@@ -316,7 +338,7 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
                      celdas < 4 && fin < nx && dentro(fin + 1, j) && dentro(fin + 1, j + 1);
                      ++celdas)
                     ++fin;
-                rectangulo(nodo(i, j), nodo(fin, j + 1));
+                rectangulo(i, fin, j);
                 i = fin;
                 continue;
             }
@@ -324,6 +346,24 @@ void chapa(Malla& m, const Campo& campo, glm::vec2 desde, glm::vec2 hasta, float
             ++i;
         }
     }
+
+    // A shape that runs off the grid is cut straight along the grid's edge; close the plate there
+    // as well, or a view across the cut looks into it. The edge is walked counter-clockwise.
+    const auto orilla = [&](std::uint32_t i0, std::uint32_t j0, std::uint32_t i1,
+                            std::uint32_t j1) {
+        const float fa = valor(i0, j0), fb = valor(i1, j1);
+        if (!(fa < 0.0f) && !(fb < 0.0f)) return;
+        glm::vec2 a = nodo(i0, j0), b = nodo(i1, j1);
+        if ((fa < 0.0f) != (fb < 0.0f)) (fa < 0.0f ? b : a) = cruce(i0, j0, i1, j1);
+        const glm::vec2 e = motor::mates::normalizar_o({b.y - a.y, a.x - b.x}, {0.0f, 0.0f});
+        if (e == glm::vec2(0.0f)) return;
+        const glm::vec3 n(e.x, e.y, 0.0f);
+        pared(a, b, n, n);
+    };
+    for (std::uint32_t i = 0; i < nx; ++i) orilla(i, 0, i + 1, 0);
+    for (std::uint32_t j = 0; j < ny; ++j) orilla(nx, j, nx, j + 1);
+    for (std::uint32_t i = nx; i > 0; --i) orilla(i, ny, i - 1, ny);
+    for (std::uint32_t j = ny; j > 0; --j) orilla(0, j, 0, j - 1);
 }
 
 float campo_letra(char letra, glm::vec2 p) {

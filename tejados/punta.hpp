@@ -168,8 +168,12 @@ using Campo = std::function<float(glm::vec2)>;
 
 // Appends a plate of thickness `grosor` cut from the inside of `campo`, sampled on a grid of step
 // `paso` from `desde` to `hasta`: fully inside cells merge into rectangles of up to 4 cells, border
-// cells are cut along the field's zero crossing and walled. Vertices are not shared between cells.
-// A step that is not positive, or a grid of more than 2^24 nodes, adds nothing.
+// cells are cut along the field's zero crossing and walled. Where the shape runs off the grid it is
+// cut along the grid's edge and walled there too, after all cells. Vertices are not shared between
+// cells, but the plate is watertight where positions agree: a rectangle is laid as a strip through
+// every node of its long sides, and a crossing is measured from the lower node of its side, so
+// neighbours meet corner to corner. A step that is not positive, or a grid of more than 2^24
+// nodes, adds nothing.
 void chapa(motor::malla::Malla& malla, const Campo& campo, glm::vec2 desde, glm::vec2 hasta,
            float paso, float grosor);
 

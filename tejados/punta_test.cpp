@@ -1,3 +1,4 @@
+#include "motor/comprobar_test.hpp"
 #include "motor/mates.hpp"
 #include "tejados/punta.hpp"
 
@@ -5,7 +6,9 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
+#include <tuple>
 
 namespace tejados::punta {
 namespace {
@@ -32,6 +35,23 @@ void normales_sanas(const Malla& m) {
         const glm::vec3 n = glm::normalize(cara);
         for (const Vertice* v : {&a, &b, &c}) ASSERT_GT(glm::dot(n, v->normal), 0.0f) << t;
     }
+}
+
+// The mesh with every group of vertices at exactly the same position made one: the surface a
+// rasteriser sees, where two triangles meet only if they share their corners.
+Malla soldada(const Malla& m) {
+    std::map<std::tuple<float, float, float>, std::uint32_t> sitio;
+    Malla r;
+    std::vector<std::uint32_t> nuevo(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const glm::vec3 p = m.vertices[i].posicion;
+        const auto [it, hecho] = sitio.emplace(std::make_tuple(p.x, p.y, p.z),
+                                               static_cast<std::uint32_t>(r.vertices.size()));
+        if (hecho) r.vertices.push_back(m.vertices[i]);
+        nuevo[i] = it->second;
+    }
+    for (const std::uint32_t i : m.indices) r.indices.push_back(nuevo[i]);
+    return r;
 }
 
 // Area of the triangles whose normal points along +z.
@@ -117,14 +137,26 @@ TEST(Tortuga, PasosYRumbo) {
 }
 
 TEST(Chapa, CeldasLlenasVaciasYCruzadas) {
-    // Negative everywhere: rectangles of at most 4 cells, no walls. A row of 10 cells: 4 + 4 + 2.
+    // Negative everywhere: rectangles of at most 4 cells, no walls inside. A row of 10 cells:
+    // 4 + 4 + 2, each a strip through the nodes of its long sides (10 + 10 + 6 vertices a face).
+    // The shape runs off the grid all round, so the plate is walled along the grid's edge, one
+    // wall per cell side: 10 + 1 + 10 + 1, each facing out of the grid.
     Malla llena;
     chapa(
         llena, [](glm::vec2) { return -1.0f; }, {0, 0}, {1.0f, 0.1f}, 0.1f, 0.02f);
-    EXPECT_EQ(llena.vertices.size(), 3u * 8u);
-    for (const Vertice& v : llena.vertices) {
-        EXPECT_EQ(std::abs(v.normal.z), 1.0f);
-        EXPECT_EQ(v.posicion.z, 0.01f * v.normal.z);
+    ASSERT_EQ(llena.vertices.size(), 2u * 26u + 22u * 4u);
+    for (std::size_t i = 0; i < llena.vertices.size(); ++i) {
+        const Vertice& v = llena.vertices[i];
+        if (i < 52) {
+            EXPECT_EQ(std::abs(v.normal.z), 1.0f);
+            EXPECT_EQ(v.posicion.z, 0.01f * v.normal.z);
+            continue;
+        }
+        const glm::vec2 fuera = glm::vec2(v.posicion) - glm::vec2(0.5f, 0.05f);
+        EXPECT_EQ(v.normal.z, 0.0f);
+        EXPECT_GT(glm::dot(glm::vec2(v.normal), fuera), 0.0f);
+        EXPECT_TRUE(std::abs(v.posicion.x - 0.5f) > 0.499f ||
+                    std::abs(v.posicion.y - 0.05f) > 0.0499f);
     }
     EXPECT_NEAR(area_frente(llena), 0.1f, 1e-6f);
     normales_sanas(llena);
@@ -134,13 +166,14 @@ TEST(Chapa, CeldasLlenasVaciasYCruzadas) {
         vacia, [](glm::vec2) { return 1.0f; }, {0, 0}, {1, 1}, 0.1f, 0.02f);
     EXPECT_TRUE(vacia.vacia());
 
-    // Opposite corners inside: one hexagon (6 + 6 vertices, 4 + 4 triangles) and two walls.
+    // Opposite corners inside: one hexagon (6 + 6 vertices, 4 + 4 triangles) and two walls, then
+    // a wall on each grid side from an inside corner to the crossing.
     Malla silla;
     chapa(
         silla, [](glm::vec2 p) { return -4.0f * (p.x - 0.5f) * (p.y - 0.5f); }, {0, 0}, {1, 1},
         1.0f, 0.1f);
-    EXPECT_EQ(silla.vertices.size(), 6u + 6u + 8u);
-    EXPECT_EQ(silla.indices.size(), 3u * (4u + 4u + 4u));
+    EXPECT_EQ(silla.vertices.size(), 6u + 6u + 8u + 16u);
+    EXPECT_EQ(silla.indices.size(), 3u * (4u + 4u + 4u + 8u));
     normales_sanas(silla);
 
     // Bad grids add nothing and never spin.
@@ -151,6 +184,23 @@ TEST(Chapa, CeldasLlenasVaciasYCruzadas) {
     chapa(nada, disco, {1, 1}, {-1, -1}, 0.1f, 0.1f);
     chapa(nada, disco, {-1, -1}, {1, 1}, 1e-9f, 0.1f);
     EXPECT_TRUE(nada.vacia());
+}
+
+// Welded, a plate is one closed surface: every edge is met once each way. So no merged run of
+// cells leaves a corner of its neighbours halfway along its edge, the two cells either side of a
+// cut agree on where it crosses their shared side, and a shape cut off by the grid's edge is
+// walled there: no slit for a view to look into the plate through.
+TEST(Chapa, SoldadaEsUnaSuperficieCerrada) {
+    const Piezas& p = piezas();
+    EXPECT_EQ(motor::comprobar::cerrada(soldada(p.gallo)), "") << "cockerel";
+    EXPECT_EQ(motor::comprobar::cerrada(soldada(p.tela)), "") << "cloth";
+    for (const char c : {'N', 'S', 'E', 'O'}) {
+        Malla letra;
+        chapa(
+            letra, [c](glm::vec2 q) { return campo_letra(c, q); }, {-0.62f, -0.62f}, {0.62f, 0.62f},
+            0.02f, 0.07777778f);
+        EXPECT_EQ(motor::comprobar::cerrada(soldada(letra)), "") << c;
+    }
 }
 
 TEST(Chapa, DiscoCerradoYHaciaFuera) {
