@@ -466,5 +466,59 @@ TEST(Enjutas, NingunHuecoEntreElAnilloYLasHiladas) {
     EXPECT_GT(arcos, 10u);
 }
 
+// Looking down on a free wall's window sill, straight and slanting in from either face, the
+// eye meets stone: the core between the two faces of the course under the sill stays hidden
+// (but for the joints between the sill's stones).
+TEST(Alfeizares, ElNucleoNoAsomaBajoLaVentana) {
+    std::size_t hojas = 0;
+    for (std::uint64_t semilla = 1; semilla <= 6; ++semilla) {
+        SCOPED_TRACE(semilla);
+        azar::Azar a = azar::Azar::nuevo(semilla);
+        Muro m = Muro::por({{0, 0}, {8, 0}}, semilla, a.entre(2.4f, 3.5f));
+        m.piedra = a.bajo(2);
+        m.grosor = a.entre(0.4f, 0.7f);
+        m.vanos = {vano({2.5f, 0}, a.entre(0.5f, 1.2f), a.entre(0.6f, 1.1f), 0.9f),
+                   vano({5.5f, 0}, a.entre(0.5f, 1.2f), a.entre(0.6f, 1.1f), 0.9f)};
+        m.vanos[1].valor_b = a.bajo(2) ? 0.24f : 0.0f;
+        const Generado g = generar(m, MENUDAS, sin_camino);
+        for (const VanoPuesto& v : g.vanos) {
+            if (!v.puesto) continue;
+            for (std::size_t i = 0; i < (v.dos_hojas() ? 2u : 1u); ++i) {
+                const VanoPuesto hoja = v.mitad(i);
+                ++hojas;
+                const float x0 = hoja.izquierda.x + 0.03f, x1 = hoja.derecha.x - 0.03f;
+                const float z0 = -0.3f * m.grosor, z1 = 0.3f * m.grosor, paso = 0.015f;
+                const Rayos rayos(kit_mundo(), g, {x0 - 0.5f, v.alfeizar - 0.6f, -2.0f},
+                                  {x1 + 0.5f, v.alfeizar + 0.6f, 2.0f});
+                for (const float inclinado : {-0.6f, 0.0f, 0.6f}) {
+                    const glm::vec3 d = glm::normalize(glm::vec3(0.0f, -1.0f, inclinado));
+                    const auto nx = static_cast<std::size_t>((x1 - x0) / paso) + 1;
+                    const auto nz = static_cast<std::size_t>((z1 - z0) / paso) + 1;
+                    std::vector<std::uint8_t> malo(nx * nz);
+                    for (std::size_t j = 0; j < nz; ++j)
+                        for (std::size_t k = 0; k < nx; ++k) {
+                            const glm::vec3 en{x0 + paso * static_cast<float>(k), v.alfeizar,
+                                               z0 + paso * static_cast<float>(j)};
+                            const Impacto h = rayos.lanzar(en - 0.25f * d, d);
+                            malo[j * nx + k] =
+                                h.cosa == Cosa::Relleno || h.cosa == Cosa::Nada || h.espalda;
+                        }
+                    std::size_t huecos = 0;
+                    for (std::size_t j = 0; j + 2 < nz; ++j)
+                        for (std::size_t k = 0; k + 2 < nx; ++k) {
+                            bool todo = true;
+                            for (std::size_t q = 0; q < 9 && todo; ++q)
+                                todo = malo[(j + q / 3) * nx + k + q % 3];
+                            huecos += todo;
+                        }
+                    EXPECT_EQ(huecos, 0u)
+                        << "window at " << v.centro.x << ", leaf " << i << ", slant " << inclinado;
+                }
+            }
+        }
+    }
+    EXPECT_GE(hojas, 8u);
+}
+
 } // namespace
 } // namespace muros
