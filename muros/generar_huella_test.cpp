@@ -153,7 +153,7 @@ TEST(Generar, HuellaDeLaSalida) {
         poner(m, paso, sin_edificios);
     }
 
-    EXPECT_EQ(h.h, 0x3669ba42f9cb896eull) << std::hex << h.h;
+    EXPECT_EQ(h.h, 0xfa0bb3c7bc2b867aull) << std::hex << h.h;
 }
 
 } // namespace

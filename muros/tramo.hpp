@@ -255,6 +255,10 @@ public:
     void seccionar(); // the core sections of every pass, into `secciones`
     void revocar();   // revestir, then the coats into `resultado.revoco`
     void revestir();  // loose stones and corner spans; the coats sampled into `capas`
+    // Appends to `malla` a back for the coat meshed from vertex v0 and index i0 on: its triangles
+    // at or above height `desde`, copied facing the other way just behind it.
+    static void dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t i0,
+                            float desde);
     Generado entregar();
 
     // Every phase in order, with the core and the coats sampled but not meshed. False: no stroke,
@@ -351,6 +355,8 @@ public:
 
     std::vector<std::optional<Seccion>> secciones; // of all core passes, each after a gap
     std::vector<revoco::Rejilla> capas;            // plaster coats in the order laid
+    // Bare stone: the height from which the mortar coat gets a back (the top course's base).
+    std::optional<float> espalda_desde;
 
     Generado resultado;
 
