@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 
 namespace muros {
@@ -325,17 +324,23 @@ void Tramo::dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t 
         return c;
     };
     // Edges used once among the copied triangles bound what was copied.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> aristas;
+    const auto clave = [](std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
+    };
+    std::vector<std::uint64_t> aristas;
+    aristas.reserve(3 * copiados.size());
     for (const auto& tri : copiados)
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t a = tri[k], b = tri[(k + 1) % 3];
-            ++aristas[{std::min(a, b), std::max(a, b)}];
-        }
+        for (std::size_t k = 0; k < 3; ++k) aristas.push_back(clave(tri[k], tri[(k + 1) % 3]));
+    std::sort(aristas.begin(), aristas.end());
+    const auto suelta = [&](std::uint64_t c) {
+        const auto [lo, hi] = std::equal_range(aristas.begin(), aristas.end(), c);
+        return hi - lo == 1;
+    };
     for (const auto& tri : copiados) {
         for (std::size_t k = 3; k-- > 0;) malla.indices.push_back(gemelo(tri[k]));
         for (std::size_t k = 0; k < 3; ++k) {
             const std::uint32_t a = tri[k], b = tri[(k + 1) % 3];
-            if (aristas[{std::min(a, b), std::max(a, b)}] != 1) continue;
+            if (!suelta(clave(a, b))) continue;
             const std::uint32_t ga = gemelo(a), gb = gemelo(b);
             for (std::uint32_t v : {a, ga, gb, a, gb, b}) malla.indices.push_back(v);
         }
