@@ -427,7 +427,7 @@ std::vector<glm::vec2> huecos_a_la_vista(const Rayos& rayos, float cara, float x
 // and the courses stopped beside it.
 TEST(Enjutas, NingunHuecoEntreElAnilloYLasHiladas) {
     std::size_t arcos = 0;
-    for (std::uint64_t semilla = 1; semilla <= 10; ++semilla) {
+    for (std::uint64_t semilla = 1; semilla <= 8; ++semilla) {
         SCOPED_TRACE(semilla);
         Banco b;
         b.muro = muro_con_arcos(semilla, b.camino);

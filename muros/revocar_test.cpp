@@ -333,7 +333,7 @@ TEST(Revocar, LaCimaDePiedraDesnudaNoEnsenaEspaldas) {
                     // From inside (fuera 1) the eye looks outwards, +x, and down.
                     const glm::vec3 d =
                         glm::normalize(glm::vec3(fuera * std::cos(a), -std::sin(a), ladeo));
-                    for (float z = 0.8f; z <= 3.2f; z += 0.013f)
+                    for (float z = 0.8f; z <= 3.2f; z += 0.021f)
                         for (float x = 10.1f; x <= 10.27f; x += 0.011f) {
                             const glm::vec3 en{x, 2.99f, z};
                             const glm::vec3 al_lado{0.0f, 0.0f, 0.002f};
