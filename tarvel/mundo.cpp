@@ -6,8 +6,6 @@
 namespace tarvel::mundo {
 namespace {
 
-using Reloj = std::chrono::steady_clock;
-
 template <typename T>
 void borrar_en(std::vector<T>& lista, std::size_t i) {
     if (i < lista.size()) {
@@ -263,82 +261,6 @@ std::vector<glm::vec2> Mundo::eje(std::size_t i) const {
         puntos.push_back(puntos.front());
     }
     return puntos;
-}
-
-// --- regeneration: first bodies ------------------------------------------------------------------
-
-void Mundo::regenerar(std::size_t i) {
-    if (i >= muros.size() || i >= muros_generados.size()) {
-        return;
-    }
-    const auto t0 = Reloj::now();
-    const auto antes = huella(Obra::muro(i));
-    const auto rect_antes = antes ? ocupacion.celdas_de(*antes) : std::nullopt;
-    const muros::Sonda camino = [this](glm::vec2 p) { return caminos.en(p.x, p.y); };
-    muros_generados[i] = muros::generar(muros[i], 16, camino);
-    const auto despues = huella(Obra::muro(i));
-    reocupar(ocupacion::unir(rect_antes, despues ? ocupacion.celdas_de(*despues) : std::nullopt));
-    regenerado_en = Reloj::now() - t0;
-}
-
-void Mundo::regenerar_edificio(std::size_t i) {
-    if (i >= edificios.size() || i >= generadas.size() || i >= propias.size()) {
-        return;
-    }
-    const auto t0 = Reloj::now();
-    const auto antes = huella(Obra::edificio(i));
-    const auto rect_antes = antes ? ocupacion.celdas_de(*antes) : std::nullopt;
-    propias[i] = edificios[i].generar_sin(16, 8, false, 0, {});
-    generadas[i] = propias[i];
-    const auto despues = huella(Obra::edificio(i));
-    reocupar(ocupacion::unir(rect_antes, despues ? ocupacion.celdas_de(*despues) : std::nullopt));
-    regenerado_en = Reloj::now() - t0;
-}
-
-void Mundo::regenerar_valla(std::size_t i) {
-    if (i >= vallas.size() || i >= vallas_generadas.size()) {
-        return;
-    }
-    const auto t0 = Reloj::now();
-    const auto antes = huella(Obra::valla(i));
-    const auto rect_antes = antes ? ocupacion.celdas_de(*antes) : std::nullopt;
-    const muros::Sonda camino = [this](glm::vec2 p) { return caminos.en(p.x, p.y); };
-    vallas_generadas[i] = vallas::generar(vallas[i], camino);
-    const auto despues = huella(Obra::valla(i));
-    reocupar(ocupacion::unir(rect_antes, despues ? ocupacion.celdas_de(*despues) : std::nullopt));
-    regenerado_en = Reloj::now() - t0;
-}
-
-void Mundo::regenerar_arbol(std::size_t i) {
-    if (i >= arboles.size() || i >= arboles_generados.size()) {
-        return;
-    }
-    const auto t0 = Reloj::now();
-    const auto antes = huella(Obra::arbol(i));
-    const auto rect_antes = antes ? ocupacion.celdas_de(*antes) : std::nullopt;
-    arboles_generados[i] = arboles[i].generar();
-    const auto despues = huella(Obra::arbol(i));
-    reocupar(ocupacion::unir(rect_antes, despues ? ocupacion.celdas_de(*despues) : std::nullopt));
-    arboles_sucios = true;
-    regenerado_en = Reloj::now() - t0;
-}
-
-void Mundo::regenerar_todo() {
-    const auto t0 = Reloj::now();
-    for (std::size_t i = 0; i < muros.size(); ++i) {
-        regenerar(i);
-    }
-    for (std::size_t i = 0; i < edificios.size(); ++i) {
-        regenerar_edificio(i);
-    }
-    for (std::size_t i = 0; i < vallas.size(); ++i) {
-        regenerar_valla(i);
-    }
-    for (std::size_t i = 0; i < arboles.size(); ++i) {
-        regenerar_arbol(i);
-    }
-    regenerado_en = Reloj::now() - t0;
-    reiniciar_historia();
 }
 
 std::optional<ocupacion::Huella> Mundo::huella(const Obra& obra) const {

@@ -13,9 +13,12 @@
 #include "caminos/caminos.hpp"
 #include "casas/edificio.hpp"
 #include "casas/generada.hpp"
+#include "casas/union.hpp"
+#include "exportar/exportar.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/generar.hpp"
 #include "muros/muro.hpp"
+#include "muros/textura.hpp"
 #include "tarvel/mundo/historia.hpp"
 #include "tarvel/obra.hpp"
 #include "tarvel/ocupacion.hpp"
@@ -25,23 +28,46 @@
 #include "vallas/generar.hpp"
 #include "vallas/valla.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+namespace motor::gpu {
+struct Gpu;
+}
+namespace motor::render {
+class Receptor;
+}
+
 namespace tarvel::mundo {
 
-// Stands in for the solid of a building (what neighbouring buildings are cut against and free
-// walls keep clear of) until cutting between buildings exists; it keeps its place in the
-// building lists so that every list stays parallel.
-struct Solido {
-    bool operator==(const Solido&) const = default;
+using Solido = casas::union_::Solido;
+
+// What one building's generation among its neighbours gives (`Mundo::construir_en`): its own
+// result (among the neighbours, not cut), the result as shown (cut against them, red when the
+// building cannot stand) and whether it can stand.
+struct Construida {
+    casas::Generada propia;
+    casas::Generada mostrada;
+    bool valido = false;
+};
+
+// What recomputing one neighbour gives (`Mundo::reunido`): a new own result only when it had to
+// be generated again, and the result as shown.
+struct Reunida {
+    std::optional<casas::Generada> propia;
+    casas::Generada mostrada;
 };
 
 // A roof proposal of the roof tool: a building over a closed wall loop.
@@ -222,23 +248,87 @@ struct Mundo {
     // minimum reached) or when a building would no longer stand.
     bool quitar(std::span<const Tirador> tiradores);
 
+    // --- export (mundo/exportar.cpp) -----------------------------------------------------------
+    // Writes the scene as one binary glTF file at `ruta`, parent folders created, and returns its
+    // summary or why it could not be written. The piece kits are built again with the renderer's
+    // arguments (so every piece's variant names the mesh drawn on screen), the leaf atlas and the
+    // three detail layers are painted and encoded, and the objects become named groups in this
+    // order: walls "muro_{i}", per building "casa_{i}" then "tejado_{i}", the joinery "huecos_{i}"
+    // of every building that has some, fences "valla_{i}", trees "arbol_{i}" (i the object's index
+    // in its list), over the textured ground and the 200 m meadow. Reads the world only. A file
+    // already at `ruta` is replaced whole, or left as it was when the export fails.
+    motor::Resultado<::exportar::Resumen> exportar(const std::filesystem::path& ruta) const;
+    // The image as a PNG file in memory, or the encoder's reason why not.
+    static motor::Resultado<std::vector<std::uint8_t>>
+    png_en_memoria(muros::textura::ImagenRgb imagen);
+
     // The axis of wall i: the generated ground polyline when it has 2 points or more, else the
     // wall's curve, closed by repeating its first point on a closed wall of more than 2. Empty
     // for an index out of range.
     std::vector<glm::vec2> eje(std::size_t i) const;
 
-    // --- regeneration --------------------------------------------------------------------------
-    // Each regenerates one object (the index must be valid; others are ignored), stores its
-    // result and time, and refreshes the occupancy over the old and new footprints. These first
-    // bodies generate the object alone: walls see no building (no solid exists yet), buildings
-    // are neither generated among nor cut against their neighbours. The regeneration with
-    // neighbours replaces them.
+    // --- regeneration (mundo/regenerar.cpp) ----------------------------------------------------
+    // Every operation here runs on the main thread, regenerates at once what it names and the
+    // objects that depend on it, writes its own elapsed time to `regenerado_en` (when operations
+    // nest, the outermost writes last) and refreshes the occupancy only over the old and new
+    // footprints of what changed. Indices must be valid; one out of range changes nothing.
+
+    // The building-foot probe handed to the wall generator: the smallest `Solido::al_pie(p, 1.5)`
+    // over every solid (NaN ignored), the largest float when there is no building or p is far
+    // from all of them.
+    float al_pie(glm::vec2 p) const;
+
+    // Regenerates free wall i among the buildings: an open wall's end within 0.4 m of a building
+    // foot is carried into it (`alargado_al_pie`) on a copy, the stored wall is never changed;
+    // stones recoloured with the wall's weathering; the occupancy refreshed only when the ground
+    // polyline changed. Run it after the solids it should see are in `solidos`.
     void regenerar(std::size_t muro);
+
+    // The neighbours of building i if its solid were `s`: every j ≠ i in index order whose solid
+    // touches s (both with rings, boxes within 0.1 m on every axis), with `manda` set when j
+    // prevails (higher wall top, else higher roof top, each by more than 0.01 m, else the later
+    // in the list). The neighbours borrow `solidos`: they live until it changes.
+    std::vector<casas::union_::Vecino> vecinos_de(std::size_t i, const Solido& s) const;
+    // The buildings whose shown result may depend on building i: every j ≠ i in index order whose
+    // solid touches the old solid or the new one (when given).
+    std::vector<std::size_t> alrededor(std::size_t i, const Solido& viejo,
+                                       const Solido* nuevo) const;
+
+    // Building i as `edificio` with solid `solido`, generated among its neighbours (none when
+    // `uniones_activas` is off) and cut against them; `aparte` and `hueco` single out an opening
+    // (`casas::Edificio::generar_unido`). A footprint under 1 m² gives empty results and false.
+    // An invalid building is shown red and reserves no ground. Reads the world only: may run on
+    // a worker thread.
+    Construida construir_en(std::size_t i, const casas::Edificio& edificio, const Solido& solido,
+                            bool aparte, std::size_t hueco) const;
+    // Recomputes neighbour j against the current solids: in full when no own result is kept;
+    // generated again when the openings its neighbours hide have changed; otherwise its kept own
+    // result is only cut again. Reads the world only: may run on a worker thread.
+    Reunida reunido(std::size_t j) const;
+    // Stores the shown result of building i; refreshes the occupancy when its outline changed.
+    void poner_generada(std::size_t i, casas::Generada generada);
+
+    // Regenerates building i (new solid first) together with every building around its old and
+    // new solid, and the walls at the foot of either. The neighbours are recomputed on bounded
+    // worker threads while the building itself is generated; everything is written back after
+    // all are joined, the building first, then the neighbours in index order, so the result does
+    // not depend on scheduling. A failed neighbour fails the call with a std::runtime_error "el
+    // hilo de un vecino" (its own failure nested) before any building result is written (the
+    // new solid and the walls at its foot are already in place).
     void regenerar_edificio(std::size_t edificio);
+    // Regenerates, in index order, every wall whose ground polyline comes within 0.9 m of the
+    // foot box of `solido` or, when given, of the current solid of building `edificio`.
+    void rehacer_muros_junto(const Solido& solido, std::optional<std::size_t> edificio);
+    // Regenerates the fence; the occupancy is refreshed only when its posts changed.
     void regenerar_valla(std::size_t valla);
+    // Regenerates the tree; the occupancy is refreshed only when its trunk disc changed. Sets
+    // `arboles_sucios`.
     void regenerar_arbol(std::size_t arbol);
-    // Regenerates every wall, building, fence and tree in list order, stores the whole time in
-    // `regenerado_en` and restarts the history to one step holding the scene.
+    // After a path stroke through `puntos` (one point: a dab) was painted or erased: regenerates
+    // the walls, then the fences, that come within `radio` + 0.5 m of it, each in index order.
+    void rehacer_tocados(std::span<const glm::vec2> puntos);
+    // Rebuilds every solid, then regenerates every wall, building (in index order, each among
+    // all the others), fence and tree, and restarts the history to one step holding the scene.
     void regenerar_todo();
 
     // The footprint of an object as the occupancy grid sees it (walls by their generated
@@ -259,6 +349,115 @@ struct Mundo {
     void confirmar_con(std::optional<Ajuste> accion);
     // The history becomes one step holding the current scene.
     void reiniciar_historia();
+
+    // --- built-in scenes (mundo/escenas.cpp, mundo/escenas_muestras.cpp) -----------------------
+    // Each builds a fixed scene on a new world, appending its objects unregenerated and painting
+    // its paths straight on the path grid, then `regenerar_todo`: every object generated, a history
+    // of one step, nothing selected, the tool and brush of a new world. Every seed, point and
+    // height is fixed, so a scene comes out byte for byte alike on every run.
+    static Mundo demo();  // three free walls, the last with falling heights
+    static Mundo arco();  // a 3 m wall and a low one, a path crossing both
+    static Mundo casa();  // a house and a free wall
+    static Mundo valla(); // a wall and a fence that a path crosses
+    static Mundo aldea(); // the house and tower, a wall, a fence, two paths and four trees
+    // Adds the house with five openings and the round tower with three (buildings at the next two
+    // indices) to `mundo`, generating nothing and committing nothing.
+    static void casa_y_torre(Mundo& mundo);
+    // A wall by the meadow and one tree per row of `arboles` (MANZANOS or MANZANO_GRANDE).
+    static Mundo junto_al_prado(std::span<const arboles::Arbol> arboles);
+    static Mundo huerto();   // thirty trees on a jittered 7 m grid
+    static Mundo colores();  // five coloured houses round a square, their paths, three trees
+    static Mundo uniones();  // buildings that touch or overlap, to be joined
+    static Mundo cerrados(); // four closed hand-drawn wall loops and a path
+    static Mundo portadas(); // the house and tower with gateway walls between and beside them
+    static Mundo torres();   // two tall towers with finials, a tall house of windows, a house
+    // One building per outline kind; `variante` "concava", "curva" or "plano" bends or flattens
+    // their roofs, "raras" builds the six unusual outlines instead, anything else changes nothing.
+    static Mundo formas(std::string_view variante);
+    // The board of every door size (false) or window size (true) on two houses and a tower.
+    static Mundo muestrario(bool ventanas);
+    // Three houses and five towers in a row, the last two towers battlemented, none linked;
+    // `demo` is set for the key's "demo" variant.
+    static Mundo corredores(bool demo);
+
+    // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
+    // Once per renderer, right after it is made: the ground plane over the path grid, the grass
+    // (or none, with `hierba` off), the kits "piedras", "pizarras", "madera", "madera_valla", the
+    // leaf and detail textures, the detail marks of "piedras" and "revoco", the marker kit
+    // "tiradores"; then marks the whole ground and the trees as changed and uploads (`subir`).
+    void preparar(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor);
+    // Uploads the scene as shown: the changed ground cells (when `suelo_sucio` holds some), the
+    // groups "carpinteria", "cristales", "vallas", "muros", "tejados", "relleno", "revoco",
+    // "tableros" whole (an empty group removes its key), the trees when `arboles_sucios` is set,
+    // then the markers. Previews take the place of what they replace: a roof proposal hides its
+    // wall loop and comes after every building, an opening proposal shows its building as it
+    // would become, a stroke being drawn hides the walls (or fences) whose ends it joins. The
+    // joinery of the opening under the pointer is tinted. Clears both dirty marks.
+    void subir(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor);
+    // The marker groups "fantasmas" (mode 2), "manchas" (mode 3) and "tiradores" (mode 1) of the
+    // kit "tiradores", each replaced whole; empty until the editing markers exist.
+    void subir_tiradores(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor) const;
 };
 
+// --- regeneration helpers (mundo/regenerar.cpp, mundo/distancia.cpp) ----------------------------
+
+// The wall as the generator should see it among the buildings, or none when it is the wall
+// itself: on an open wall of 2 points or more, each end whose building-foot value d (from `pie`)
+// is in (0, 0.4] moves 1.5·d + 0.27 m further along its end segment, into the building.
+std::optional<muros::Muro> alargado_al_pie(const muros::Muro& muro, const muros::Sonda& pie);
+
+// The red of a building that cannot stand: every stone, slate and joinery piece colour and every
+// vertex colour of the wall, plaster and both roof meshes becomes (0.8·m + 0.2, 0.2·m, 0.17·m),
+// m the mean of the colour's channels; the glass keeps its colours. The outline is emptied so
+// that no ground is kept for it.
+void enrojecer(casas::Generada& generada);
+
+// The shortest distance between the polyline `eje` and the segment a–b (a = b: a point): 0 where
+// they cross properly, the largest float for fewer than 2 points.
+float distancia_a_eje(std::span<const glm::vec2> eje, glm::vec2 a, glm::vec2 b);
+
+// The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
+// of "manzano_grande" (the middle tree's place and seed, taller).
+inline constexpr std::array<arboles::Arbol, 3> MANZANOS{{
+    {-5.5f, -0.5f, 42, 3.0f, 0},
+    {0.0f, -1.5f, 43, 4.5f, 0},
+    {6.0f, 0.0f, 44, 6.0f, 0},
+}};
+inline constexpr std::array<arboles::Arbol, 1> MANZANO_GRANDE{{{0.0f, -1.5f, 43, 8.0f, 0}}};
+
+// A closed outline redrawn as one stroke by hand: resampled every 0.15 m at most along each side
+// (the last side back to the start), the last three samples dropped so that the stroke stops short
+// of its start, every sample moved by less than 0.012 m on each axis from the seed's stream.
+// Empty for a non-finite outline, one beyond muros::trazo::LIMITE or longer than
+// muros::trazo::LARGO_MAXIMO.
+std::vector<glm::vec2> a_mano(std::span<const glm::vec2> contorno, std::uint64_t semilla);
+
+// A stroke redrawn by an unsteady hand: resampled every 0.15 m at most, swayed sideways by two
+// waves of the seed's phases along its arc length (up to 0.17 m), the last three samples of a
+// closed stroke dropped or the last point of an open one kept exactly, smoothed three times, and
+// every point moved by less than 0.012 m on each axis. A zero-length edge adds no sample; input
+// refused as by `a_mano` gives the empty list.
+std::vector<glm::vec2> mano_torpe(std::span<const glm::vec2> trazo, bool cerrado,
+                                  std::uint64_t semilla);
+// The crown of one tree as exported: per leaf card, in order, four vertices at its corners
+// (position − u − v, + u − v, + u + v, − u + v for its half axes u, v) with its lobe normal and its
+// export colour, and twelve indices, its two triangles in both windings so that it shows from
+// either side; beside the mesh, one texture coordinate per vertex into the card's cell of the
+// 2 × 2 leaf atlas, the cell's top (v smaller) at the card's + v edge.
+std::pair<motor::malla::Malla, std::vector<glm::vec2>>
+copa(std::span<const arboles::hojas::Hoja> hojas);
+
 } // namespace tarvel::mundo
+
+namespace tarvel {
+
+// The export of the command line's export mode and of the E key: exports the world to `ruta` and
+// reports it. On success one line on `salida`: "{ruta}: {KB} KB, {piezas} piezas en {mallas}
+// mallas con {tonos} tonos (error {%} %), suelo de {ancho}×{alto} px a {cm} cm en {tiempo}"; on
+// failure "tarvel: no se ha podido exportar a {ruta}: {reason}" on `errores`. Never fails to its
+// caller: the program goes on either way. The two-argument form reports on the standard streams.
+void exportar(const mundo::Mundo& mundo, const std::string& ruta);
+void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+              std::ostream& errores);
+
+} // namespace tarvel
