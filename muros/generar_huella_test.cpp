@@ -153,7 +153,7 @@ TEST(Generar, HuellaDeLaSalida) {
         poner(m, paso, sin_edificios);
     }
 
-    EXPECT_EQ(h.h, 0x88da91a344775122ull) << std::hex << h.h;
+    EXPECT_EQ(h.h, 0xfa0bb3c7bc2b867aull) << std::hex << h.h;
 }
 
 } // namespace

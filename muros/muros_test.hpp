@@ -3,12 +3,16 @@
 #pragma once
 
 #include "motor/mates.hpp"
+#include "motor/piezas.hpp"
 #include "muros/generado.hpp"
 #include "muros/muro.hpp"
 #include "muros/tramo.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <utility>
@@ -102,6 +106,128 @@ struct Banco {
     }
     // Every phase before the wall top.
     Tramo& antes_de_rematar() { return hasta(Fase::aparejar); }
+};
+
+// --- a ray caster over a wall's result, on the CPU -------------------------------------------
+
+// What a ray meets first: a stone (a copy of a kit variant), the core or a coat.
+enum class Cosa : std::uint8_t { Nada, Piedra, Relleno, Revoco };
+
+struct Impacto {
+    Cosa cosa = Cosa::Nada;
+    bool espalda = false;        // the surface met is seen from behind: a back face
+    float t = motor::mates::MAX; // distance along the ray's unit direction
+    std::size_t cual = 0;        // the piece's index in `piezas`, or the triangle's in its mesh
+};
+
+// Casts rays at a wall's stones, core and coats as a renderer without culling would see them:
+// exact triangles, the nearest hit, a front face winning a tie with a back face at the same
+// distance (a silhouette edge). Only what lies within the box [lo, hi] is kept, so a test can
+// cast many rays at one place of a long wall cheaply.
+class Rayos {
+public:
+    Rayos(const motor::piezas::Kit& kit, const Generado& g, glm::vec3 lo, glm::vec3 hi)
+        : kit_(kit) {
+        const auto dentro = [&](glm::vec3 a, glm::vec3 b) {
+            return glm::all(glm::lessThanEqual(a, hi)) && glm::all(glm::lessThanEqual(lo, b));
+        };
+        for (std::size_t i = 0; i < g.piezas.size(); ++i) {
+            const motor::piezas::Pieza& p = g.piezas[i];
+            const float r = 0.5f * glm::length(p.escala);
+            if (!dentro(p.posicion - r, p.posicion + r)) continue;
+            piezas_.push_back({glm::inverse(p.rotacion), p.posicion, p.escala,
+                               p.variante % kit.mallas.size(), i});
+        }
+        const auto triangulos = [&](const motor::malla::Malla& m, Cosa cosa) {
+            for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                const glm::vec3 a = m.vertices[m.indices[t]].posicion;
+                const glm::vec3 b = m.vertices[m.indices[t + 1]].posicion;
+                const glm::vec3 c = m.vertices[m.indices[t + 2]].posicion;
+                if (dentro(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))))
+                    mallas_.push_back({{a, b - a, c - a}, cosa, t / 3});
+            }
+        };
+        triangulos(g.relleno, Cosa::Relleno);
+        triangulos(g.revoco, Cosa::Revoco);
+    }
+
+    Impacto lanzar(glm::vec3 o, glm::vec3 d) const {
+        Impacto mejor;
+        const auto probar = [&](const Tri& tri, glm::vec3 o, glm::vec3 d, Cosa cosa,
+                                std::size_t cual) {
+            const glm::vec3 p = glm::cross(d, tri.e2);
+            const float det = glm::dot(tri.e1, p);
+            if (!(std::abs(det) > 1e-14f)) return;
+            const float inv = 1.0f / det;
+            const glm::vec3 s = o - tri.a;
+            const float u = glm::dot(s, p) * inv;
+            constexpr float E = 1e-5f;
+            if (u < -E || u > 1.0f + E) return;
+            const glm::vec3 q = glm::cross(s, tri.e1);
+            const float v = glm::dot(d, q) * inv;
+            if (v < -E || u + v > 1.0f + E) return;
+            const float t = glm::dot(tri.e2, q) * inv;
+            if (!(t > 1e-4f)) return;
+            const bool espalda = det < 0.0f;
+            const float holgura = 2e-5f + 1e-6f * t;
+            if (t < mejor.t - holgura || (t <= mejor.t + holgura && mejor.espalda && !espalda))
+                mejor = {cosa, espalda, t, cual};
+        };
+        for (const Colocada& c : piezas_) {
+            // In the variant's own frame; positions there are the unit box's.
+            const glm::vec3 ol = (c.inversa * (o - c.posicion)) / c.escala;
+            const glm::vec3 dl = (c.inversa * d) / c.escala;
+            float t0 = 0.0f, t1 = mejor.t;
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(dl[k]) < 1e-20f) {
+                    if (std::abs(ol[k]) > 0.5001f) t0 = t1 + 1.0f;
+                    continue;
+                }
+                float a = (-0.5001f - ol[k]) / dl[k], b = (0.5001f - ol[k]) / dl[k];
+                if (a > b) std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            }
+            if (t0 > t1 + 1e-4f) continue;
+            for (const Tri& tri : variante(c.variante)) probar(tri, ol, dl, Cosa::Piedra, c.indice);
+        }
+        for (const TriMalla& m : mallas_) probar(m.tri, o, d, m.cosa, m.cual);
+        return mejor;
+    }
+
+private:
+    struct Tri {
+        glm::vec3 a, e1, e2;
+    };
+    struct TriMalla {
+        Tri tri;
+        Cosa cosa;
+        std::size_t cual;
+    };
+    struct Colocada {
+        glm::quat inversa;
+        glm::vec3 posicion, escala;
+        std::size_t variante, indice;
+    };
+
+    const std::vector<Tri>& variante(std::size_t v) const {
+        if (variantes_.size() <= v) variantes_.resize(kit_.mallas.size());
+        std::vector<Tri>& tris = variantes_[v];
+        if (tris.empty()) {
+            const motor::malla::Malla& m = kit_.mallas[v];
+            for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                const glm::vec3 a = m.vertices[m.indices[t]].posicion;
+                tris.push_back({a, m.vertices[m.indices[t + 1]].posicion - a,
+                                m.vertices[m.indices[t + 2]].posicion - a});
+            }
+        }
+        return tris;
+    }
+
+    const motor::piezas::Kit& kit_;
+    std::vector<Colocada> piezas_;
+    std::vector<TriMalla> mallas_;
+    mutable std::vector<std::vector<Tri>> variantes_;
 };
 
 } // namespace muros::prueba

@@ -4,7 +4,9 @@
 // slopes, each course cut short ends in a wedge lying along the slope, and two wedges fill the
 // peak. A run without one stops its courses below the top line and gets a coping of deep stones,
 // a long corner stone at one end of a side, and here and there a smaller stone set on a coping
-// stone. Every arched cut gets an odd ring of voussoirs around a keystone.
+// stone. Every arched cut gets an odd ring of voussoirs around a keystone, and stones that carry
+// each course stopped by the ring on to the ring's back. A free wall's windows get a sill of
+// slabs between the two faces of the course under them.
 #include "motor/mates.hpp"
 #include "muros/kit.hpp"
 #include "muros/tramo.hpp"
@@ -39,6 +41,8 @@ void Tramo::rematar() {
     poner_cunas();
     poner_albardilla();
     poner_dovelas();
+    poner_enjutas();
+    poner_alfeizares();
 }
 
 Pieza Tramo::poner_perpiano(float a, float b, float y, float alto_minimo, bool es_largo) const {
@@ -331,6 +335,153 @@ void Tramo::poner_dovelas() {
                                                 motor::mates::sacudida(giro_y, giro_x, giro_z));
             p.color = color;
             piezas.push_back(p);
+        }
+    }
+}
+
+// --- spandrels --------------------------------------------------------------------------------
+
+void Tramo::poner_enjutas() {
+    std::vector<Arco> puestos;
+    for (const Hueco& hueco : huecos) {
+        const std::optional<Arco> arco = arco_de(hueco);
+        if (!arco || std::find(puestos.begin(), puestos.end(), *arco) != puestos.end()) continue;
+        puestos.push_back(*arco);
+        poner_enjutas(*arco, recto_de(hueco) ? grosor_revocado : grosor + 0.064f);
+    }
+}
+
+void Tramo::poner_enjutas(const Arco& arco, float hondo_anillo) {
+    // Under plaster the ring's back is covered: as for the wedges, nothing to fill.
+    if (con_revoco && !sin_revoco) return;
+    const float c = arco.centro, r = arco.radio, e = arco.arranque, t = arco.espesor;
+    if (!(r > 0.0f && t > 0.0f) || !std::isfinite(c) || !std::isfinite(e)) return;
+    // The stones sit on the ring's mean back, the circle of radius r + t: the voussoirs stand
+    // out of it or fall short of it by 4 % of the ring at most (the keystone by 12 %), so a stone
+    // on it touches them or leaves no more than a joint. Thinner than the ring, each stays behind
+    // the voussoirs' faces where it touches them.
+    const float dorso = r + t;
+    const float cumbre = r + 1.12f * t;
+    const float hondo = std::min(grosor + 0.024f, hondo_anillo - 0.02f);
+    const auto alto_dorso = [dorso](float x) {
+        return std::sqrt(std::max(dorso * dorso - x * x, 0.0f));
+    };
+    // A course stone may stand at s apart from this arch: under the top, off building feet and
+    // clear of every other cut.
+    const auto libre = [&](float s, std::size_t k) {
+        if (cerrado) s = motor::mates::resto(s, largo);
+        const Hilada& h = hiladas[k];
+        const float tope = coronacion(s);
+        if (con_tope ? !(h.cima() <= tope + 0.001f) : !(h.y + h.h / 2.0f <= tope)) return false;
+        for (const auto& [desde, hasta] : junto.dentro)
+            if (desde < s && s < hasta) return false;
+        return indice_huecos.cada_uno(huecos, s, [&](const Hueco& otro) {
+            const std::optional<Arco> a = arco_de(otro);
+            return (a && *a == arco) || otro.deja(s, h.y, h.h);
+        });
+    };
+
+    for (std::size_t k = 0; k < hiladas.size(); ++k) {
+        const float z0 = hiladas[k].y - e, z1 = z0 + hiladas[k].h;
+        if (!(z0 > -0.001f && z0 < cumbre)) continue;
+        for (const float lado : {-1.0f, 1.0f}) {
+            // Where the course stops beside the ring on this side.
+            std::optional<float> tope;
+            for (const Tira& tira : tramos[k]) {
+                const float u = lado < 0.0f ? tira.hasta : tira.desde;
+                const float dx = lado * (u - c);
+                if (dx > -0.001f && dx < r + t + 0.1f && (!tope || dx < *tope)) tope = dx;
+            }
+            if (!tope) continue;
+            const float X = std::max(*tope, 0.0f);
+            // Where the ring is steep beside the course the gap is cut into low rows, else the
+            // course is one row; each row is filled from the course's end in towards the crown by
+            // stones on the ring's back, narrow where it slopes, so that no stone reaches more
+            // than a few centimetres into the ring.
+            const float pendiente_fuera = X / std::max(alto_dorso(X), 1e-3f);
+            const int filas = pendiente_fuera > 1.0f
+                                  ? std::clamp(static_cast<int>(std::ceil((z1 - z0) / 0.12f)), 1, 8)
+                                  : 1;
+            for (int f = 0; f < filas; ++f) {
+                const float za = z0 + (z1 - z0) * static_cast<float>(f) / static_cast<float>(filas);
+                const float zb =
+                    z0 + (z1 - z0) * static_cast<float>(f + 1) / static_cast<float>(filas);
+                // The ring reaches the row's top here: nothing to fill nearer the crown.
+                const float fin_fila = alto_dorso(zb);
+                float q = X;
+                for (int i = 0; i < 32 && q > fin_fila + 0.01f; ++i) {
+                    const float m = q / std::max(alto_dorso(q), 1e-3f);
+                    const float ancho = std::clamp(0.05f / m, 0.07f, 0.35f);
+                    float p = std::max(q - ancho, fin_fila);
+                    if (p - fin_fila < 0.03f) p = fin_fila; // no sliver left at the crown side
+                    const float fondo = std::clamp(alto_dorso((p + q) / 2.0f), za, zb);
+                    if (fondo < zb - 0.015f) {
+                        const float a = c + lado * q, b = c + lado * p;
+                        if (!libre(a, k) || !libre(b, k)) break;
+                        piezas.push_back(
+                            poner_enjuta(std::min(a, b), std::max(a, b), e + fondo, e + zb, hondo));
+                    }
+                    q = p;
+                }
+            }
+        }
+    }
+}
+
+Pieza Tramo::poner_enjuta(float a, float b, float y0, float y1, float hondo) const {
+    using namespace motor::mates;
+    const glm::vec2 A = punto(a), B = punto(b);
+    const glm::vec2 largo_ab = normalizar_o(B - A, direccion((a + b) / 2.0f));
+    const glm::vec2 M = (A + B) / 2.0f;
+    // Its own stream: the arch's other stones and the main stream are left as they were.
+    azar::Azar propio =
+        azar::Azar::con_sal(muro.semilla, azar::hash_punto({M.x, y0, M.y}, 1000.0f) ^ 0x5e1u);
+    const float junta = tipo->junta[0] + (tipo->junta[1] - tipo->junta[0]) * propio.unidad();
+    const float giro_y = propio.entre(-0.004f, 0.004f);
+    const float giro_x = propio.entre(-0.003f, 0.003f);
+    const float giro_z = propio.entre(-0.003f, 0.003f);
+    const std::uint32_t v = propio.sacar();
+    Pieza p{};
+    p.variante = base_juego + kit::SILLAR_HONDO + v % 6u;
+    p.posicion = {M.x, (y0 + y1) / 2.0f - 0.03f, M.y};
+    p.escala = {std::max(glm::length(B - A) - junta, 0.04f), std::max(y1 - y0 - junta, 0.04f),
+                std::max(hondo, 0.04f)};
+    p.rotacion = unitario(guinada(largo_ab) * sacudida(giro_y, giro_x, giro_z));
+    p.color = tipo->tono(propio);
+    return p;
+}
+
+// --- sills ------------------------------------------------------------------------------------
+
+void Tramo::poner_alfeizares() {
+    // A free wall's face stones leave the core between them; under a window its top would show
+    // as a dark strip along the sill. Slabs through the wall, just under the face stones' tops,
+    // close it. Building walls get their sills from the joinery.
+    if (con_revoco) return;
+    const float bajo_cara = 0.5f * tipo->junta[1] + 0.003f;
+    for (const RectoEn& r : rectos) {
+        const float v = r.recto.alfeizar;
+        if (!(v > 0.2f) || !(r.desde < r.hasta)) continue;
+        std::optional<std::size_t> k;
+        for (std::size_t i = 0; i < hiladas.size() && !k; ++i)
+            if (std::fabs(hiladas[i].cima() - v) < 0.001f) k = i;
+        if (!k) continue;
+        const float cima = v - bajo_cara;
+        const float alto = std::min(std::max(hiladas[*k].h - 0.02f, 0.06f), 0.2f);
+        const float desde = r.desde - 0.05f, hasta = r.hasta + 0.05f;
+        float x = desde;
+        for (int n = 0; n < 64 && x < hasta - 0.02f; ++n) {
+            const float medio = (x + hasta) / 2.0f;
+            azar::Azar propio = azar::Azar::con_sal(
+                muro.semilla, azar::hash_posicion(motor::mates::redondear_i64(1000.0 * medio),
+                                                  motor::mates::redondear_i64(1000.0 * v), 0x51));
+            float e = x + tamano_piedra * (0.9f + 0.45f * propio.unidad());
+            e = hasta - e < 0.4f * tamano_piedra ? hasta : std::min(e, hasta);
+            e = acortar(x, e);
+            Pieza p = piedra_en(propio, x, e, cima - alto, alto, grosor - 0.04f, 0.0f, 0.1f);
+            p.variante = kit::losa_primera(menudas) + propio.sacar() % 3u;
+            piezas.push_back(p);
+            x = e;
         }
     }
 }

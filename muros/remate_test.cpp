@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace muros {
@@ -382,6 +383,141 @@ TEST(Dovelas, NingunaPiedraSeMeteEnElAnillo) {
         EXPECT_LT(solape_con_dovelas(g, t), 0.08f);
     }
     EXPECT_GT(arcos, 40u);
+}
+
+// --- what shows between a ring and the courses ------------------------------------------------
+
+const motor::piezas::Kit& kit_mundo() {
+    static const motor::piezas::Kit kit = kit::piedras(MENUDAS, 2026);
+    return kit;
+}
+
+// Patches of a wall along +x, seen straight on from one face (+z side when `cara` is +1), where
+// the core, nothing or a back face is what shows, over a grid `paso` apart in the rectangle
+// x0..x1, y0..y1 (world heights) where `mirar`(x, y) holds: the lower left corner of every
+// block of 3 × 3 such points (a hole wider than any joint).
+std::vector<glm::vec2> huecos_a_la_vista(const Rayos& rayos, float cara, float x0, float x1,
+                                         float y0, float y1, float paso,
+                                         const std::function<bool(float, float)>& mirar) {
+    const auto nx = static_cast<std::size_t>(std::max((x1 - x0) / paso, 0.0f)) + 1;
+    const auto ny = static_cast<std::size_t>(std::max((y1 - y0) / paso, 0.0f)) + 1;
+    std::vector<std::uint8_t> malo(nx * ny, 0);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float x = x0 + paso * static_cast<float>(i),
+                        y = y0 + paso * static_cast<float>(j);
+            if (!mirar(x, y)) continue;
+            const Impacto h = rayos.lanzar({x, y, 3.0f * cara}, {0.0f, 0.0f, -cara});
+            malo[j * nx + i] = h.cosa == Cosa::Nada || h.cosa == Cosa::Relleno || h.espalda;
+        }
+    std::vector<glm::vec2> r;
+    for (std::size_t j = 0; j + 2 < ny; ++j)
+        for (std::size_t i = 0; i + 2 < nx; ++i) {
+            bool todo = true;
+            for (std::size_t b = 0; b < 3 && todo; ++b)
+                for (std::size_t a = 0; a < 3 && todo; ++a) todo = malo[(j + b) * nx + i + a];
+            if (todo)
+                r.push_back({x0 + paso * static_cast<float>(i), y0 + paso * static_cast<float>(j)});
+        }
+    return r;
+}
+
+// Above each ring, up to the first course that runs whole over its crown, the wall shows stone
+// on both faces (the outside face of a building side): no patch of dark core between the ring
+// and the courses stopped beside it.
+TEST(Enjutas, NingunHuecoEntreElAnilloYLasHiladas) {
+    std::size_t arcos = 0;
+    for (std::uint64_t semilla = 1; semilla <= 8; ++semilla) {
+        SCOPED_TRACE(semilla);
+        Banco b;
+        b.muro = muro_con_arcos(semilla, b.camino);
+        const Tramo& t = b.antes_de_rematar();
+        const Generado g = generar_tramo(b.muro, MENUDAS, b.camino, sin_edificios);
+        std::vector<Arco> vistos;
+        for (const Hueco& h : t.huecos) {
+            const std::optional<Arco> arco = arco_de(h);
+            if (!arco || std::find(vistos.begin(), vistos.end(), *arco) != vistos.end()) continue;
+            vistos.push_back(*arco);
+            const auto [c, r, e, th] = *arco;
+            // The first course based over the ring, or the top of the courses.
+            float techo = t.hiladas.back().cima();
+            for (const Hilada& k : t.hiladas)
+                if (k.y - e >= r + 1.12f * th && k.y < techo) techo = k.y;
+            const float x0 = c - r - th, x1 = c + r + th;
+            const Rayos rayos(kit_mundo(), g, {x0 - 0.4f, e - 0.5f, -2.0f},
+                              {x1 + 0.4f, techo + 0.5f, 2.0f});
+            // Outside the ring's outer face and under that course (world heights are 0.03 lower).
+            const auto mirar = [&](float x, float y) {
+                const float dx = x - c, dy = y + 0.03f - e;
+                return dy >= 0.0f && std::sqrt(dx * dx + dy * dy) > r + 1.06f * th &&
+                       y + 0.03f < techo - 0.01f;
+            };
+            for (const float cara : {-1.0f, 1.0f}) {
+                if (t.con_revoco && cara != *b.muro.fuera) continue;
+                const std::vector<glm::vec2> huecos =
+                    huecos_a_la_vista(rayos, cara, x0, x1, e - 0.03f, techo, 0.02f, mirar);
+                EXPECT_TRUE(huecos.empty())
+                    << "face " << cara << ", arch at " << c << ": " << huecos.size()
+                    << " holes, first at (" << huecos.front().x << ", " << huecos.front().y << ")";
+            }
+            ++arcos;
+        }
+    }
+    EXPECT_GT(arcos, 10u);
+}
+
+// Looking down on a free wall's window sill, straight and slanting in from either face, the
+// eye meets stone: the core between the two faces of the course under the sill stays hidden
+// (but for the joints between the sill's stones).
+TEST(Alfeizares, ElNucleoNoAsomaBajoLaVentana) {
+    std::size_t hojas = 0;
+    for (std::uint64_t semilla = 1; semilla <= 6; ++semilla) {
+        SCOPED_TRACE(semilla);
+        azar::Azar a = azar::Azar::nuevo(semilla);
+        Muro m = Muro::por({{0, 0}, {8, 0}}, semilla, a.entre(2.4f, 3.5f));
+        m.piedra = a.bajo(2);
+        m.grosor = a.entre(0.4f, 0.7f);
+        m.vanos = {vano({2.5f, 0}, a.entre(0.5f, 1.2f), a.entre(0.6f, 1.1f), 0.9f),
+                   vano({5.5f, 0}, a.entre(0.5f, 1.2f), a.entre(0.6f, 1.1f), 0.9f)};
+        m.vanos[1].valor_b = a.bajo(2) ? 0.24f : 0.0f;
+        const Generado g = generar(m, MENUDAS, sin_camino);
+        for (const VanoPuesto& v : g.vanos) {
+            if (!v.puesto) continue;
+            for (std::size_t i = 0; i < (v.dos_hojas() ? 2u : 1u); ++i) {
+                const VanoPuesto hoja = v.mitad(i);
+                ++hojas;
+                const float x0 = hoja.izquierda.x + 0.03f, x1 = hoja.derecha.x - 0.03f;
+                const float z0 = -0.3f * m.grosor, z1 = 0.3f * m.grosor, paso = 0.015f;
+                const Rayos rayos(kit_mundo(), g, {x0 - 0.5f, v.alfeizar - 0.6f, -2.0f},
+                                  {x1 + 0.5f, v.alfeizar + 0.6f, 2.0f});
+                for (const float inclinado : {-0.6f, 0.0f, 0.6f}) {
+                    const glm::vec3 d = glm::normalize(glm::vec3(0.0f, -1.0f, inclinado));
+                    const auto nx = static_cast<std::size_t>((x1 - x0) / paso) + 1;
+                    const auto nz = static_cast<std::size_t>((z1 - z0) / paso) + 1;
+                    std::vector<std::uint8_t> malo(nx * nz);
+                    for (std::size_t j = 0; j < nz; ++j)
+                        for (std::size_t k = 0; k < nx; ++k) {
+                            const glm::vec3 en{x0 + paso * static_cast<float>(k), v.alfeizar,
+                                               z0 + paso * static_cast<float>(j)};
+                            const Impacto h = rayos.lanzar(en - 0.25f * d, d);
+                            malo[j * nx + k] =
+                                h.cosa == Cosa::Relleno || h.cosa == Cosa::Nada || h.espalda;
+                        }
+                    std::size_t huecos = 0;
+                    for (std::size_t j = 0; j + 2 < nz; ++j)
+                        for (std::size_t k = 0; k + 2 < nx; ++k) {
+                            bool todo = true;
+                            for (std::size_t q = 0; q < 9 && todo; ++q)
+                                todo = malo[(j + q / 3) * nx + k + q % 3];
+                            huecos += todo;
+                        }
+                    EXPECT_EQ(huecos, 0u)
+                        << "window at " << v.centro.x << ", leaf " << i << ", slant " << inclinado;
+                }
+            }
+        }
+    }
+    EXPECT_GE(hojas, 8u);
 }
 
 } // namespace

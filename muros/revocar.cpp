@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace muros {
@@ -288,11 +289,67 @@ void Tramo::mallar_capas(motor::malla::Malla& malla) const {
     const std::function<bool(float, float)> borde = [this](float s, float y) {
         return borde_quieto(*this, s, y);
     };
-    for (const revoco::Rejilla& r : capas) revoco::mallar(r, trazo, borde, malla);
+    for (std::size_t i = 0; i < capas.size(); ++i) {
+        const std::size_t v0 = malla.vertices.size(), i0 = malla.indices.size();
+        revoco::mallar(capas[i], trazo, borde, malla);
+        if (i == 0 && espalda_desde) dar_espalda(malla, v0, i0, *espalda_desde - capas[i].hundido);
+    }
+}
+
+void Tramo::dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t i0, float desde) {
+    // A copy of each triangle wholly at or above `desde`, wound the other way, its normals
+    // turned, a tenth of a millimetre behind the coat: from behind, the copy is what shows. Along
+    // the edges of what was copied a strip joins coat and copy, so that no glance slips between
+    // them.
+    constexpr std::uint32_t NADA = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> copia(malla.vertices.size() - v0, NADA);
+    std::vector<std::array<std::uint32_t, 3>> copiados;
+    const std::size_t i1 = malla.indices.size();
+    for (std::size_t t = i0; t + 2 < i1; t += 3) {
+        const std::array<std::uint32_t, 3> tri{malla.indices[t], malla.indices[t + 1],
+                                               malla.indices[t + 2]};
+        bool arriba = true;
+        for (std::uint32_t v : tri) arriba = arriba && malla.vertices[v].posicion.y >= desde;
+        if (arriba) copiados.push_back(tri);
+    }
+    const auto gemelo = [&](std::uint32_t v) {
+        std::uint32_t& c = copia[v - v0];
+        if (c == NADA) {
+            motor::malla::Vertice g = malla.vertices[v];
+            g.posicion -= 0.0001f * g.normal;
+            g.normal = -g.normal;
+            c = static_cast<std::uint32_t>(malla.vertices.size());
+            malla.vertices.push_back(g);
+        }
+        return c;
+    };
+    // Edges used once among the copied triangles bound what was copied.
+    const auto clave = [](std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
+    };
+    std::vector<std::uint64_t> aristas;
+    aristas.reserve(3 * copiados.size());
+    for (const auto& tri : copiados)
+        for (std::size_t k = 0; k < 3; ++k) aristas.push_back(clave(tri[k], tri[(k + 1) % 3]));
+    std::sort(aristas.begin(), aristas.end());
+    const auto suelta = [&](std::uint64_t c) {
+        const auto [lo, hi] = std::equal_range(aristas.begin(), aristas.end(), c);
+        return hi - lo == 1;
+    };
+    for (const auto& tri : copiados) {
+        for (std::size_t k = 3; k-- > 0;) malla.indices.push_back(gemelo(tri[k]));
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t a = tri[k], b = tri[(k + 1) % 3];
+            if (!suelta(clave(a, b))) continue;
+            const std::uint32_t ga = gemelo(a), gb = gemelo(b);
+            for (std::uint32_t v : {a, ga, gb, a, gb, b}) malla.indices.push_back(v);
+        }
+    }
 }
 
 void Tramo::revestir() {
     capas.clear();
+    espalda_desde.reset();
     const float fuera = muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f;
     std::vector<Agujero> agujeros;
     std::vector<std::vector<std::size_t>> por_hilada(hiladas.size());
@@ -345,12 +402,18 @@ void Tramo::revestir() {
 
     if (sin_revoco) {
         // Bare stone: mortar over the whole face, set back where a narrow pier stands between the
-        // two leaves of an opening.
+        // two leaves of an opening. It stops just under the tops of the top stones: its edge
+        // never stands above them.
         cob.pilares = parteluces(rectos);
+        const float bajo_cima = 0.5f * tipo->junta[1] + 0.004f;
         capa(std::nullopt, filas, ini, fin_revoco, medio_grosor, mortero, 1.0f,
-             [&cob](float s, float y, std::uint32_t) {
-                 return std::min(cob.cara(s, y), -cob.en_pilar(s, y));
+             [&cob, bajo_cima](float s, float y, std::uint32_t) {
+                 return std::min(
+                     {cob.cara(s, y), cob.por_s(s).corona - bajo_cima - y, -cob.en_pilar(s, y)});
              });
+        // Seen from above, down the joints between the top stones, the coat shows its back: over
+        // its top metre, as far down as a look down a joint reaches, it gets a back of its own.
+        espalda_desde = coronacion_maxima - 1.0f;
         if (!cob.pilares.empty()) {
             capa(std::nullopt, filas, ini, fin_revoco, medio_grosor - 0.05f, mortero, 1.0f,
                  [&cob](float s, float y, std::uint32_t) { return cob.en_pilar(s, y) + 0.03f; });

@@ -1,5 +1,6 @@
 #include "motor/mates.hpp"
 #include "muros/generar.hpp"
+#include "muros/kit.hpp"
 #include "muros/muros_test.hpp"
 #include "muros/revocar.hpp"
 #include "muros/tramo.hpp"
@@ -303,6 +304,45 @@ TEST(Revocar, MedidasMalasNoDanNaN) {
                 for (std::uint32_t i : malla->indices) ASSERT_LT(i, malla->vertices.size());
             }
         }
+    }
+}
+
+// The top of a bare-stone building wall, as a flat roof leaves it to be seen: looking down on the
+// band of its top stones from over the roof and from outside, at several slants, no back face
+// shows (the mortar coat's edge over the stones, or its back down a joint between them): no ray
+// meets one whose neighbour 2 mm along the wall meets one too (a glance along an edge may graze
+// a sliver thinner than that).
+TEST(Revocar, LaCimaDePiedraDesnudaNoEnsenaEspaldas) {
+    static const motor::piezas::Kit kit = kit::piedras(16, 2026);
+    for (const std::uint64_t semilla : {3u, 8u}) {
+        SCOPED_TRACE(semilla);
+        // Outside lies to the right of the outline: +x along the side at x = 10.
+        Muro m = Muro::por({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 8}, {0, 8}}, semilla, 3.0f);
+        m.cerrado = true;
+        m.tope = 3.0f;
+        m.fuera = -1.0f;
+        m.sin_revoco = true;
+        m.piedra = static_cast<unsigned>(semilla % 2);
+        const Generado g = generar(m, 16, sin_camino);
+        const Rayos rayos(kit, g, {9.3f, 2.0f, 0.5f}, {10.7f, 3.5f, 3.5f});
+        std::size_t espaldas = 0, rayos_lanzados = 0;
+        for (const float fuera : {1.0f, -1.0f})
+            for (const float grados : {25.0f, 45.0f, 70.0f})
+                for (const float ladeo : {-0.4f, 0.0f, 0.4f}) {
+                    const float a = grados * motor::mates::PI / 180.0f;
+                    // From inside (fuera 1) the eye looks outwards, +x, and down.
+                    const glm::vec3 d =
+                        glm::normalize(glm::vec3(fuera * std::cos(a), -std::sin(a), ladeo));
+                    for (float z = 0.8f; z <= 3.2f; z += 0.021f)
+                        for (float x = 10.1f; x <= 10.27f; x += 0.011f) {
+                            const glm::vec3 en{x, 2.99f, z};
+                            const glm::vec3 al_lado{0.0f, 0.0f, 0.002f};
+                            espaldas += rayos.lanzar(en - 1.5f * d, d).espalda &&
+                                        rayos.lanzar(en + al_lado - 1.5f * d, d).espalda;
+                            ++rayos_lanzados;
+                        }
+                }
+        EXPECT_EQ(espaldas, 0u) << "of " << rayos_lanzados << " rays";
     }
 }
 

@@ -15,7 +15,8 @@
 //   reforzar        refuerzos.cpp        corner stones, jambs, long lintels, bands
 //   aparejar        sillares.cpp         face stones of the courses
 //   rematar         remate.cpp           wall-top finish (step wedges, or corner stone and
-//                                        coping), then the voussoir rings of the arches
+//                                        coping), then the voussoir rings of the arches with
+//                                        the stones on their backs, then free walls' sills
 //   rellenar        relleno.cpp          dark core boxes
 //   revocar         revocar.cpp          loose stones, plaster skin, mortar
 //   entregar        tramo.cpp            the stones in their final order: the main list, then
@@ -229,11 +230,20 @@ public:
     void reforzar();
     void aparejar();
     void rematar();
-    // The three steps of `rematar` and the stone they share (remate.cpp). Each step appends to
-    // `piezas`; only the first two draw from the main stream.
+    // The steps of `rematar` and the stones they share (remate.cpp). Each step appends to
+    // `piezas`; only the first two draw from the main stream, the others from streams of each
+    // stone's own place.
     void poner_cunas();      // step wedges where a fixed top line cuts the courses short
     void poner_albardilla(); // long corner stone and coping with toppers, free top only
     void poner_dovelas();    // the voussoir rings over the arched cuts
+    void poner_enjutas();    // the stones on the rings' backs, arch after arch
+    void poner_alfeizares(); // free walls: slabs between the faces under each window's sill
+    // Behind one arch (whose voussoirs are `hondo_anillo` deep), each course stopped short of the
+    // ring is carried on to the ring's back by deep stones from the course's end in towards the
+    // crown, so that the core never shows between the ring and the courses. Not under plaster.
+    void poner_enjutas(const Arco& arco, float hondo_anillo);
+    // One such stone over [a, b], from height y0 up to y1, `hondo` deep through the wall.
+    motor::piezas::Pieza poner_enjuta(float a, float b, float y0, float y1, float hondo) const;
     // A deep stone through the wall over [a, b], on base y and at least `alto_minimo` high: a
     // coping stone, or with `es_largo` a long corner stone. Not appended.
     motor::piezas::Pieza poner_perpiano(float a, float b, float y, float alto_minimo,
@@ -245,6 +255,10 @@ public:
     void seccionar(); // the core sections of every pass, into `secciones`
     void revocar();   // revestir, then the coats into `resultado.revoco`
     void revestir();  // loose stones and corner spans; the coats sampled into `capas`
+    // Appends to `malla` a back for the coat meshed from vertex v0 and index i0 on: its triangles
+    // at or above height `desde`, copied facing the other way just behind it.
+    static void dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t i0,
+                            float desde);
     Generado entregar();
 
     // Every phase in order, with the core and the coats sampled but not meshed. False: no stroke,
@@ -341,6 +355,8 @@ public:
 
     std::vector<std::optional<Seccion>> secciones; // of all core passes, each after a gap
     std::vector<revoco::Rejilla> capas;            // plaster coats in the order laid
+    // Bare stone: the height from which the mortar coat gets a back (the top course's base).
+    std::optional<float> espalda_desde;
 
     Generado resultado;
 
