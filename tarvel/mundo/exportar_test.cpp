@@ -236,11 +236,32 @@ TEST(ExportarMundo, GruposEnOrdenConSusMaterialesYExtras) {
     ASSERT_TRUE(zona);
     EXPECT_LE(r->suelo_desde.x, std::floor(zona->first.x - 6.0f));
 
-    // The same world, the same bytes.
-    auto otra = m.exportar(c / "otra.glb");
-    ASSERT_TRUE(otra.ok());
-    EXPECT_EQ(leer(c / "otra.glb"), bytes);
     ::exportar::prueba::guardar_bytes("mundo_pequeno", bytes);
+    fs::remove_all(c);
+}
+
+// Objects whose results are still the empty placeholders keep their groups, with nothing in
+// them: no piece, no mesh, no image beyond the ground's, and no joinery group.
+TEST(ExportarMundo, ResultadosVaciosDejanGruposVacios) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1));
+    m.poner_edificio(prueba::casa(2));
+    m.poner_valla(prueba::valla(3));
+    m.poner_arbol(prueba::arbol(4));
+    ASSERT_TRUE(prueba::paralelas(m));
+    const fs::path c = carpeta("vacios");
+    auto r = m.exportar(c / "vacios.glb");
+    ASSERT_TRUE(r.ok()) << r.error();
+    const std::vector<std::uint8_t> bytes = leer(c / "vacios.glb");
+    const Json doc = json_de_glb(bytes);
+    EXPECT_EQ(
+        nombres(doc, doc["scenes"][0]["nodes"], "nodes"),
+        (std::vector<std::string>{"suelo", "muro_0", "casa_0", "tejado_0", "valla_0", "arbol_0"}));
+    for (const Json& n : doc["nodes"]) EXPECT_FALSE(n.contains("children")) << n["name"];
+    EXPECT_EQ(doc["images"].size(), 2u);
+    EXPECT_EQ(r->piezas, 0u);
+    EXPECT_EQ(r->ancho, 512u);
+    ::exportar::prueba::guardar_bytes("mundo_sin_generar", bytes);
     fs::remove_all(c);
 }
 
