@@ -21,6 +21,7 @@
 #include "motor/hierba_gpu.hpp"
 #include "motor/malla.hpp"
 #include "motor/piezas.hpp"
+#include "motor/receptor.hpp"
 #include "motor/sombras.hpp"
 
 #include <array>
@@ -158,11 +159,7 @@ struct Tramo {
     std::uint32_t hasta = 0;
 };
 
-// Draw modes of an instance set.
-inline constexpr std::uint8_t MODO_ESCENA = 0;
-inline constexpr std::uint8_t MODO_AYUDAS = 1;
-inline constexpr std::uint8_t MODO_FANTASMAS = 2;
-inline constexpr std::uint8_t MODO_MANCHAS = 3;
+// Draw modes of an instance set: MODO_* in motor/receptor.hpp.
 
 // One instance set: pieces of one kit grouped by variant.
 struct PiezasGpu {
@@ -261,45 +258,47 @@ struct Objetivos {
 
 // --- the renderer --------------------------------------------------------------------------------
 
-class Renderizador {
+class Renderizador : public Receptor {
 public:
     // Builds every long-lived object; only the tone map depends on the output format.
     static Renderizador nuevo(const gpu::Gpu& gpu, gpu::Formato salida);
 
     // --- uploads (main thread, between frames) ---
     // A loose mesh in world coordinates; a mesh without indices removes the group.
-    void poner_malla(const gpu::Gpu& gpu, const std::string& nombre, const malla::Malla& m);
+    void poner_malla(const gpu::Gpu& gpu, const std::string& nombre,
+                     const malla::Malla& m) override;
     // The variant meshes of a kit, replacing any kit of that name.
-    void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, const piezas::Kit& kit);
+    void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) override;
     // Placed copies of a kit's variants (variante taken modulo the kit size), bucketed by variant.
     // An empty list, or a kit without variants, removes the group. A kit never uploaded is an
     // error: "no hay ningún kit «{}»", and nothing changes.
     std::optional<std::string> poner_piezas(const gpu::Gpu& gpu, const std::string& nombre,
                                             const std::string& kit,
                                             std::span<const piezas::Pieza> lista,
-                                            std::uint8_t modo);
+                                            std::uint8_t modo) override;
     // The ground mesh and an empty mask of celdas × celdas texels over the square with corner
     // (x, z) and side `lado` (m). The side in texels is clamped to 1 … the device's limit.
     void poner_suelo(const gpu::Gpu& gpu, const malla::Malla& m, std::uint32_t celdas, float x,
-                     float z, float lado);
+                     float z, float lado) override;
     // Copies the cells [x0, x1) × [z0, z1) of the two grids (celdas × celdas bytes, row-major by
     // z) into the mask. The rectangle is clipped to the mask; bytes past a short grid read 0.
     void pintar_suelo(const gpu::Gpu& gpu, std::span<const std::uint8_t> caminos,
                       std::span<const std::uint8_t> ocupado, std::uint32_t x0, std::uint32_t z0,
-                      std::uint32_t x1, std::uint32_t z1);
+                      std::uint32_t x1, std::uint32_t z1) override;
     // The meadow the grass grows on, or none.
-    void poner_hierba(const gpu::Gpu& gpu, std::optional<hierba::Prado> prado);
+    void poner_hierba(const gpu::Gpu& gpu, std::optional<hierba::Prado> prado) override;
     // Every tree, replacing the previous ones.
-    void poner_arboles(const gpu::Gpu& gpu, const arboles::Arboles& a);
+    void poner_arboles(const gpu::Gpu& gpu, const arboles::Arboles& a) override;
     // Marks a loose-mesh group or a kit as drawn with a detail layer.
-    void poner_detalle(const std::string& nombre, detalle::Detalle capa);
+    void poner_detalle(const std::string& nombre, detalle::Detalle capa) override;
     // The leaf atlas: square RGBA8 levels, largest first.
     std::optional<std::string>
-    poner_textura_hojas(const gpu::Gpu& gpu, std::span<const std::vector<std::uint8_t>> niveles);
+    poner_textura_hojas(const gpu::Gpu& gpu,
+                        std::span<const std::vector<std::uint8_t>> niveles) override;
     // The detail texture array: per layer its square RGBA8 levels, largest first.
     std::optional<std::string>
     poner_texturas_detalle(const gpu::Gpu& gpu,
-                           std::span<const std::vector<std::vector<std::uint8_t>>> capas);
+                           std::span<const std::vector<std::vector<std::uint8_t>>> capas) override;
     // What the camera sees at the screen centre (the focus probe's last read-back, collected
     // here); NADA at once when neither `oclusion` nor `desenfoque` is on.
     foco::Mirada mirado(const gpu::Gpu& gpu, const camara::Camara& camara);

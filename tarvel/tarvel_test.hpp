@@ -5,11 +5,15 @@
 #include "casas/casas_test.hpp"
 #include "casas/edificio.hpp"
 #include "motor/comprobar_test.hpp"
+#include "motor/gpu.hpp"
+#include "motor/receptor.hpp"
 #include "tarvel/mundo.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,5 +167,117 @@ inline std::string no_finito(const mundo::Mundo& m) {
             malla(m.arboles_generados[i].corteza) + malla(m.arboles_generados[i].nucleo.malla));
     return e;
 }
+
+// An empty GPU context: what the world hands to a renderer stand-in, which never looks inside it.
+inline const motor::gpu::Gpu& sin_gpu() {
+    static const motor::gpu::Gpu ninguna{};
+    return ninguna;
+}
+
+// One call the world made on the renderer, in a line: the operation, then its name, kit and mode
+// where it has them ("poner_piezas muros piedras 0", "poner_malla relleno", "pintar_suelo",
+// "poner_arboles", "poner_hierba", "poner_kit tiradores", "poner_detalle revoco 1").
+using Llamadas = std::vector<std::string>;
+
+// A renderer stand-in that records every upload and keeps what the real one would hold: the
+// last content of each mesh and piece group (an empty upload removes the key), the kits by name
+// and variant count, the ground rectangles painted and the last tree record. A piece upload that
+// names a kit never uploaded is refused like the renderer does, and counted. With `copiar` off
+// it keeps only the calls and their sizes (for timing the gathering alone).
+class Grabadora : public motor::render::Receptor {
+public:
+    bool copiar = true;
+    Llamadas llamadas;
+    std::map<std::string, std::vector<motor::piezas::Pieza>> piezas;
+    std::map<std::string, std::uint8_t> modos;
+    std::map<std::string, motor::malla::Malla> mallas;
+    std::map<std::string, std::size_t> kits; // name, variants
+    std::map<std::string, motor::detalle::Detalle> detalles;
+    std::vector<caminos::Rectangulo> pintados;
+    std::optional<motor::arboles::Arboles> arboles;
+    std::optional<std::optional<motor::hierba::Prado>> hierba;
+    std::uint32_t celdas_suelo = 0;
+    glm::vec3 suelo{0.0f}; // corner x, z and side of the ground mask
+    std::size_t niveles_hojas = 0;
+    std::vector<std::size_t> niveles_detalle;
+    std::size_t elementos = 0; // pieces, indices and tree vertices handed over, copied or not
+    std::size_t rechazos = 0;
+
+    void poner_malla(const motor::gpu::Gpu&, const std::string& nombre,
+                     const motor::malla::Malla& m) override {
+        llamadas.push_back("poner_malla " + nombre);
+        elementos += m.indices.size();
+        if (m.indices.empty()) {
+            mallas.erase(nombre);
+        } else if (copiar) {
+            mallas[nombre] = m;
+        }
+    }
+    void poner_kit(const motor::gpu::Gpu&, const std::string& nombre,
+                   const motor::piezas::Kit& kit) override {
+        llamadas.push_back("poner_kit " + nombre);
+        kits[nombre] = kit.mallas.size();
+    }
+    std::optional<std::string> poner_piezas(const motor::gpu::Gpu&, const std::string& nombre,
+                                            const std::string& kit,
+                                            std::span<const motor::piezas::Pieza> lista,
+                                            std::uint8_t modo) override {
+        llamadas.push_back("poner_piezas " + nombre + " " + kit + " " + std::to_string(modo));
+        elementos += lista.size();
+        if (!kits.contains(kit)) {
+            ++rechazos;
+            return "no hay ningún kit «" + kit + "»";
+        }
+        if (lista.empty()) {
+            piezas.erase(nombre);
+            modos.erase(nombre);
+        } else if (copiar) {
+            piezas[nombre].assign(lista.begin(), lista.end());
+            modos[nombre] = modo;
+        }
+        return std::nullopt;
+    }
+    void poner_suelo(const motor::gpu::Gpu&, const motor::malla::Malla&, std::uint32_t celdas,
+                     float x, float z, float lado) override {
+        llamadas.push_back("poner_suelo");
+        celdas_suelo = celdas;
+        suelo = {x, z, lado};
+    }
+    void pintar_suelo(const motor::gpu::Gpu&, std::span<const std::uint8_t>,
+                      std::span<const std::uint8_t>, std::uint32_t x0, std::uint32_t z0,
+                      std::uint32_t x1, std::uint32_t z1) override {
+        llamadas.push_back("pintar_suelo");
+        pintados.push_back({x0, z0, x1, z1});
+    }
+    void poner_hierba(const motor::gpu::Gpu&, std::optional<motor::hierba::Prado> prado) override {
+        llamadas.push_back("poner_hierba");
+        hierba = prado;
+    }
+    void poner_arboles(const motor::gpu::Gpu&, const motor::arboles::Arboles& a) override {
+        llamadas.push_back("poner_arboles");
+        elementos += a.corteza.size() + a.nucleo.size() + a.tarjetas.size();
+        if (copiar) arboles = a;
+    }
+    void poner_detalle(const std::string& nombre, motor::detalle::Detalle capa) override {
+        llamadas.push_back("poner_detalle " + nombre + " " +
+                           std::to_string(static_cast<int>(capa)));
+        detalles[nombre] = capa;
+    }
+    std::optional<std::string>
+    poner_textura_hojas(const motor::gpu::Gpu&,
+                        std::span<const std::vector<std::uint8_t>> niveles) override {
+        llamadas.push_back("poner_textura_hojas");
+        niveles_hojas = niveles.size();
+        return std::nullopt;
+    }
+    std::optional<std::string>
+    poner_texturas_detalle(const motor::gpu::Gpu&,
+                           std::span<const std::vector<std::vector<std::uint8_t>>> capas) override {
+        llamadas.push_back("poner_texturas_detalle");
+        niveles_detalle.clear();
+        for (const auto& c : capas) niveles_detalle.push_back(c.size());
+        return std::nullopt;
+    }
+};
 
 } // namespace tarvel::prueba
