@@ -1,6 +1,7 @@
 #include "exportar/muestras_test.hpp"
 #include "motor/png.hpp"
 #include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
 #include "tarvel/tarvel_test.hpp"
 
 #include <filesystem>
@@ -292,53 +293,50 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     fs::remove_all(c);
 }
 
-// Every built-in scene, by the name its file takes. Run one at a time by the ctests of the label
-// "escenas_exportadas", which export each on one core and on all, compare the files byte for byte
-// and pass them to the glTF validator; disabled in the plain test run.
+// Every built-in scene key the program takes, and the name its file takes. Run one at a time by
+// the ctests of the label "escenas_exportadas", which build each as the program does, export it,
+// pass the file to the glTF validator and, for a few, export it again on one core and compare the
+// bytes; disabled in the plain test run.
 struct Escena {
+    const char* clave;
     const char* nombre;
-    Mundo (*construir)();
 };
 const Escena ESCENAS[] = {
-    {"demo", Mundo::demo},
-    {"arco", Mundo::arco},
-    {"casa", Mundo::casa},
-    {"aldea", Mundo::aldea},
-    {"valla", Mundo::valla},
-    {"huecos",
-     [] {
-         Mundo m = Mundo::nuevo();
-         Mundo::casa_y_torre(m);
-         m.regenerar_todo();
-         return m;
-     }},
-    {"torres", Mundo::torres},
-    {"huerto", Mundo::huerto},
-    {"cerrado", Mundo::cerrados},
-    {"puertas", [] { return Mundo::muestrario(false); }},
-    {"ventanas", [] { return Mundo::muestrario(true); }},
-    {"uniones", Mundo::uniones},
-    {"portada", Mundo::portadas},
-    {"manzanos", [] { return Mundo::junto_al_prado(MANZANOS); }},
-    {"manzano_grande", [] { return Mundo::junto_al_prado(MANZANO_GRANDE); }},
-    {"formas", [] { return Mundo::formas(""); }},
-    {"formas_concava", [] { return Mundo::formas("concava"); }},
-    {"formas_curva", [] { return Mundo::formas("curva"); }},
-    {"formas_plano", [] { return Mundo::formas("plano"); }},
-    {"formas_raras", [] { return Mundo::formas("raras"); }},
-    {"corredor", [] { return Mundo::corredores(false); }},
-    {"colores", Mundo::colores},
+    {"demo", "demo"},
+    {"arco", "arco"},
+    {"casa", "casa"},
+    {"aldea", "aldea"},
+    {"valla", "valla"},
+    {"huecos", "huecos"},
+    {"torres", "torres"},
+    {"huerto", "huerto"},
+    {"cerrado", "cerrado"},
+    {"puertas", "puertas"},
+    {"ventanas", "ventanas"},
+    {"uniones", "uniones"},
+    {"portada", "portada"},
+    {"manzanos", "manzanos"},
+    {"manzano_grande", "manzano_grande"},
+    {"formas:", "formas"},
+    {"formas:concava", "formas_concava"},
+    {"formas:curva", "formas_curva"},
+    {"formas:plano", "formas_plano"},
+    {"formas:raras", "formas_raras"},
+    {"corredor:", "corredor"},
+    {"colores:", "colores"},
 };
 
 void PrintTo(const Escena& e, std::ostream* os) {
-    *os << e.nombre;
+    *os << e.clave;
 }
 
 class ExportarEscena : public ::testing::TestWithParam<Escena> {};
 
 // The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
 TEST_P(ExportarEscena, DISABLED_AlArchivo) {
-    const Mundo m = GetParam().construir();
+    Opciones o;
+    o.escena = GetParam().clave;
+    const Mundo m = o.mundo();
     const std::string ruta = std::string("muestras/") + GetParam().nombre + ".glb";
     std::ostringstream salida, errores;
     tarvel::exportar(m, ruta, salida, errores);
