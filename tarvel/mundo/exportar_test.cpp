@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvel::mundo {
@@ -21,9 +22,11 @@ namespace fs = std::filesystem;
 using ::exportar::Json;
 using ::exportar::prueba::json_de_glb;
 
-// A fresh folder of its own under the system's temporary folder.
+// A fresh folder of its own under the system's temporary folder, apart from the folders of other
+// processes running the same tests at once.
 fs::path carpeta(const std::string& nombre) {
-    const fs::path c = fs::temp_directory_path() / ("tarvel_exportar_" + nombre);
+    const fs::path c = fs::temp_directory_path() /
+                       ("tarvel_exportar_" + nombre + "_" + std::to_string(::getpid()));
     fs::remove_all(c);
     fs::create_directories(c);
     return c;
