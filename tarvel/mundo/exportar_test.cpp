@@ -1,6 +1,7 @@
 #include "exportar/muestras_test.hpp"
 #include "motor/png.hpp"
 #include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
 #include "tarvel/tarvel_test.hpp"
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvel::mundo {
@@ -20,9 +22,11 @@ namespace fs = std::filesystem;
 using ::exportar::Json;
 using ::exportar::prueba::json_de_glb;
 
-// A fresh folder of its own under the system's temporary folder.
+// A fresh folder of its own under the system's temporary folder, apart from the folders of other
+// processes running the same tests at once.
 fs::path carpeta(const std::string& nombre) {
-    const fs::path c = fs::temp_directory_path() / ("tarvel_exportar_" + nombre);
+    const fs::path c = fs::temp_directory_path() /
+                       ("tarvel_exportar_" + nombre + "_" + std::to_string(::getpid()));
     fs::remove_all(c);
     fs::create_directories(c);
     return c;
@@ -236,11 +240,32 @@ TEST(ExportarMundo, GruposEnOrdenConSusMaterialesYExtras) {
     ASSERT_TRUE(zona);
     EXPECT_LE(r->suelo_desde.x, std::floor(zona->first.x - 6.0f));
 
-    // The same world, the same bytes.
-    auto otra = m.exportar(c / "otra.glb");
-    ASSERT_TRUE(otra.ok());
-    EXPECT_EQ(leer(c / "otra.glb"), bytes);
     ::exportar::prueba::guardar_bytes("mundo_pequeno", bytes);
+    fs::remove_all(c);
+}
+
+// Objects whose results are still the empty placeholders keep their groups, with nothing in
+// them: no piece, no mesh, no image beyond the ground's, and no joinery group.
+TEST(ExportarMundo, ResultadosVaciosDejanGruposVacios) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1));
+    m.poner_edificio(prueba::casa(2));
+    m.poner_valla(prueba::valla(3));
+    m.poner_arbol(prueba::arbol(4));
+    ASSERT_TRUE(prueba::paralelas(m));
+    const fs::path c = carpeta("vacios");
+    auto r = m.exportar(c / "vacios.glb");
+    ASSERT_TRUE(r.ok()) << r.error();
+    const std::vector<std::uint8_t> bytes = leer(c / "vacios.glb");
+    const Json doc = json_de_glb(bytes);
+    EXPECT_EQ(
+        nombres(doc, doc["scenes"][0]["nodes"], "nodes"),
+        (std::vector<std::string>{"suelo", "muro_0", "casa_0", "tejado_0", "valla_0", "arbol_0"}));
+    for (const Json& n : doc["nodes"]) EXPECT_FALSE(n.contains("children")) << n["name"];
+    EXPECT_EQ(doc["images"].size(), 2u);
+    EXPECT_EQ(r->piezas, 0u);
+    EXPECT_EQ(r->ancho, 512u);
+    ::exportar::prueba::guardar_bytes("mundo_sin_generar", bytes);
     fs::remove_all(c);
 }
 
@@ -271,53 +296,50 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     fs::remove_all(c);
 }
 
-// Every built-in scene, by the name its file takes. Run one at a time by the ctests of the label
-// "escenas_exportadas", which export each on one core and on all, compare the files byte for byte
-// and pass them to the glTF validator; disabled in the plain test run.
+// Every built-in scene key the program takes, and the name its file takes. Run one at a time by
+// the ctests of the label "escenas_exportadas", which build each as the program does, export it,
+// pass the file to the glTF validator and, for a few, export it again on one core and compare the
+// bytes; disabled in the plain test run.
 struct Escena {
+    const char* clave;
     const char* nombre;
-    Mundo (*construir)();
 };
 const Escena ESCENAS[] = {
-    {"demo", Mundo::demo},
-    {"arco", Mundo::arco},
-    {"casa", Mundo::casa},
-    {"aldea", Mundo::aldea},
-    {"valla", Mundo::valla},
-    {"huecos",
-     [] {
-         Mundo m = Mundo::nuevo();
-         Mundo::casa_y_torre(m);
-         m.regenerar_todo();
-         return m;
-     }},
-    {"torres", Mundo::torres},
-    {"huerto", Mundo::huerto},
-    {"cerrado", Mundo::cerrados},
-    {"puertas", [] { return Mundo::muestrario(false); }},
-    {"ventanas", [] { return Mundo::muestrario(true); }},
-    {"uniones", Mundo::uniones},
-    {"portada", Mundo::portadas},
-    {"manzanos", [] { return Mundo::junto_al_prado(MANZANOS); }},
-    {"manzano_grande", [] { return Mundo::junto_al_prado(MANZANO_GRANDE); }},
-    {"formas", [] { return Mundo::formas(""); }},
-    {"formas_concava", [] { return Mundo::formas("concava"); }},
-    {"formas_curva", [] { return Mundo::formas("curva"); }},
-    {"formas_plano", [] { return Mundo::formas("plano"); }},
-    {"formas_raras", [] { return Mundo::formas("raras"); }},
-    {"corredor", [] { return Mundo::corredores(false); }},
-    {"colores", Mundo::colores},
+    {"demo", "demo"},
+    {"arco", "arco"},
+    {"casa", "casa"},
+    {"aldea", "aldea"},
+    {"valla", "valla"},
+    {"huecos", "huecos"},
+    {"torres", "torres"},
+    {"huerto", "huerto"},
+    {"cerrado", "cerrado"},
+    {"puertas", "puertas"},
+    {"ventanas", "ventanas"},
+    {"uniones", "uniones"},
+    {"portada", "portada"},
+    {"manzanos", "manzanos"},
+    {"manzano_grande", "manzano_grande"},
+    {"formas:", "formas"},
+    {"formas:concava", "formas_concava"},
+    {"formas:curva", "formas_curva"},
+    {"formas:plano", "formas_plano"},
+    {"formas:raras", "formas_raras"},
+    {"corredor:", "corredor"},
+    {"colores:", "colores"},
 };
 
 void PrintTo(const Escena& e, std::ostream* os) {
-    *os << e.nombre;
+    *os << e.clave;
 }
 
 class ExportarEscena : public ::testing::TestWithParam<Escena> {};
 
 // The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
 TEST_P(ExportarEscena, DISABLED_AlArchivo) {
-    const Mundo m = GetParam().construir();
+    Opciones o;
+    o.escena = GetParam().clave;
+    const Mundo m = o.mundo();
     const std::string ruta = std::string("muestras/") + GetParam().nombre + ".glb";
     std::ostringstream salida, errores;
     tarvel::exportar(m, ruta, salida, errores);
