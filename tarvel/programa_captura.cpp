@@ -1,7 +1,6 @@
 #include "tarvel/programa_captura.hpp"
 
 #include "motor/captura.hpp"
-#include "motor/escena.hpp"
 #include "motor/foco.hpp"
 #include "motor/png.hpp"
 #include "motor/render.hpp"
@@ -34,18 +33,6 @@ template <typename T>
 T o_fatal(motor::Resultado<T> r) {
     if (!r) fatal(r.error());
     return std::move(r).valor();
-}
-
-// The ground, the meadow and the first upload of the world's groups.
-void preparar(mundo::Mundo& m, const motor::gpu::Gpu& gpu, motor::render::Renderizador& r) {
-    const caminos::Caminos& c = m.caminos;
-    r.poner_suelo(gpu, motor::escena::prado(2000.0f), c.lado, c.origen_x, c.origen_z,
-                  c.celda * static_cast<float>(c.lado));
-    if (m.hierba)
-        r.poner_hierba(gpu, motor::hierba::Prado{{-100.0f, -100.0f, 100.0f, 100.0f},
-                                                 {0.20490181f, 0.27383846f, 0.10653924f}});
-    else
-        r.poner_hierba(gpu, std::nullopt);
 }
 
 // The capture image as a PNG file; PNG is the only format, chosen by the extension.
@@ -105,7 +92,7 @@ void modo_captura(const Opciones& o) {
 
     const Reloj::time_point t0 = Reloj::now();
     mundo::Mundo m = o.mundo();
-    preparar(m, gpu, r);
+    m.preparar(gpu, r);
     Tiempos t;
     t.preparar = desde(t0);
 
