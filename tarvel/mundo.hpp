@@ -376,8 +376,8 @@ struct Mundo {
     static Mundo formas(std::string_view variante);
     // The board of every door size (false) or window size (true) on two houses and a tower.
     static Mundo muestrario(bool ventanas);
-    // Three houses and five towers in a row, unconnected. `demo` asks for the connecting wings
-    // drawn with the house tool; they are not built here yet.
+    // Three houses and five towers in a row, the last two towers battlemented, none linked;
+    // `demo` is set for the key's "demo" variant.
     static Mundo corredores(bool demo);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
@@ -398,6 +398,8 @@ struct Mundo {
     // kit "tiradores", each replaced whole; empty until the editing markers exist.
     void subir_tiradores(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor) const;
 };
+
+// --- regeneration helpers (mundo/regenerar.cpp, mundo/distancia.cpp) ----------------------------
 
 // The wall as the generator should see it among the buildings, or none when it is the wall
 // itself: on an open wall of 2 points or more, each end whose building-foot value d (from `pie`)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -269,6 +270,72 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     EXPECT_EQ(std::string(dentro.begin(), dentro.end()), "lo de antes");
     fs::remove_all(c);
 }
+
+// Every built-in scene, by the name its file takes. Run one at a time by the ctests of the label
+// "escenas_exportadas", which export each on one core and on all, compare the files byte for byte
+// and pass them to the glTF validator; disabled in the plain test run.
+struct Escena {
+    const char* nombre;
+    Mundo (*construir)();
+};
+const Escena ESCENAS[] = {
+    {"demo", Mundo::demo},
+    {"arco", Mundo::arco},
+    {"casa", Mundo::casa},
+    {"aldea", Mundo::aldea},
+    {"valla", Mundo::valla},
+    {"huecos",
+     [] {
+         Mundo m = Mundo::nuevo();
+         Mundo::casa_y_torre(m);
+         m.regenerar_todo();
+         return m;
+     }},
+    {"torres", Mundo::torres},
+    {"huerto", Mundo::huerto},
+    {"cerrado", Mundo::cerrados},
+    {"puertas", [] { return Mundo::muestrario(false); }},
+    {"ventanas", [] { return Mundo::muestrario(true); }},
+    {"uniones", Mundo::uniones},
+    {"portada", Mundo::portadas},
+    {"manzanos", [] { return Mundo::junto_al_prado(MANZANOS); }},
+    {"manzano_grande", [] { return Mundo::junto_al_prado(MANZANO_GRANDE); }},
+    {"formas", [] { return Mundo::formas(""); }},
+    {"formas_concava", [] { return Mundo::formas("concava"); }},
+    {"formas_curva", [] { return Mundo::formas("curva"); }},
+    {"formas_plano", [] { return Mundo::formas("plano"); }},
+    {"formas_raras", [] { return Mundo::formas("raras"); }},
+    {"corredor", [] { return Mundo::corredores(false); }},
+    {"colores", Mundo::colores},
+};
+
+void PrintTo(const Escena& e, std::ostream* os) {
+    *os << e.nombre;
+}
+
+class ExportarEscena : public ::testing::TestWithParam<Escena> {};
+
+// The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
+TEST_P(ExportarEscena, DISABLED_AlArchivo) {
+    const Mundo m = GetParam().construir();
+    const std::string ruta = std::string("muestras/") + GetParam().nombre + ".glb";
+    std::ostringstream salida, errores;
+    tarvel::exportar(m, ruta, salida, errores);
+    EXPECT_EQ(errores.str(), "");
+    std::cout << salida.str();
+    const Json doc = json_de_glb(leer(ruta));
+    // One root for the ground and each group.
+    std::size_t grupos = m.muros_generados.size() + 2 * m.generadas.size() +
+                         m.vallas_generadas.size() + m.arboles_generados.size();
+    for (const casas::Generada& g : m.generadas) grupos += !g.carpinteria.piezas.empty();
+    EXPECT_EQ(doc["scenes"][0]["nodes"].size(), 1 + grupos);
+    if (std::string_view(GetParam().nombre) == "colores") {
+        EXPECT_EQ((*buscar(doc["nodes"], "casa_0"))["extras"]["color_revoco"], 3.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Escenas, ExportarEscena, ::testing::ValuesIn(ESCENAS),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 } // namespace
 } // namespace tarvel::mundo
