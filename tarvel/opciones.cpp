@@ -252,7 +252,16 @@ private:
         };
         if (clave == "--az") return finito(c.rumbo);
         if (clave == "--elev") return finito(c.elevacion);
-        if (clave == "--dist") return finito(c.distancia);
+        // A distance of 0 puts the eye on the target: no view direction.
+        const auto distancia = [&](float& campo) -> Error {
+            float d = 0.0f;
+            if (Error e = finito(d)) return e;
+            if (!(d > 0.0f))
+                return std::string(clave) + " espera una distancia mayor que 0: " + comillas(v);
+            campo = d;
+            return std::nullopt;
+        };
+        if (clave == "--dist") return distancia(c.distancia);
         if (clave == "--ancho") return tamano(o_.ancho);
         if (clave == "--alto") return tamano(o_.alto);
         if (clave == "--mirar") {
@@ -303,14 +312,22 @@ private:
         }
         if (clave == "--orbita") {
             float d = 0.0f;
-            if (Error e = finito(d)) return e;
+            if (Error e = distancia(d)) return e;
             o_.orbita = d;
             return Error{};
         }
+        // A pixel or an angle that is not finite moves the camera nowhere sensible.
+        const auto finitos = [&](const std::vector<float>& n) -> Error {
+            for (const float x : n)
+                if (!std::isfinite(x))
+                    return std::string(clave) + " espera números finitos: " + comillas(v);
+            return std::nullopt;
+        };
         if (clave == "--acercar") {
             auto r = lista(clave, v, "--acercar espera x,y,f (en píxeles de la captura)", 3);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
+            if (Error e = finitos(n)) return e;
             o_.acercar = Acercar{n[0], n[1], n[2]};
             return Error{};
         }
@@ -318,6 +335,7 @@ private:
             auto r = lista(clave, v, "--girar espera x,y,az,el (en píxeles de la captura)", 4);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
+            if (Error e = finitos(n)) return e;
             o_.girar = Girar{n[0], n[1], n[2], n[3]};
             return Error{};
         }

@@ -94,6 +94,10 @@ TEST(Opciones, TextosDeError) {
         {{"--az=nan"}, "--az espera un número finito: «nan»"},
         {{"--mirar=nan,0"}, "--mirar espera un número finito: «nan,0»"},
         {{"--orbita=-infinity"}, "--orbita espera un número finito: «-infinity»"},
+        {{"--dist=0"}, "--dist espera una distancia mayor que 0: «0»"},
+        {{"--orbita=-2"}, "--orbita espera una distancia mayor que 0: «-2»"},
+        {{"--acercar=10,nan,2"}, "--acercar espera números finitos: «10,nan,2»"},
+        {{"--girar=1,2,inf,0"}, "--girar espera números finitos: «1,2,inf,0»"},
         // The first bad argument is the one reported.
         {{"--az=1", "--x", "--y"}, "no conozco la opción «--x»"},
     };

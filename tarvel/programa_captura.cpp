@@ -1,7 +1,6 @@
 #include "tarvel/programa_captura.hpp"
 
 #include "motor/captura.hpp"
-#include "motor/escena.hpp"
 #include "motor/foco.hpp"
 #include "motor/png.hpp"
 #include "motor/render.hpp"
@@ -36,18 +35,6 @@ T o_fatal(motor::Resultado<T> r) {
     return std::move(r).valor();
 }
 
-// The ground, the meadow and the first upload of the world's groups.
-void preparar(mundo::Mundo& m, const motor::gpu::Gpu& gpu, motor::render::Renderizador& r) {
-    const caminos::Caminos& c = m.caminos;
-    r.poner_suelo(gpu, motor::escena::prado(2000.0f), c.lado, c.origen_x, c.origen_z,
-                  c.celda * static_cast<float>(c.lado));
-    if (m.hierba)
-        r.poner_hierba(gpu, motor::hierba::Prado{{-100.0f, -100.0f, 100.0f, 100.0f},
-                                                 {0.20490181f, 0.27383846f, 0.10653924f}});
-    else
-        r.poner_hierba(gpu, std::nullopt);
-}
-
 // The capture image as a PNG file; PNG is the only format, chosen by the extension.
 motor::Resultado<void> guardar(const std::string& ruta, const motor::png::Imagen& imagen) {
     const std::filesystem::path p(ruta);
@@ -65,17 +52,17 @@ motor::Resultado<void> guardar(const std::string& ruta, const motor::png::Imagen
     return motor::png::guardar(p, imagen);
 }
 
-// A pointer gesture at a capture pixel: the scene point under it becomes the pivot of `mover`.
+// A pointer gesture at a capture pixel: the point under it becomes the pivot of `mover`. The
+// world has no ray query yet, so the pivot is where the ray meets the ground (or the target's
+// level, Camara::pivote), even where a wall stands in front.
 template <typename Mover>
-void gesto(const char* nombre, float x, float y, const mundo::Mundo& m, motor::camara::Camara& c,
-           std::uint32_t ancho, std::uint32_t alto, Mover&& mover) {
+void gesto(const char* nombre, float x, float y, motor::camara::Camara& c, std::uint32_t ancho,
+           std::uint32_t alto, Mover&& mover) {
     const float an = static_cast<float>(ancho), al = static_cast<float>(alto);
     const float aspecto = an / al;
     const glm::vec2 punto(2.0f * x / an - 1.0f, 1.0f - 2.0f * y / al);
     const motor::camara::Rayo rayo = c.rayo(punto, aspecto);
-    (void)m;
-    const std::optional<float> golpe; // the scene is not hit-tested yet: ground or target plane
-    const glm::vec3 pivote = c.pivote(rayo.origen, rayo.direccion, golpe);
+    const glm::vec3 pivote = c.pivote(rayo.origen, rayo.direccion, std::nullopt);
     mover(c, pivote);
     std::optional<glm::vec2> ahora;
     if (const std::optional<glm::vec2> s = c.a_pantalla(pivote, aspecto))
@@ -105,7 +92,7 @@ void modo_captura(const Opciones& o) {
 
     const Reloj::time_point t0 = Reloj::now();
     mundo::Mundo m = o.mundo();
-    preparar(m, gpu, r);
+    m.preparar(gpu, r);
     Tiempos t;
     t.preparar = desde(t0);
 
@@ -119,12 +106,12 @@ void modo_captura(const Opciones& o) {
     }
     if (o.acercar) {
         const Acercar& a = *o.acercar;
-        gesto("acercar", a.x, a.y, m, c, ancho, alto,
+        gesto("acercar", a.x, a.y, c, ancho, alto,
               [&](motor::camara::Camara& cc, glm::vec3 p) { cc.acercar_a(p, a.factor); });
     }
     if (o.girar) {
         const Girar& g = *o.girar;
-        gesto("girar", g.x, g.y, m, c, ancho, alto, [&](motor::camara::Camara& cc, glm::vec3 p) {
+        gesto("girar", g.x, g.y, c, ancho, alto, [&](motor::camara::Camara& cc, glm::vec3 p) {
             cc.orbitar_en(p, g.rumbo, g.elevacion);
         });
     }
