@@ -278,7 +278,10 @@ struct DescripcionMuestreador {
     Filtro ampliar = Filtro::Cercano, reducir = Filtro::Cercano, mip = Filtro::Cercano;
     float lod_min = 0.0f, lod_max = 32.0f;
     std::optional<Comparacion> comparar; // a comparison sampler for depth textures
-    std::uint16_t anisotropia = 1;       // 1 … 16, clamped to what the device allows
+    // 1 … 16, clamped to what the device allows; a processor adapter (a software rasteriser)
+    // filters isotropically, since every extra tap there is paid on the CPU per pixel (8 taps on
+    // the stone detail made a frame some ten times slower).
+    std::uint16_t anisotropia = 1;
 };
 
 class Muestreador {

@@ -544,7 +544,7 @@ Muestreador Dispositivo::crear_muestreador(const DescripcionMuestreador& dm) con
     ci.minLod = dm.lod_min;
     ci.maxLod = dm.lod_max;
     const nucleo::Adaptador& a = *d->adaptador;
-    if (dm.anisotropia > 1 && a.anisotropia) {
+    if (dm.anisotropia > 1 && a.anisotropia && a.info.tipo != TipoAdaptador::Procesador) {
         ci.anisotropyEnable = VK_TRUE;
         ci.maxAnisotropy = std::min(float(dm.anisotropia), a.max_anisotropia);
     }
