@@ -19,6 +19,7 @@ void BM_SubirRenderizador(benchmark::State& estado) {
     m.preparar(gpu, render);
     for (glm::vec2& p : m.muros[0].puntos) p.y += 0.5f;
     m.regenerar(0);
+    gpu.dispositivo.sondear(true); // the preparation's uploads done before timing
     const caminos::Rectangulo sucio = m.suelo_sucio.value_or(caminos::Rectangulo{});
     for (auto _ : estado) {
         m.suelo_sucio = sucio;
@@ -26,6 +27,9 @@ void BM_SubirRenderizador(benchmark::State& estado) {
         gpu.dispositivo.sondear(true);
     }
 }
-BENCHMARK(BM_SubirRenderizador)->Name("subir/aldea_renderizador")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubirRenderizador)
+    ->Name("subir/aldea_renderizador")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
