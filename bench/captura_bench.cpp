@@ -12,8 +12,10 @@
 #include "tejados/kit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -119,5 +121,40 @@ void BM_MedirPasos1440x900(benchmark::State& estado) {
     }
 }
 BENCHMARK(BM_MedirPasos1440x900)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Each post effect's passes alone, in the frame of the ready renderer: their GPU milliseconds per
+// frame (timestamps over 4 frames) as the benchmark's time, one counter per pass.
+void BM_Posproceso1440x900(benchmark::State& estado) {
+    struct Efecto {
+        const char* nombre;
+        std::array<std::string_view, 2> pasos;
+    };
+    static constexpr std::array<Efecto, 4> EFECTOS{
+        {{"oclusion", {"oclusion", "oclusion_borrar"}},
+         {"bloom", {"bloom_bajar", "bloom_subir"}},
+         {"desenfoque", {"desenfoque_preparar", "desenfoque"}},
+         {"tonemap", {"tonemap", ""}}}};
+    const Efecto& e = EFECTOS[static_cast<std::size_t>(estado.range(0))];
+    estado.SetLabel(e.nombre);
+    const gpu::Gpu& g = contexto();
+    render::Renderizador r = render::Renderizador::nuevo(g, gpu::Formato::Rgba8UnormSrgb);
+    casa(g, r);
+    (void)comprobado(captura::medir(g, r, VISTA, 1440, 900, 1));
+    for (auto _ : estado) {
+        double ms = 0.0;
+        for (const auto& [nombre, t] :
+             comprobado(captura::medir_pasos(g, r, VISTA, 1440, 900, 4))) {
+            if (nombre != e.pasos[0] && nombre != e.pasos[1]) continue;
+            estado.counters[nombre + "_ms"] = t;
+            ms += t;
+        }
+        estado.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_Posproceso1440x900)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -1,8 +1,13 @@
 # Runs the export tests in a fresh folder, then the glTF validator on every GLB they wrote there.
-# cmake -DPRUEBAS=<exportar_test> -DNODE=<node> -DVALIDAR=<validar.mjs> -DCARPETA=<folder> -P validar.cmake
+# cmake -DPRUEBAS=<test program> -DNODE=<node> -DVALIDAR=<validar.mjs> -DCARPETA=<folder>
+#       [-DFILTRO=<gtest filter>] -P validar.cmake
 file(REMOVE_RECURSE ${CARPETA})
 file(MAKE_DIRECTORY ${CARPETA})
-execute_process(COMMAND ${PRUEBAS} --gtest_brief=1 WORKING_DIRECTORY ${CARPETA}
+set(filtro)
+if(FILTRO)
+    set(filtro --gtest_filter=${FILTRO})
+endif()
+execute_process(COMMAND ${PRUEBAS} --gtest_brief=1 ${filtro} WORKING_DIRECTORY ${CARPETA}
                 RESULT_VARIABLE estado)
 if(NOT estado EQUAL 0)
     message(FATAL_ERROR "the export tests failed (${estado})")

@@ -186,7 +186,7 @@ TuboRender tubo_pantalla(const Dispositivo& d, const std::string& etiqueta,
 
 // --- set-up --------------------------------------------------------------------------------------
 
-Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
+Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depurar) {
     const Dispositivo& d = gpu.dispositivo;
     Renderizador r;
     r.formato_salida = salida;
@@ -264,8 +264,13 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
 
     // 7. Scene and full-screen modules: every entry the tables name, compiled at build time.
     const std::map<std::string, std::string> textos = textos_de_modulos();
-    const std::vector<Entrada> entradas = entradas_de_modulos();
+    std::vector<Entrada> entradas = entradas_de_modulos();
+    if (!depurar.caras_traseras)
+        std::erase_if(entradas, [](const Entrada& e) { return e.modulo.ends_with("+caras"); });
     const std::map<Entrada, Modulo> modulos = compilar(d, textos, entradas);
+    const auto fragmento = [&](const char* modulo, const char* entrada, bool caras) {
+        return modulos.at({caras ? variante_caras(modulo) : modulo, entrada, Etapa::Fragmento});
+    };
 
     constexpr std::size_t FILAS = std::size(TUBOS);
     std::vector<DescripcionTuboRender> descripciones(FILAS);
@@ -279,9 +284,12 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
         t.vertice = modulos.at({f.modulo, f.vs, Etapa::Vertice});
         if (f.buferes != Buferes::Ninguno) t.buferes.push_back(disposicion_vertice());
         if (f.buferes == Buferes::VI) t.buferes.push_back(disposicion_instancia());
+        // Looking for back faces, nothing opaque is culled (the pre-pass included, so that the
+        // occlusion and the focus see what the scene draws).
+        const Cara recortar = depurar.caras_traseras && f.escribir ? Cara::Ninguna : Cara::Trasera;
         switch (f.destino) {
         case Destino::Escena:
-            t.recortar = Cara::Trasera;
+            t.recortar = recortar;
             t.profundidad = EstadoProfundidad{FORMATO_PROFUNDIDAD, f.escribir, f.comparar};
             t.muestras = MUESTRAS_ESCENA;
             t.destinos = {{FORMATO_HDR, f.fundir == Fundir::Premultiplicada
@@ -289,7 +297,7 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
                                             : std::nullopt}};
             break;
         case Destino::Previo:
-            t.recortar = Cara::Trasera;
+            t.recortar = recortar;
             t.profundidad = EstadoProfundidad{FORMATO_PROFUNDIDAD, f.escribir, f.comparar};
             t.destinos = {{FORMATO_NORMALES}};
             break;
@@ -298,7 +306,7 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
             t.profundidad = EstadoProfundidad{FORMATO_SOMBRA, f.escribir, f.comparar};
             break;
         }
-        if (f.fs) t.fragmento = modulos.at({f.modulo, f.fs, Etapa::Fragmento});
+        if (f.fs) t.fragmento = fragmento(f.modulo, f.fs, depurar.caras_traseras && marca_caras(f));
     }
 
     // 8 and 11. The full-screen passes' layouts, the "ajustes" block and their pipelines.
@@ -359,9 +367,10 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida) {
         const FilaPantalla& f = PANTALLAS[k - FILAS];
         std::vector<FormaGrupo> formas;
         for (Grupos g : f.grupos) formas.push_back(forma_de(g));
+        const bool caras = depurar.caras_traseras && f.formato == Formato::Indefinido;
         r.tubos.*(f.campo) =
             tubo_pantalla(d, f.etiqueta, formas, modulos.at({f.modulo, "vs", Etapa::Vertice}),
-                          modulos.at({f.modulo, f.fs, Etapa::Fragmento}),
+                          fragmento(f.modulo, f.fs, caras),
                           f.formato == Formato::Indefinido ? salida : f.formato, f.sumar);
     });
 

@@ -258,10 +258,19 @@ struct Objetivos {
 
 // --- the renderer --------------------------------------------------------------------------------
 
+// Switches for pictures that look for faults, fixed when the renderer is built; all off in the
+// program, where they cost nothing (they choose other pipelines, not branches in the shaders).
+struct Depuracion {
+    // The opaque scene and pre-pass pipelines cull nothing, and wherever most of a pixel's samples
+    // show a back face the output is pure magenta (1, 0, 1), past fog, bloom, depth of field and
+    // the tone curve: a hole in a closed shell or a triangle wound the wrong way stands out.
+    bool caras_traseras = false;
+};
+
 class Renderizador : public Receptor {
 public:
     // Builds every long-lived object; only the tone map depends on the output format.
-    static Renderizador nuevo(const gpu::Gpu& gpu, gpu::Formato salida);
+    static Renderizador nuevo(const gpu::Gpu& gpu, gpu::Formato salida, Depuracion depurar = {});
 
     // --- uploads (main thread, between frames) ---
     // A loose mesh in world coordinates; a mesh without indices removes the group.

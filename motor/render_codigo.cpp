@@ -56,8 +56,18 @@ std::string codigo_detalle(std::string_view texto, float piedra, float revoco, f
 
 namespace tabla {
 
+bool marca_caras(const FilaTubo& f) {
+    return f.destino == Destino::Escena && f.fs && f.escribir &&
+           std::find(std::begin(FRAGMENTOS_CARAS), std::end(FRAGMENTOS_CARAS),
+                     std::string_view(f.fs)) != std::end(FRAGMENTOS_CARAS);
+}
+
+std::string variante_caras(std::string_view modulo) {
+    return std::string(modulo) + "+caras";
+}
+
 std::map<std::string, std::string> textos_de_modulos() {
-    return {
+    std::map<std::string, std::string> textos{
         {"mallas", codigo_escena(textos::MALLAS)},
         {"piezas", codigo_escena(textos::PIEZAS)},
         {"suelo", codigo_escena(textos::SUELO)},
@@ -78,6 +88,12 @@ std::map<std::string, std::string> textos_de_modulos() {
          codigo_escena(codigo_detalle(arboles_en_grupo_2(textos::ARBOLES), TESELA_PIEDRA,
                                       TESELA_REVOCO, TESELA_CORTEZA, textos::ARBOLES_DETALLE))},
     };
+    std::vector<std::string> variantes{"tonemap.glsl"};
+    for (const FilaTubo& f : TUBOS)
+        if (marca_caras(f)) variantes.push_back(f.modulo);
+    for (const std::string& m : variantes)
+        textos.emplace(variante_caras(m), "#define CARAS_TRASERAS 1\n" + textos.at(m));
+    return textos;
 }
 
 std::vector<Entrada> entradas_de_modulos() {
@@ -85,7 +101,9 @@ std::vector<Entrada> entradas_de_modulos() {
     for (const FilaTubo& f : TUBOS) {
         entradas.push_back({f.modulo, f.vs, Etapa::Vertice});
         if (f.fs) entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});
+        if (marca_caras(f)) entradas.push_back({variante_caras(f.modulo), f.fs, Etapa::Fragmento});
     }
+    entradas.push_back({variante_caras("tonemap.glsl"), "fs", Etapa::Fragmento});
     for (const FilaPantalla& f : PANTALLAS) {
         entradas.push_back({f.modulo, "vs", Etapa::Vertice});
         entradas.push_back({f.modulo, f.fs, Etapa::Fragmento});

@@ -189,7 +189,14 @@ inline constexpr FilaSuelta SUELTAS[] = {
     {"corteza_detalle", "fs_corteza_detalle", Etapa::Fragmento},
 };
 
-// The assembled text of every module, by label.
+// The back-face variant (Depuracion::caras_traseras): the opaque scene pipelines whose fragment
+// entry is one of these take it from the module's variant, and so does the tone map.
+inline constexpr std::string_view FRAGMENTOS_CARAS[] = {"fs", "fs_piedra", "fs_revoco"};
+bool marca_caras(const FilaTubo& f);
+// The label of a module's back-face variant: its text compiled with CARAS_TRASERAS defined.
+std::string variante_caras(std::string_view modulo);
+
+// The assembled text of every module (the back-face variants included), by label.
 std::map<std::string, std::string> textos_de_modulos();
 // Every (module, entry, stage) the tables use, sorted, each once.
 std::vector<Entrada> entradas_de_modulos();

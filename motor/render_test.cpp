@@ -4,9 +4,13 @@
 #include "motor/mates.hpp"
 #include "motor/png.hpp"
 #include "motor/render.hpp"
+#include "motor/textos_glsl.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <glm/matrix.hpp>
@@ -637,6 +641,58 @@ TEST_F(PruebaRender, CadaEfectoApagadoCambiaLaImagen) {
     }
 }
 
+// With an effect off, what only that effect reads may change without changing a byte of the
+// image: the configured light (cielo), the occlusion target (oclusion), the bloom level the tone
+// map mixes in (bloom), the blurred image (desenfoque). The targets are filled with a loud green
+// that any frame reading them would show.
+TEST_F(PruebaRender, UnEfectoApagadoNoLeeLoSuyo) {
+    poner_prado(gpu(), r());
+    r().poner_malla(gpu(), "casa",
+                    malla::Malla::caja({0, 1.5f, 0}, {3, 3, 3}, {0.6f, 0.55f, 0.5f}));
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 14.0f, 30.0f, 12.0f, 50.0f};
+    const auto ensuciar = [&](const Textura& t) {
+        Codificador k = disp().crear_codificador("ensuciar");
+        {
+            DescripcionPaseRender p;
+            p.etiqueta = "ensuciar";
+            p.colores = {{t.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {0, 50, 0, 1}}};
+            PaseRender pase = k.empezar_pase_render(p);
+        }
+        gpu().cola.enviar(k.terminar());
+    };
+    struct Caso {
+        const char* efecto;
+        std::function<void(Renderizador&)> cambiar;
+    };
+    const Caso casos[] = {
+        {"cielo",
+         [](Renderizador& x) {
+             x.luz.sol_direccion = glm::normalize(glm::vec3(0.3f, 0.4f, -0.8f));
+             x.luz.sol_color *= 3.0f;
+             x.luz.cielo = x.luz.cielo_arriba = x.luz.cielo_horizonte = {1.0f, 0.0f, 0.0f};
+             x.luz.exposicion = 2.0f;
+         }},
+        {"oclusion", [&](Renderizador& x) { ensuciar(x.objetivos->oclusion); }},
+        {"bloom", [&](Renderizador& x) { ensuciar(x.objetivos->bloom[0]); }},
+        {"desenfoque", [&](Renderizador& x) { ensuciar(x.objetivos->desenfocado); }},
+    };
+    for (const Caso& caso : casos) {
+        r().efectos = Efectos{};
+        r().luz = Luz::configurada();
+        ASSERT_FALSE(r().efectos.apagar(caso.efecto));
+        const png::Imagen antes = fotografiar(gpu(), r(), c, 160, 100, "");
+        caso.cambiar(r());
+        const png::Imagen despues = fotografiar(gpu(), r(), c, 160, 100, "");
+        EXPECT_TRUE(antes.rgba == despues.rgba) << caso.efecto;
+    }
+    // The same change with the effect on does show (the loud targets are drawn over first, so
+    // only the light can show it).
+    r().efectos = Efectos{};
+    const png::Imagen antes = fotografiar(gpu(), r(), c, 160, 100, "");
+    casos[0].cambiar(r());
+    EXPECT_FALSE(antes.rgba == fotografiar(gpu(), r(), c, 160, 100, "").rgba);
+}
+
 // Handles show faintly through the wall in front of them, ghosts and stains blend over the scene;
 // tiny sizes give 1 × 1 half-resolution and bloom targets.
 TEST_F(PruebaRender, AyudasFantasmasYManchas) {
@@ -751,6 +807,139 @@ TEST(Foco, LaRespuestaValeMientrasLaCamaraNoSeMueve) {
         girada.objetivo += c.ojo() - girada.ojo(); // the same eye
         EXPECT_EQ(s.mirado(girada).tipo == foco::VISTO, vale) << grados;
     }
+}
+
+// --- the tone curve ------------------------------------------------------------------------------
+
+// The numbers of the GLSL constant declared as `declaracion` (e.g. "const mat3 AGX_ENTRADA") in
+// `texto`, in the order written: type names and array sizes skipped. Empty when it is missing.
+std::vector<double> constante_glsl(std::string_view texto, std::string_view declaracion) {
+    std::vector<double> numeros;
+    const std::size_t i = texto.find(declaracion);
+    if (i == std::string_view::npos) return numeros;
+    const std::size_t desde = texto.find('=', i + declaracion.size()) + 1;
+    const std::string valor(texto.substr(desde, texto.find(';', desde) - desde));
+    for (const char* p = valor.c_str(); *p != '\0';) {
+        if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
+            char* fin = nullptr;
+            numeros.push_back(std::strtod(p, &fin));
+            p = fin;
+        } else if (std::isalpha(static_cast<unsigned char>(*p))) {
+            while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+        } else if (*p == '[') {
+            while (*p != '\0' && *p != ']') ++p;
+        } else {
+            ++p;
+        }
+    }
+    return numeros;
+}
+
+// The tone curve as written out: inset matrix, log2 encoding between the two stops, the
+// sixth-order fit, the look, outset matrix and the 2.2 power; in doubles, the matrices being
+// GLSL mat3 constructors (column by column).
+struct Curva {
+    std::vector<double> entrada, salida, polinomio;
+    double desde, hasta, potencia, saturacion;
+
+    glm::dvec3 por(const std::vector<double>& m, glm::dvec3 v) const {
+        return glm::dvec3(m[0], m[1], m[2]) * v.x + glm::dvec3(m[3], m[4], m[5]) * v.y +
+               glm::dvec3(m[6], m[7], m[8]) * v.z;
+    }
+    glm::dvec3 operator()(glm::dvec3 c) const {
+        glm::dvec3 v = por(entrada, glm::max(c, glm::dvec3(1e-10)));
+        for (int k = 0; k < 3; ++k) {
+            const double t = (std::clamp(std::log2(v[k]), desde, hasta) - desde) / (hasta - desde);
+            double p = 0.0;
+            for (const double a : polinomio) p = p * t + a;
+            v[k] = std::pow(std::max(p, 0.0), potencia);
+        }
+        const double l = 0.2126 * v.x + 0.7152 * v.y + 0.0722 * v.z;
+        v = glm::dvec3(l) + (v - glm::dvec3(l)) * saturacion;
+        const glm::dvec3 s = por(salida, v);
+        return {std::pow(std::max(s.x, 0.0), 2.2), std::pow(std::max(s.y, 0.0), 2.2),
+                std::pow(std::max(s.z, 0.0), 2.2)};
+    }
+};
+
+// The shader's own `agx` (tonemap.glsl compiled with a compute entry) against the formula with
+// the constants read from the same text, from black through mid grey to far past white.
+TEST(CurvaDeTono, SigueSuFormula) {
+    const std::uint64_t avisos = avisos_de_validacion();
+    auto contexto = Gpu::sin_ventana();
+    ASSERT_TRUE(contexto.ok()) << contexto.error();
+    const Gpu gpu = std::move(contexto).valor();
+    const std::string_view texto = textos::TONEMAP;
+    Curva curva{constante_glsl(texto, "const mat3 AGX_ENTRADA"),
+                constante_glsl(texto, "const mat3 AGX_SALIDA"),
+                constante_glsl(texto, "const float AGX_CURVA[7]"),
+                0.0,
+                0.0,
+                0.0,
+                0.0};
+    ASSERT_EQ(curva.entrada.size(), 9u);
+    ASSERT_EQ(curva.salida.size(), 9u);
+    ASSERT_EQ(curva.polinomio.size(), 7u);
+    for (auto [declaracion, destino] : {std::pair{"const float AGX_DESDE", &curva.desde},
+                                        {"const float AGX_HASTA", &curva.hasta},
+                                        {"const float LOOK_POTENCIA", &curva.potencia},
+                                        {"const float LOOK_SATURACION", &curva.saturacion}}) {
+        const std::vector<double> v = constante_glsl(texto, declaracion);
+        ASSERT_EQ(v.size(), 1u) << declaracion;
+        *destino = v[0];
+    }
+
+    const std::vector<glm::vec4> colores{
+        {0.0f, 0.0f, 0.0f, 0.0f},    {0.18f, 0.18f, 0.18f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f},
+        {0.8f, 0.3f, 0.1f, 0.0f},    {0.02f, 0.05f, 0.3f, 0.0f},  {6.0f, 4.0f, 2.0f, 0.0f},
+        {1e-4f, 0.5f, 1e-3f, 0.0f},  {40.0f, 40.0f, 40.0f, 0.0f}, {0.0f, 2.5f, 0.0f, 0.0f},
+        {1e-3f, 1e-3f, 1e-3f, 0.0f}, {1e6f, 0.0f, 0.0f, 0.0f}};
+    const std::string codigo = std::string(texto) + R"(
+layout(set = 0, binding = 7, std430) buffer Colores { vec4 v[]; } colores;
+layout(local_size_x = 1) in;
+void main() {
+    uint i = gl_GlobalInvocationID.x;
+    colores.v[i] = vec4(agx(colores.v[i].rgb), 0.0);
+}
+)";
+    const Dispositivo& d = gpu.dispositivo;
+    const FormaGrupo forma =
+        d.crear_forma_grupo({"curva", {{7, Etapa::Calculo, Recurso::Almacen}}});
+    const Bufer b =
+        d.crear_bufer_con("curva", UsoBufer::Almacen | UsoBufer::CopiaOrigen, bytes_de(colores));
+    const TuboCalculo t =
+        d.crear_tubo_calculo({"curva", d.crear_forma_tubo({"curva", {forma}}),
+                              d.crear_modulo({"curva", Etapa::Calculo, codigo, "curva"})});
+    Codificador c = d.crear_codificador("curva");
+    {
+        PaseCalculo p = c.empezar_pase_calculo({"curva"});
+        p.fijar_tubo(t);
+        p.fijar_grupo(0, d.crear_grupo({"curva", forma, {{7, TramoBufer{b}}}}));
+        p.despachar(static_cast<std::uint32_t>(colores.size()));
+    }
+    gpu.cola.enviar(c.terminar());
+    const std::vector<std::uint8_t> leido = leer_bufer(gpu, b);
+    ASSERT_EQ(leido.size(), colores.size() * sizeof(glm::vec4));
+    double peor = 0.0;
+    for (std::size_t i = 0; i < colores.size(); ++i) {
+        glm::vec4 gpu_v;
+        std::memcpy(&gpu_v, leido.data() + i * sizeof(glm::vec4), sizeof gpu_v);
+        const glm::dvec3 esperado = curva(glm::dvec3(colores[i]));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(gpu_v[k], esperado[k], 1e-5) << "colour " << i << " channel " << k;
+            peor = std::max(peor, std::abs(gpu_v[k] - esperado[k]));
+        }
+    }
+    std::printf("largest difference from the formula: %.2g\n", peor);
+    // Black stays black (the fit's small negative constant clamped); far past white is white,
+    // without a hue.
+    std::vector<glm::vec4> v(colores.size());
+    std::memcpy(v.data(), leido.data(), leido.size());
+    EXPECT_EQ(v[0], glm::vec4(0.0f));
+    EXPECT_GT(v[7].g, 0.99f);
+    EXPECT_NEAR(v[7].r, v[7].g, 1e-3f);
+    EXPECT_NEAR(v[7].b, v[7].g, 1e-3f);
+    EXPECT_EQ(avisos_de_validacion(), avisos) << "the validation layer complained (stderr)";
 }
 
 TEST(Efectos, ApagarPorNombreExacto) {

@@ -313,7 +313,8 @@ struct Mundo {
     // worker threads while the building itself is generated; everything is written back after
     // all are joined, the building first, then the neighbours in index order, so the result does
     // not depend on scheduling. A failed neighbour fails the call with a std::runtime_error "el
-    // hilo de un vecino" (its own failure nested) before anything is written.
+    // hilo de un vecino" (its own failure nested) before any building result is written (the
+    // new solid and the walls at its foot are already in place).
     void regenerar_edificio(std::size_t edificio);
     // Regenerates, in index order, every wall whose ground polyline comes within 0.9 m of the
     // foot box of `solido` or, when given, of the current solid of building `edificio`.
@@ -375,8 +376,8 @@ struct Mundo {
     static Mundo formas(std::string_view variante);
     // The board of every door size (false) or window size (true) on two houses and a tower.
     static Mundo muestrario(bool ventanas);
-    // Three houses and five towers in a row, unconnected. `demo` asks for the connecting wings
-    // drawn with the house tool; they are not built here yet.
+    // Three houses and five towers in a row, the last two towers battlemented, none linked;
+    // `demo` is set for the key's "demo" variant.
     static Mundo corredores(bool demo);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
@@ -397,6 +398,8 @@ struct Mundo {
     // kit "tiradores", each replaced whole; empty until the editing markers exist.
     void subir_tiradores(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor) const;
 };
+
+// --- regeneration helpers (mundo/regenerar.cpp, mundo/distancia.cpp) ----------------------------
 
 // The wall as the generator should see it among the buildings, or none when it is the wall
 // itself: on an open wall of 2 points or more, each end whose building-foot value d (from `pie`)

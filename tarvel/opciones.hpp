@@ -24,6 +24,10 @@
 
 namespace tarvel {
 
+namespace mundo {
+struct Mundo;
+}
+
 // The object whose editing handles are shown.
 struct ObjetoTiradores {
     std::uint8_t tipo = 0; // 0 wall, 1 building, 2 fence, 3 tree
@@ -151,6 +155,16 @@ struct Opciones {
     // On the first bad argument returns its error text and no record.
     static Lectura leer(std::span<const std::string_view> argumentos);
     static Lectura leer(int argc, const char* const* argv);
+
+    // The world every run mode starts from: the built-in scene of `escena` (an empty world for
+    // none or a key it does not know), then `aplicar`. Never fails. Main thread.
+    mundo::Mundo mundo() const;
+    // The shown object and the global switches, in this fixed order whatever the order of the
+    // command line: the object whose handles are shown (--tiradores; an index the world does not
+    // have selects nothing, and so does no option), the grass and crown switches, then each given
+    // --paleta, --almenas/--cerrado, --punta, --piedra, --sinrevoco, --sinuniones, regenerating
+    // what it changes. Every one of them but --punta restarts the history.
+    void aplicar(mundo::Mundo& m) const;
 };
 
 // A number of the options' grammar: the whole text must be one float. None when it is not.

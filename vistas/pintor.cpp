@@ -1,12 +1,11 @@
 #include "vistas/pintor.hpp"
 
 #include "motor/disposiciones.hpp"
+#include "motor/escena.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <glm/geometric.hpp>
+#include <cstdio>
 #include <glm/mat4x4.hpp>
-#include <span>
 #include <stdexcept>
 
 namespace vistas {
@@ -17,19 +16,15 @@ using motor::piezas::Pieza;
 
 namespace {
 
-const char* SOMBREADO = R"(
-layout(set = 0, binding = 0) uniform Marco {
+// The subject mask: the scene's geometry at 255, the ground at 0 (so that what lies below it is
+// hidden), depth-tested, nothing culled.
+const char* SUJETO = R"(
+layout(set = 0, binding = 0) uniform Vista {
     mat4 vista_proyeccion;
-    vec4 sol;   // xyz: towards the sun, unit
-    vec4 luces; // sun strength, ambient, exposure
-} marco;
+} vista;
 
 #if defined(ENTRADA_vs_malla) || defined(ENTRADA_vs_piezas)
 layout(location = 0) in vec3 posicion;
-layout(location = 1) in vec3 normal;
-layout(location = 2) in vec3 color;
-layout(location = 0) out vec3 v_color;
-layout(location = 1) out vec3 v_normal;
 
 vec3 rotar(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -39,9 +34,7 @@ vec3 rotar(vec4 q, vec3 v) {
 
 #ifdef ENTRADA_vs_malla
 void main() {
-    v_color = color;
-    v_normal = normal;
-    gl_Position = marco.vista_proyeccion * vec4(posicion, 1.0);
+    gl_Position = vista.vista_proyeccion * vec4(posicion, 1.0);
 }
 #endif
 
@@ -49,41 +42,29 @@ void main() {
 layout(location = 3) in vec3 i_posicion;
 layout(location = 4) in vec3 i_escala;
 layout(location = 5) in vec4 i_rotacion;
-layout(location = 6) in vec3 i_color;
 void main() {
-    v_color = color * i_color;
-    v_normal = rotar(i_rotacion, normal / i_escala);
-    gl_Position = marco.vista_proyeccion * vec4(i_posicion + rotar(i_rotacion, posicion * i_escala), 1.0);
+    vec3 mundo = i_posicion + rotar(i_rotacion, posicion * i_escala);
+    gl_Position = vista.vista_proyeccion * vec4(mundo, 1.0);
 }
 #endif
 
-#if defined(ENTRADA_fs) || defined(ENTRADA_fs_suelo)
-layout(location = 0) in vec3 v_color;
-layout(location = 1) in vec3 v_normal;
+#ifdef ENTRADA_fs_sujeto
 layout(location = 0) out vec4 salida;
 void main() {
-#ifdef ENTRADA_fs_suelo
-    const float alfa = 0.5; // the ground: not counted as subject
-#else
-    const float alfa = 1.0;
+    salida = vec4(1.0);
+}
 #endif
-    if (!gl_FrontFacing) {
-        salida = vec4(1.0, 0.0, 1.0, alfa);
-        return;
-    }
-    vec3 n = normalize(v_normal);
-    float sol = max(dot(n, marco.sol.xyz), 0.0) * marco.luces.x;
-    vec3 c = v_color * (marco.luces.y + sol) * marco.luces.z;
-    salida = vec4(c / (1.0 + c), alfa);
+
+#ifdef ENTRADA_fs_suelo
+layout(location = 0) out vec4 salida;
+void main() {
+    salida = vec4(0.0);
 }
 #endif
 )";
 
-struct Marco {
-    glm::mat4 vista_proyeccion;
-    glm::vec4 sol;
-    glm::vec4 luces;
-};
+// The meadow: a 2 km square, its mask over ±80 m.
+constexpr float LADO_PRADO = 2000.0f;
 
 bool finito(glm::vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -96,6 +77,37 @@ std::string no_finita(const Malla& m) {
             return "vertex " + std::to_string(i);
     }
     return {};
+}
+
+// FNV-1a over bytes, continuing from `h`.
+std::uint64_t mezclar(std::uint64_t h, std::span<const std::uint8_t> b) {
+    for (const std::uint8_t x : b) h = (h ^ x) * 0x100000001b3ull;
+    return h;
+}
+
+template <typename T>
+std::uint64_t mezclar(std::uint64_t h, const std::vector<T>& v) {
+    const std::uint64_t n = v.size();
+    h = mezclar(h, std::span(reinterpret_cast<const std::uint8_t*>(&n), sizeof n));
+    return mezclar(h, bytes_de(v));
+}
+
+// A fingerprint of everything a scene draws.
+std::uint64_t huella(const Escena& e) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    h = mezclar(h, std::vector<std::uint64_t>{e.mallas.size()});
+    for (const Malla& m : e.mallas) h = mezclar(mezclar(h, m.vertices), m.indices);
+    for (const auto& [kit, lista] : e.piezas) {
+        h = mezclar(h, std::vector<char>(kit.begin(), kit.end()));
+        std::vector<motor::piezas::Instancia> inst;
+        std::vector<std::uint32_t> variantes;
+        for (const Pieza& p : lista) {
+            inst.push_back(motor::piezas::Instancia::de(p));
+            variantes.push_back(p.variante);
+        }
+        h = mezclar(mezclar(h, inst), variantes);
+    }
+    return h == 0 ? 1 : h;
 }
 
 } // namespace
@@ -127,151 +139,140 @@ std::string no_finito(const Escena& e) {
 }
 
 Pintor::Pintor(const Gpu& gpu, std::uint32_t ancho, std::uint32_t alto)
-    : gpu_(gpu), ancho_(ancho), alto_(alto) {
+    : gpu_(gpu), ancho_(ancho), alto_(alto),
+      r_(motor::render::Renderizador::nuevo(gpu, Formato::Rgba8UnormSrgb, {true})) {
+    r_.poner_suelo(gpu_, motor::escena::prado(LADO_PRADO), 1280, -80.0f, -80.0f, 160.0f);
+
     const Dispositivo& d = gpu_.dispositivo;
-    forma_ =
-        d.crear_forma_grupo({"marco", {{0, Etapa::Vertice | Etapa::Fragmento, Recurso::Uniforme}}});
-    const FormaTubo forma_tubo = d.crear_forma_tubo({"vista", {forma_}});
+    forma_ = d.crear_forma_grupo({"vista", {{0, Etapa::Vertice, Recurso::Uniforme}}});
+    const FormaTubo forma_tubo = d.crear_forma_tubo({"sujeto", {forma_}});
     const auto modulo = [&](Etapa etapa, const char* entrada) {
-        return d.crear_modulo({entrada, etapa, SOMBREADO, entrada});
+        return d.crear_modulo({entrada, etapa, SUJETO, entrada});
     };
-    const DisposicionVertices vertice = disposicion_vertice();
-    const DisposicionVertices instancia = disposicion_instancia();
     DescripcionTuboRender dt;
-    dt.etiqueta = "mallas";
+    dt.etiqueta = "sujeto_mallas";
     dt.forma = forma_tubo;
     dt.vertice = modulo(Etapa::Vertice, "vs_malla");
+    // The mesh and instance records read for their placement only.
+    DisposicionVertices vertice = disposicion_vertice(), instancia = disposicion_instancia();
+    vertice.atributos.resize(1);
+    instancia.atributos.resize(3);
     dt.buferes = {vertice};
+    dt.recortar = Cara::Ninguna;
     dt.profundidad = EstadoProfundidad{Formato::Depth32Float, true, Comparacion::Mayor};
-    dt.muestras = 4;
-    dt.fragmento = modulo(Etapa::Fragmento, "fs");
-    dt.destinos = {{Formato::Rgba8UnormSrgb}};
+    dt.fragmento = modulo(Etapa::Fragmento, "fs_sujeto");
+    dt.destinos = {{Formato::R8Unorm}};
     tubo_mallas_ = d.crear_tubo_render(dt);
-    dt.etiqueta = "piezas";
+    dt.etiqueta = "sujeto_piezas";
     dt.vertice = modulo(Etapa::Vertice, "vs_piezas");
     dt.buferes = {vertice, instancia};
     tubo_piezas_ = d.crear_tubo_render(dt);
-    dt.etiqueta = "suelo";
+    dt.etiqueta = "sujeto_suelo";
     dt.vertice = modulo(Etapa::Vertice, "vs_malla");
     dt.buferes = {vertice};
     dt.fragmento = modulo(Etapa::Fragmento, "fs_suelo");
     tubo_suelo_ = d.crear_tubo_render(dt);
 
-    const Malla suelo = Malla::suelo(200.0f, {0.16f, 0.2f, 0.1f});
-    suelo_v_ = d.crear_bufer_con("suelo", UsoBufer::Vertices, bytes_de(suelo.vertices));
-    suelo_i_ = d.crear_bufer_con("suelo", UsoBufer::Indices, bytes_de(suelo.indices));
-
-    color_msaa_ = d.crear_textura(
-        {"color_msaa", {ancho_, alto_, 1}, 1, 4, Formato::Rgba8UnormSrgb, UsoTextura::Dibujo});
-    profundidad_ = d.crear_textura(
-        {"profundidad", {ancho_, alto_, 1}, 1, 4, Formato::Depth32Float, UsoTextura::Dibujo});
     captura_ = d.crear_textura({"captura",
                                 {ancho_, alto_, 1},
                                 1,
                                 1,
                                 Formato::Rgba8UnormSrgb,
-                                UsoTextura::Dibujo | UsoTextura::CopiaOrigen});
+                                UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                                {}});
+    sujeto_ = d.crear_textura({"sujeto",
+                               {ancho_, alto_, 1},
+                               1,
+                               1,
+                               Formato::R8Unorm,
+                               UsoTextura::Dibujo | UsoTextura::CopiaOrigen,
+                               {}});
+    profundidad_ = d.crear_textura(
+        {"sujeto", {ancho_, alto_, 1}, 1, 1, Formato::Depth32Float, UsoTextura::Dibujo, {}});
 }
 
 void Pintor::poner_kit(const std::string& nombre, const motor::piezas::Kit& kit) {
-    KitSubido k;
-    Malla todo;
-    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
-        const Malla& m = kit.mallas[i];
-        if (std::string malo = no_finita(m); !malo.empty())
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i)
+        if (std::string malo = no_finita(kit.mallas[i]); !malo.empty())
             throw std::invalid_argument("kit " + nombre + " variant " + std::to_string(i) + " " +
                                         malo + " is not finite");
-        k.base.push_back(static_cast<std::int32_t>(todo.vertices.size()));
-        k.primer_indice.push_back(static_cast<std::uint32_t>(todo.indices.size()));
-        k.cuantos_indices.push_back(static_cast<std::uint32_t>(m.indices.size()));
-        todo.vertices.insert(todo.vertices.end(), m.vertices.begin(), m.vertices.end());
-        todo.indices.insert(todo.indices.end(), m.indices.begin(), m.indices.end());
-    }
-    const Dispositivo& d = gpu_.dispositivo;
-    k.vertices = d.crear_bufer_con(nombre, UsoBufer::Vertices, bytes_de(todo.vertices));
-    k.indices = d.crear_bufer_con(nombre, UsoBufer::Indices, bytes_de(todo.indices));
-    kits_.insert_or_assign(nombre, std::move(k));
+    r_.poner_kit(gpu_, nombre, kit);
+    huella_ = 0; // pieces of this kit are placed again
 }
 
-// The pieces sorted by variant (taken modulo the kit's size), one instanced draw per variant.
-void Pintor::dibujar_piezas(PaseRender& p, const KitSubido& kit, const std::vector<Pieza>& lista,
-                            std::vector<Bufer>& vivos) const {
-    if (lista.empty() || kit.base.empty()) return;
-    const auto n = static_cast<std::uint32_t>(kit.base.size());
-    std::vector<Pieza> orden = lista;
-    std::stable_sort(orden.begin(), orden.end(), [n](const Pieza& a, const Pieza& b) {
-        return a.variante % n < b.variante % n;
-    });
-    std::vector<motor::piezas::Instancia> inst;
-    inst.reserve(orden.size());
-    for (const Pieza& q : orden) inst.push_back(motor::piezas::Instancia::de(q));
-    vivos.push_back(
-        gpu_.dispositivo.crear_bufer_con("instancias", UsoBufer::Vertices, bytes_de(inst)));
-    p.fijar_tubo(tubo_piezas_);
-    p.fijar_vertices(0, kit.vertices);
-    p.fijar_vertices(1, vivos.back());
-    p.fijar_indices(kit.indices, FormatoIndice::Uint32);
-    for (std::size_t i = 0; i < orden.size();) {
-        const std::uint32_t v = orden[i].variante % n;
-        std::size_t j = i;
-        while (j < orden.size() && orden[j].variante % n == v) ++j;
-        p.dibujar_indexado(kit.cuantos_indices[v], static_cast<std::uint32_t>(j - i),
-                           kit.primer_indice[v], kit.base[v], static_cast<std::uint32_t>(i));
-        i = j;
-    }
+void Pintor::poner_detalle(const std::string& nombre, motor::detalle::Detalle capa) {
+    r_.poner_detalle(nombre, capa);
 }
 
-std::vector<std::uint8_t> Pintor::pintar(const Escena& e, const motor::camara::Camara& cam) const {
-    const Dispositivo& d = gpu_.dispositivo;
-    const Marco marco{cam.vista_proyeccion(float(ancho_) / float(alto_)),
-                      glm::vec4(glm::normalize(glm::vec3(-0.45f, 0.75f, 0.5f)), 0.0f),
-                      {1.6f, 0.3f, 1.0f, 0.0f}};
-    const Bufer b_marco =
-        d.crear_bufer_con("marco", UsoBufer::Uniforme, bytes_de(std::span<const Marco>(&marco, 1)));
-    const Grupo grupo = d.crear_grupo({"marco", forma_, {{0, TramoBufer{b_marco}}}});
+void Pintor::poner_texturas_detalle(std::span<const std::vector<std::vector<std::uint8_t>>> capas) {
+    if (auto e = r_.poner_texturas_detalle(gpu_, capas)) throw std::invalid_argument(*e);
+}
 
-    std::vector<Bufer> vivos;
-    Codificador c = d.crear_codificador("vista");
+// Replaces the renderer's loose meshes and instance sets by the scene's, unless it is the scene
+// uploaded last.
+void Pintor::subir(const Escena& e) {
+    const std::uint64_t h = huella(e);
+    if (h == huella_) return;
+    char nombre[32];
+    for (std::size_t i = 0; i < std::max(mallas_subidas_, e.mallas.size()); ++i) {
+        std::snprintf(nombre, sizeof nombre, "malla_%06zu", i);
+        r_.poner_malla(gpu_, nombre, i < e.mallas.size() ? e.mallas[i] : Malla{});
+    }
+    mallas_subidas_ = e.mallas.size();
+    for (const std::string& kit : kits_con_piezas_)
+        (void)r_.poner_piezas(gpu_, kit, kit, {}, motor::render::MODO_ESCENA);
+    kits_con_piezas_.clear();
+    for (const auto& [kit, lista] : e.piezas) {
+        // A kit never registered is skipped.
+        if (!r_.poner_piezas(gpu_, kit, kit, lista, motor::render::MODO_ESCENA))
+            kits_con_piezas_.push_back(kit);
+    }
+    huella_ = h;
+}
+
+std::vector<std::uint8_t> Pintor::pintar_sujeto(const motor::camara::Camara& cam) const {
+    const Dispositivo& d = gpu_.dispositivo;
+    const glm::mat4 vp = cam.vista_proyeccion(float(ancho_) / float(alto_));
+    const Bufer b = d.crear_bufer_con("vista", UsoBufer::Uniforme,
+                                      bytes_de(std::span<const glm::mat4>(&vp, 1)));
+    const Grupo grupo = d.crear_grupo({"vista", forma_, {{0, TramoBufer{b}}}});
+    Codificador c = d.crear_codificador("sujeto");
     {
         DescripcionPaseRender dp;
-        dp.etiqueta = "vista";
-        dp.colores = {{color_msaa_.crear_vista(),
-                       captura_.crear_vista(),
-                       Carga::Limpiar,
-                       Guarda::Descartar,
-                       {0.45, 0.6, 0.8, 0.0}}};
+        dp.etiqueta = "sujeto";
+        dp.colores = {{sujeto_.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {0, 0, 0, 0}}};
         dp.profundidad =
             AdjuntoProfundidad{profundidad_.crear_vista(), Carga::Limpiar, Guarda::Descartar, 0.0f};
         PaseRender p = c.empezar_pase_render(dp);
         p.fijar_grupo(0, grupo);
-        p.fijar_tubo(tubo_suelo_);
-        p.fijar_vertices(0, suelo_v_);
-        p.fijar_indices(suelo_i_, FormatoIndice::Uint32);
-        p.dibujar_indexado(6);
-        p.fijar_tubo(tubo_mallas_);
-        for (const Malla& m : e.mallas) {
-            if (m.indices.empty()) continue;
-            vivos.push_back(d.crear_bufer_con("malla", UsoBufer::Vertices, bytes_de(m.vertices)));
-            vivos.push_back(d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(m.indices)));
-            p.fijar_vertices(0, vivos[vivos.size() - 2]);
-            p.fijar_indices(vivos.back(), FormatoIndice::Uint32);
-            p.dibujar_indexado(static_cast<std::uint32_t>(m.indices.size()));
+        if (r_.suelo && r_.suelo->cuenta > 0) {
+            p.fijar_tubo(tubo_suelo_);
+            p.fijar_vertices(0, r_.suelo->vertices);
+            p.fijar_indices(r_.suelo->indices, FormatoIndice::Uint32);
+            p.dibujar_indexado(r_.suelo->cuenta);
         }
-        for (const auto& [nombre, lista] : e.piezas)
-            if (const auto k = kits_.find(nombre); k != kits_.end())
-                dibujar_piezas(p, k->second, lista, vivos);
+        r_.dibujar_mallas_con(p, tubo_mallas_, nullptr);
+        r_.dibujar_piezas_con(p, tubo_piezas_, nullptr, motor::render::MODO_ESCENA);
     }
     gpu_.cola.enviar(c.terminar());
-    return leer_textura(gpu_, captura_);
+    return leer_textura(gpu_, sujeto_);
+}
+
+std::vector<std::uint8_t> Pintor::pintar(const Escena& e, const motor::camara::Camara& cam) {
+    subir(e);
+    r_.dibujar(gpu_, cam, captura_.crear_vista(), ancho_, alto_);
+    std::vector<std::uint8_t> rgba = leer_textura(gpu_, captura_);
+    mascara_ = pintar_sujeto(cam);
+    return rgba;
 }
 
 Lectura Pintor::leer(const std::vector<std::uint8_t>& rgba) const {
     std::size_t sujeto = 0, magenta = 0;
     double brillo = 0.0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        if (rgba[i + 3] < 250) continue; // sky, ground and edges
+    for (std::size_t p = 0; p < mascara_.size() && 4 * p + 3 < rgba.size(); ++p) {
+        if (mascara_[p] < 128) continue;
         ++sujeto;
-        const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        const int r = rgba[4 * p], g = rgba[4 * p + 1], b = rgba[4 * p + 2];
         brillo += 0.2126 * r + 0.7152 * g + 0.0722 * b;
         if (r > 200 && b > 200 && g < 40) ++magenta;
     }

@@ -1,22 +1,26 @@
-// A plain painter for preview pictures of generator output: meshes in the world frame and pieces
-// of named kits, drawn through the GPU layer off screen and read back as sRGB bytes.
+// Preview pictures of generator output, drawn by the program's own renderer off screen: a meadow
+// ground, the sun's cascaded shadows, the scene shading (with the stone detail layer) and every
+// post effect, read back as sRGB bytes.
 //
-// The drawing is deliberately plain: a sun and an ambient term over the vertex colour times the
-// piece colour, no textures and no shadows, over a dark green ground square. Faces seen from
-// behind are painted pure magenta (255, 0, 255), so that a triangle wound the wrong way, or a hole
-// that shows the inside of a shell, stands out in a picture and can be counted.
+// The renderer is built with its back-face switch on: nothing opaque is culled and wherever most
+// of a pixel shows a face from behind the picture is pure magenta (255, 0, 255), so that a
+// triangle wound the wrong way, or a hole that shows the inside of a shell, stands out in a
+// picture and can be counted.
 //
 // The painter knows no generator: a test turns a generator's result into an `Escena` (meshes, and
 // pieces listed under the name of the kit they are copies of) and registers each kit once.
 #pragma once
 
 #include "motor/camara.hpp"
+#include "motor/detalle.hpp"
 #include "motor/gpu.hpp"
 #include "motor/malla.hpp"
 #include "motor/piezas.hpp"
+#include "motor/render.hpp"
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,40 +48,45 @@ struct Lectura {
 
 class Pintor {
 public:
-    // Pipelines and targets for pictures of `ancho` × `alto` pixels, 4× multisampled.
+    // The renderer and targets for pictures of `ancho` × `alto` pixels, the meadow ground laid.
     Pintor(const motor::gpu::Gpu& gpu, std::uint32_t ancho, std::uint32_t alto);
 
     // Uploads a kit under its name; pieces listed under that name are drawn with it. Throws
     // std::invalid_argument for a kit with a non-finite vertex.
     void poner_kit(const std::string& nombre, const motor::piezas::Kit& kit);
+    // Draws the kit `nombre` with a detail layer; takes effect once the detail textures are given.
+    void poner_detalle(const std::string& nombre, motor::detalle::Detalle capa);
+    // The detail texture array: per layer (stone, plaster, bark) its square RGBA8 levels, largest
+    // first. Throws std::invalid_argument when the renderer refuses them.
+    void poner_texturas_detalle(std::span<const std::vector<std::vector<std::uint8_t>>> capas);
 
-    // One picture of the scene: RGBA bytes, rows from the top, alpha 255 on the subject and
-    // below 255 on sky and ground. Pieces of a kit that was never registered are skipped.
-    std::vector<std::uint8_t> pintar(const Escena& e, const motor::camara::Camara& cam) const;
+    // One picture of the scene: RGBA bytes, rows from the top, alpha 255. Pieces of a kit that
+    // was never registered are skipped. Drawing the same scene again uploads nothing.
+    std::vector<std::uint8_t> pintar(const Escena& e, const motor::camara::Camara& cam);
 
+    // What the picture `rgba` of the last `pintar` shows on its subject, whose pixels are those
+    // the scene's geometry covers in front of the ground in that picture.
     Lectura leer(const std::vector<std::uint8_t>& rgba) const;
 
     std::uint32_t ancho() const { return ancho_; }
     std::uint32_t alto() const { return alto_; }
+    motor::render::Renderizador& renderizador() { return r_; }
 
 private:
-    struct KitSubido {
-        motor::gpu::Bufer vertices, indices;
-        std::vector<std::uint32_t> primer_indice, cuantos_indices;
-        std::vector<std::int32_t> base;
-    };
-
-    void dibujar_piezas(motor::gpu::PaseRender& p, const KitSubido& kit,
-                        const std::vector<motor::piezas::Pieza>& lista,
-                        std::vector<motor::gpu::Bufer>& vivos) const;
+    void subir(const Escena& e);
+    std::vector<std::uint8_t> pintar_sujeto(const motor::camara::Camara& cam) const;
 
     const motor::gpu::Gpu& gpu_;
     std::uint32_t ancho_, alto_;
-    std::map<std::string, KitSubido> kits_;
+    motor::render::Renderizador r_;
+    std::uint64_t huella_ = 0; // of the scene uploaded last; 0: none
+    std::size_t mallas_subidas_ = 0;
+    std::vector<std::string> kits_con_piezas_;
+    // The subject mask: geometry 255, ground and sky 0, one sample.
     motor::gpu::FormaGrupo forma_;
     motor::gpu::TuboRender tubo_mallas_, tubo_piezas_, tubo_suelo_;
-    motor::gpu::Bufer suelo_v_, suelo_i_;
-    motor::gpu::Textura color_msaa_, profundidad_, captura_;
+    motor::gpu::Textura captura_, sujeto_, profundidad_;
+    std::vector<std::uint8_t> mascara_;
 };
 
 } // namespace vistas

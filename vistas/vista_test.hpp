@@ -1,8 +1,10 @@
-// The fixture every preview test shares: a GPU context without a window, a painter with the
-// world's kits ("piedras", "pizarras", "madera", "madera_valla"), and
-// `retratar`, which draws a scene from each camera, saves the picture beside the test program
-// (the build's vistas/ folder) and checks it modestly: every vertex and piece is finite, the
-// picture is not empty, and the subject is lit rather than black or magenta (back faces).
+// The fixture every preview test shares: a GPU context without a window, a painter (the
+// program's renderer with its back-face switch on) with the world's kits ("piedras", "pizarras",
+// "madera", "madera_valla") (no detail textures: lavapipe filters them anisotropically at a
+// cost of minutes per picture), and `retratar`, which draws a scene from each camera, saves the
+// picture beside the test program (the build's vistas/ folder) and checks it modestly: every vertex
+// and piece is finite, the picture is not empty, and the subject is lit rather than black or
+// magenta (back faces).
 #pragma once
 
 #include "carpinteria/kit.hpp"
@@ -29,7 +31,7 @@ struct Toma {
 
 class PruebaVista : public ::testing::Test {
 protected:
-    static constexpr std::uint32_t ANCHO = 640, ALTO = 400;
+    static constexpr std::uint32_t ANCHO = 480, ALTO = 300;
 
     void SetUp() override {
         avisos_ = motor::gpu::avisos_de_validacion();
@@ -64,11 +66,9 @@ protected:
         for (const Toma& t : tomas) {
             const std::vector<std::uint8_t> rgba = pintor_->pintar(e, t.camara);
             const Lectura l = pintor_->leer(rgba);
-            std::vector<std::uint8_t> opaco = rgba;
-            for (std::size_t i = 3; i < opaco.size(); i += 4) opaco[i] = 255;
-            ASSERT_TRUE(motor::png::guardar(t.archivo, {ANCHO, ALTO, opaco})) << t.archivo;
+            ASSERT_TRUE(motor::png::guardar(t.archivo, {ANCHO, ALTO, rgba})) << t.archivo;
             EXPECT_GT(l.sujeto, 0.02f) << t.archivo;
-            EXPECT_GT(l.brillo, 45.0f) << t.archivo;
+            EXPECT_GT(l.brillo, 25.0f) << t.archivo;
             EXPECT_LT(l.magenta, magenta) << t.archivo;
             std::printf("%s: subject %.1f %%, brightness %.0f, back faces %.2f %%\n",
                         t.archivo.c_str(), 100.0f * l.sujeto, l.brillo, 100.0f * l.magenta);

@@ -17,6 +17,21 @@ bool encendido(uint bit) {
     return (marco.efectos.x & bit) != 0u;
 }
 
+// Pictures that look for holes (the renderer's caras_traseras switch) compile the opaque scene
+// fragments with CARAS_TRASERAS and draw them culling nothing: a back face then writes magenta
+// with the marker alpha ALFA_CARA_TRASERA, which the tone map of that variant turns into pure
+// magenta. Without the define the macro is empty.
+const float ALFA_CARA_TRASERA = 4.0;
+#ifdef CARAS_TRASERAS
+#define MARCAR_CARA_TRASERA(destino)                                                              \
+    if (!gl_FrontFacing) {                                                                         \
+        destino = vec4(1.0, 0.0, 1.0, ALFA_CARA_TRASERA);                                          \
+        return;                                                                                    \
+    }
+#else
+#define MARCAR_CARA_TRASERA(destino)
+#endif
+
 const int CASCADAS = 5;
 const float SOMBRA_FUERA = 1.5;  // normal offset, texels
 const float SOMBRA_SESGO = 1.5;  // depth bias, texels
@@ -261,6 +276,7 @@ layout(location = 0) out vec4 salida;
 
 #ifdef ENTRADA_fs
 void main() {
+    MARCAR_CARA_TRASERA(salida)
     salida = vec4(brumar(iluminar(f_color, f_normal, f_mundo, gl_FragCoord.xy), f_mundo), 1.0);
 }
 #endif

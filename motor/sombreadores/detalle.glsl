@@ -75,6 +75,7 @@ layout(location = 2) in vec3 f_mundo;
 layout(location = 0) out vec4 salida;
 
 void main() {
+    MARCAR_CARA_TRASERA(salida)
     vec3 n = normalize(f_normal);
     vec4 d = detalle(CAPA_REVOCO, f_mundo, n, TESELA_REVOCO);
     salida = vec4(brumar(iluminar_detalle(f_color, d, n, f_mundo, gl_FragCoord.xy), f_mundo), 1.0);

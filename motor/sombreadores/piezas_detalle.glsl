@@ -28,6 +28,7 @@ layout(location = 5) flat in vec4 f_giro;
 layout(location = 0) out vec4 salida;
 
 void main() {
+    MARCAR_CARA_TRASERA(salida)
     vec4 d = detalle(CAPA_PIEDRA, f_local, normalize(f_normal_local), TESELA_PIEDRA);
     vec3 doblada = normalize(rotar(f_giro, d.xyz));
     vec3 n = normalize(f_normal);

@@ -30,25 +30,30 @@ void main() {
 }
 #endif
 
-// AgX with its sixth-order fit (the minimal approximation's inset and outset matrices), then the
-// look: more contrast and a little more saturation.
-vec3 agx(vec3 color) {
-    const mat3 entrada = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
+// AgX. The inset matrix AGX_ENTRADA, the outset matrix AGX_SALIDA and the sixth-order fit of the
+// base curve AGX_CURVA (coefficients of v⁶ down to v⁰) are those of the widely published minimal
+// AgX approximation in GLSL, written here as its mat3 constructors (column by column); they are
+// written nowhere else (the tone curve's test reads them from this text).
+const mat3 AGX_ENTRADA = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
                               0.0784335999999992, 0.878468636469772, 0.0784336,
                               0.0792237451477643, 0.0791661274605434, 0.879142973793104);
-    const mat3 salida = mat3(1.19687900512017, -0.0528968517574562, -0.0529716355144438,
+const mat3 AGX_SALIDA = mat3(1.19687900512017, -0.0528968517574562, -0.0529716355144438,
                              -0.0980208811401368, 1.15190312990417, -0.0980434501171241,
                              -0.0990297440797205, -0.0989611768448433, 1.15107367264116);
-    vec3 v = entrada * max(color, vec3(1e-10));
+const float AGX_CURVA[7] = float[7](15.5, -40.14, 31.96, -6.868, 0.4298, 0.1191, -0.00232);
+
+// The curve, then this program's look: more contrast and a little more saturation.
+vec3 agx(vec3 color) {
+    vec3 v = AGX_ENTRADA * max(color, vec3(1e-10));
     v = (clamp(log2(v), AGX_DESDE, AGX_HASTA) - AGX_DESDE) / (AGX_HASTA - AGX_DESDE);
     vec3 v2 = v * v;
     vec3 v4 = v2 * v2;
-    v = 15.5 * v4 * v2 - 40.14 * v4 * v + 31.96 * v4 - 6.868 * v2 * v + 0.4298 * v2 +
-        0.1191 * v - 0.00232;
+    v = AGX_CURVA[0] * v4 * v2 + AGX_CURVA[1] * v4 * v + AGX_CURVA[2] * v4 +
+        AGX_CURVA[3] * v2 * v + AGX_CURVA[4] * v2 + AGX_CURVA[5] * v + AGX_CURVA[6];
     v = pow(max(v, vec3(0.0)), vec3(LOOK_POTENCIA));
     float l = dot(v, vec3(0.2126, 0.7152, 0.0722));
     v = mix(vec3(l), v, LOOK_SATURACION);
-    return pow(max(salida * v, vec3(0.0)), vec3(2.2));
+    return pow(max(AGX_SALIDA * v, vec3(0.0)), vec3(2.2));
 }
 
 // Shadows lean toward lilac blue, highlights toward pale yellow.
@@ -66,7 +71,16 @@ layout(location = 0) in vec2 f_uv;
 layout(location = 0) out vec4 salida_color;
 
 void main() {
-    vec3 color = texelFetch(hdr, ivec2(gl_FragCoord.xy), 0).rgb;
+    vec4 escena = texelFetch(hdr, ivec2(gl_FragCoord.xy), 0);
+#ifdef CARAS_TRASERAS
+    // The scene's back-face marker (alpha 4 on every sample it covers, 1 elsewhere): most of the
+    // pixel's samples show a back face.
+    if (escena.a > 2.0) {
+        salida_color = vec4(1.0, 0.0, 1.0, 1.0);
+        return;
+    }
+#endif
+    vec3 color = escena.rgb;
     if ((ajustes.efectos & EFECTO_DESENFOQUE) != 0u) {
         vec4 b = texture(sampler2D(desenfocado, muestreo), f_uv);
         color = mix(color, b.rgb, b.a);

@@ -80,7 +80,8 @@ Mundo Mundo::valla() {
         valla.push_back({-7.0f - 2.0f * std::cos(a), 0.5f + 2.0f * std::sin(a)});
     }
     for (int i = 1; i <= 40; ++i) {
-        valla.push_back({0.4f * f(i) - 7.0f, 2.5f + 1.2f * std::sin(0.112f * f(i))});
+        const float x = -7.0f + 0.4f * f(i);
+        valla.push_back({x, 2.5f + 1.2f * std::sin((x + 7.0f) * 0.28f)});
     }
     r::valla(m, std::move(valla), 42);
     for (int i = 0; i <= 200; ++i) {

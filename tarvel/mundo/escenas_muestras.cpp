@@ -277,8 +277,7 @@ Mundo Mundo::muestrario(bool ventanas) {
     return m;
 }
 
-Mundo Mundo::corredores(bool demo) {
-    static_cast<void>(demo);
+Mundo Mundo::corredores([[maybe_unused]] bool demo) {
     Mundo m = nuevo();
     m.poner_edificio(r::casa({{{-40.0f, -3.0f}, {-33.0f, -3.0f}, {-33.0f, 3.0f}, {-40.0f, 3.0f}}},
                              201, 2.8f, 40.0f));

@@ -178,10 +178,10 @@ void abre_en_el_cruce(const Mundo& m, std::size_t muro) {
     EXPECT_GT(piezas_cerca(g.piezas, *c, 3.0f, 0.5f), 0u) << "wall " << muro;
 }
 
-// Area shared by the ground outlines of two generated buildings, sampled every 0.05 m.
-float solape(const casas::Generada& a, const casas::Generada& b) {
-    const auto ca = casas::union_::Cara::de(a.planta);
-    const auto cb = casas::union_::Cara::de(b.planta);
+// Area shared by two closed ground outlines, sampled every 0.05 m.
+float solape(const std::vector<vec2>& a, const std::vector<vec2>& b) {
+    const auto ca = casas::union_::Cara::de(a);
+    const auto cb = casas::union_::Cara::de(b);
     const vec2 lo = glm::max(ca.minimo, cb.minimo), hi = glm::min(ca.maximo, cb.maximo);
     constexpr float PASO = 0.05f;
     std::size_t n = 0;
@@ -227,7 +227,7 @@ void formas_de_tejado(const Mundo& m, float pendiente_extra, bool planos) {
         EXPECT_EQ(e.tejado.pendiente < 1.0f, planos);
     }
     // The two boxes: one with gables on its short sides, one hipped.
-    EXPECT_EQ(m.edificios[1].tejado.pinones.size(), planos ? 2u : 2u);
+    EXPECT_EQ(m.edificios[1].tejado.pinones.size(), 2u);
     EXPECT_TRUE(m.edificios[2].tejado.pinones.empty());
 }
 
@@ -355,7 +355,8 @@ const std::vector<Escena>& escenas() {
          [](const Mundo& m) {
              // The towers stand into the buildings beside them, and the L is two houses.
              for (const auto& [a, b] : {std::pair{0, 1}, std::pair{2, 3}, std::pair{6, 7}})
-                 EXPECT_GT(solape(m.propias[a], m.propias[b]), 1.0f) << a << " " << b;
+                 EXPECT_GT(solape(m.edificios[a].planta, m.edificios[b].planta), 1.0f)
+                     << a << " " << b;
          }},
         {"cerrado", Mundo::cerrados, 4, 0, 0, 0, false,
          [](const Mundo& m) {
@@ -401,7 +402,7 @@ TEST_P(Escenas, ConstruyeIgualDosVeces) {
         EXPECT_FALSE(m.generadas[i].piedras.empty()) << "building " << i;
         if (e.juntas) continue;
         for (std::size_t j = 0; j < i; ++j)
-            EXPECT_EQ(solape(m.generadas[i], m.generadas[j]), 0.0f) << i << " " << j;
+            EXPECT_EQ(solape(m.generadas[i].planta, m.generadas[j].planta), 0.0f) << i << " " << j;
     }
     e.comprobar(m);
 

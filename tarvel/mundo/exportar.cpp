@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -36,13 +37,46 @@ constexpr glm::vec3 COLOR_PRADO{0.20490181f, 0.27383846f, 0.10653924f};
 constexpr float LADO_PRADO = 200.0f; // metres
 
 // What one export builds for itself: the four kits, the leaf atlas and the detail layers, each
-// independent of the others.
+// independent of the others. A kit no piece of the world names, or a layer no surface of the world
+// reads, is left empty: the file could not hold anything of it anyway.
 struct Recursos {
     std::array<motor::piezas::Kit, 4> kits;
     std::vector<std::uint8_t> hojas; // the leaf atlas as PNG; empty in a world without trees
     std::array<std::optional<motor::Resultado<::exportar::DetalleExportar>>, 3> detalles;
     std::optional<std::string> fallo_hojas;
 };
+
+// What the world's groups can use: each kit by its pieces; each detail layer (in the order of
+// CAPAS) by the stones of walls and buildings, building skins with triangles and trunks with
+// triangles; the leaf atlas by the trees.
+struct Usos {
+    std::array<bool, 4> kits{};
+    std::array<bool, 3> capas{};
+    bool hojas = false;
+};
+
+Usos usos(const Mundo& m) {
+    const auto alguno = [](const auto& lista, auto&& pred) {
+        return std::any_of(lista.begin(), lista.end(), pred);
+    };
+    Usos u;
+    u.kits[0] =
+        alguno(m.muros_generados, [](const muros::Generado& g) { return !g.piezas.empty(); }) ||
+        alguno(m.generadas, [](const casas::Generada& g) { return !g.piedras.empty(); });
+    u.kits[1] =
+        alguno(m.generadas, [](const casas::Generada& g) { return !g.tejado.piezas.empty(); });
+    u.kits[2] =
+        alguno(m.generadas, [](const casas::Generada& g) { return !g.carpinteria.piezas.empty(); });
+    u.kits[3] =
+        alguno(m.vallas_generadas, [](const vallas::Generado& g) { return !g.piezas.empty(); });
+    u.capas[0] = u.kits[0];
+    u.capas[1] =
+        alguno(m.generadas, [](const casas::Generada& g) { return !g.revoco.indices.empty(); });
+    u.capas[2] = alguno(m.arboles_generados,
+                        [](const arboles::Generado& g) { return !g.corteza.indices.empty(); });
+    u.hojas = !m.arboles.empty();
+    return u;
+}
 
 // The detail layer as its two PNG files, normal map first.
 motor::Resultado<::exportar::DetalleExportar> detalle_en_png(Detalle capa) {
@@ -56,18 +90,17 @@ motor::Resultado<::exportar::DetalleExportar> detalle_en_png(Detalle capa) {
 
 // Builds everything at once on a few threads: each job writes only its own slot, so the result is
 // the same whatever the order the jobs run in.
-Recursos recursos(bool con_arboles) {
+Recursos recursos(const Usos& u) {
     Recursos r;
-    std::vector<std::function<void()>> trabajos{
-        [&] { r.kits[0] = muros::kit::piedras(16, 2026); },
-        [&] { r.kits[1] = tejados::kit::pizarras(8, 2026); },
-        [&] { r.kits[2] = carpinteria::kit::madera(2026); },
-        [&] { r.kits[3] = vallas::kit::madera(2026); },
-    };
+    std::vector<std::function<void()>> trabajos;
+    if (u.kits[0]) trabajos.push_back([&] { r.kits[0] = muros::kit::piedras(16, 2026); });
+    if (u.kits[1]) trabajos.push_back([&] { r.kits[1] = tejados::kit::pizarras(8, 2026); });
+    if (u.kits[2]) trabajos.push_back([&] { r.kits[2] = carpinteria::kit::madera(2026); });
+    if (u.kits[3]) trabajos.push_back([&] { r.kits[3] = vallas::kit::madera(2026); });
     for (std::size_t c = 0; c < CAPAS.size(); ++c) {
-        trabajos.push_back([&r, c] { r.detalles[c] = detalle_en_png(CAPAS[c]); });
+        if (u.capas[c]) trabajos.push_back([&r, c] { r.detalles[c] = detalle_en_png(CAPAS[c]); });
     }
-    if (con_arboles) {
+    if (u.hojas) {
         trabajos.push_back([&] {
             const std::vector<arboles::textura::Imagen> niveles = arboles::textura::niveles();
             const arboles::textura::Imagen& a = niveles.front();
@@ -80,16 +113,26 @@ Recursos recursos(bool con_arboles) {
         });
     }
     const std::size_t hilos =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, trabajos.size());
+        std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), trabajos.size());
+    // A job that throws (out of memory) is re-raised here, the first in job order.
+    std::vector<std::exception_ptr> fallos(trabajos.size());
     {
         std::vector<std::jthread> obreros;
         std::atomic<std::size_t> siguiente{0};
         const auto obrero = [&] {
-            for (std::size_t t; (t = siguiente.fetch_add(1)) < trabajos.size();) trabajos[t]();
+            for (std::size_t t; (t = siguiente.fetch_add(1)) < trabajos.size();) {
+                try {
+                    trabajos[t]();
+                } catch (...) {
+                    fallos[t] = std::current_exception();
+                }
+            }
         };
         for (std::size_t h = 1; h < hilos; ++h) obreros.emplace_back(obrero);
         obrero();
     }
+    for (const std::exception_ptr& f : fallos)
+        if (f) std::rethrow_exception(f);
     return r;
 }
 
@@ -138,7 +181,7 @@ Mundo::png_en_memoria(muros::textura::ImagenRgb imagen) {
 }
 
 motor::Resultado<::exportar::Resumen> Mundo::exportar(const std::filesystem::path& ruta) const {
-    Recursos r = recursos(!arboles.empty());
+    Recursos r = recursos(usos(*this));
     if (r.fallo_hojas) return motor::Fallo{*r.fallo_hojas};
 
     std::vector<std::pair<Malla, std::vector<glm::vec2>>> copas;
@@ -152,6 +195,7 @@ motor::Resultado<::exportar::Resumen> Mundo::exportar(const std::filesystem::pat
               {"madera_valla", &r.kits[3], 0.8f, std::nullopt}};
     e.texturas.push_back({"hojas", std::move(r.hojas)});
     for (auto& d : r.detalles) {
+        if (!d) continue;
         if (!*d) return motor::Fallo{d->error()};
         e.detalles.push_back(std::move(**d));
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -52,15 +53,15 @@ const Mundo& pequeno() {
         muros::Muro muro = prueba::muro_abierto(1, 3, -4.0f);
         muro.piedra = 1;
         m.poner_muro(std::move(muro));
-        casas::Edificio puerta = prueba::casa(2, 0.0f, 10.0f);
-        puerta.huecos.push_back({{3.0f, 10.25f}, 0, 0.0f, carpinteria::Tamano::Pequena, false});
+        casas::Edificio puerta = prueba::casa(2, 0.0f, 0.0f);
+        puerta.huecos.push_back({{3.0f, 0.25f}, 0, 0.0f, carpinteria::Tamano::Pequena, false});
         puerta.revoco = 3;
         m.poner_edificio(std::move(puerta));
-        casas::Edificio desnuda = prueba::casa(3, 10.0f, 10.0f);
+        casas::Edificio desnuda = prueba::casa(3, 7.0f, 0.0f);
         desnuda.sin_revoco = true;
         m.poner_edificio(std::move(desnuda));
-        casas::Edificio ventana = prueba::casa(4, 20.0f, 10.0f);
-        ventana.huecos.push_back({{23.0f, 10.25f}, 0, 1.0f, carpinteria::Tamano::Pequena, true});
+        casas::Edificio ventana = prueba::casa(4, 14.0f, 0.0f);
+        ventana.huecos.push_back({{17.0f, 0.25f}, 0, 1.0f, carpinteria::Tamano::Pequena, true});
         ventana.tejado.punta = tejados::punta::RematePunta::Veleta;
         m.poner_edificio(std::move(ventana));
         m.poner_valla(prueba::valla(5));
@@ -269,6 +270,72 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     EXPECT_EQ(std::string(dentro.begin(), dentro.end()), "lo de antes");
     fs::remove_all(c);
 }
+
+// Every built-in scene, by the name its file takes. Run one at a time by the ctests of the label
+// "escenas_exportadas", which export each on one core and on all, compare the files byte for byte
+// and pass them to the glTF validator; disabled in the plain test run.
+struct Escena {
+    const char* nombre;
+    Mundo (*construir)();
+};
+const Escena ESCENAS[] = {
+    {"demo", Mundo::demo},
+    {"arco", Mundo::arco},
+    {"casa", Mundo::casa},
+    {"aldea", Mundo::aldea},
+    {"valla", Mundo::valla},
+    {"huecos",
+     [] {
+         Mundo m = Mundo::nuevo();
+         Mundo::casa_y_torre(m);
+         m.regenerar_todo();
+         return m;
+     }},
+    {"torres", Mundo::torres},
+    {"huerto", Mundo::huerto},
+    {"cerrado", Mundo::cerrados},
+    {"puertas", [] { return Mundo::muestrario(false); }},
+    {"ventanas", [] { return Mundo::muestrario(true); }},
+    {"uniones", Mundo::uniones},
+    {"portada", Mundo::portadas},
+    {"manzanos", [] { return Mundo::junto_al_prado(MANZANOS); }},
+    {"manzano_grande", [] { return Mundo::junto_al_prado(MANZANO_GRANDE); }},
+    {"formas", [] { return Mundo::formas(""); }},
+    {"formas_concava", [] { return Mundo::formas("concava"); }},
+    {"formas_curva", [] { return Mundo::formas("curva"); }},
+    {"formas_plano", [] { return Mundo::formas("plano"); }},
+    {"formas_raras", [] { return Mundo::formas("raras"); }},
+    {"corredor", [] { return Mundo::corredores(false); }},
+    {"colores", Mundo::colores},
+};
+
+void PrintTo(const Escena& e, std::ostream* os) {
+    *os << e.nombre;
+}
+
+class ExportarEscena : public ::testing::TestWithParam<Escena> {};
+
+// The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
+TEST_P(ExportarEscena, DISABLED_AlArchivo) {
+    const Mundo m = GetParam().construir();
+    const std::string ruta = std::string("muestras/") + GetParam().nombre + ".glb";
+    std::ostringstream salida, errores;
+    tarvel::exportar(m, ruta, salida, errores);
+    EXPECT_EQ(errores.str(), "");
+    std::cout << salida.str();
+    const Json doc = json_de_glb(leer(ruta));
+    // One root for the ground and each group.
+    std::size_t grupos = m.muros_generados.size() + 2 * m.generadas.size() +
+                         m.vallas_generadas.size() + m.arboles_generados.size();
+    for (const casas::Generada& g : m.generadas) grupos += !g.carpinteria.piezas.empty();
+    EXPECT_EQ(doc["scenes"][0]["nodes"].size(), 1 + grupos);
+    if (std::string_view(GetParam().nombre) == "colores") {
+        EXPECT_EQ((*buscar(doc["nodes"], "casa_0"))["extras"]["color_revoco"], 3.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Escenas, ExportarEscena, ::testing::ValuesIn(ESCENAS),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 } // namespace
 } // namespace tarvel::mundo

@@ -77,18 +77,20 @@ std::optional<muros::Muro> alargado_al_pie(const muros::Muro& muro, const muros:
         return std::nullopt;
     }
     const auto dentro = [](float d) { return d > 0.0f && d <= HASTA_EL_PIE; };
-    const float d0 = pie(muro.puntos.front());
-    const float d1 = pie(muro.puntos.back());
-    if (!dentro(d0) && !dentro(d1)) {
-        return std::nullopt;
-    }
-    // Both ends are measured on the stored wall and move along its own end segments.
-    muros::Muro copia = muro;
+    std::optional<muros::Muro> copia;
+    const float d0 = pie(muro.puntos[0]);
     if (dentro(d0)) {
-        copia.puntos[0] = hacia_dentro(muro.puntos[0], muro.puntos[1], d0);
+        copia = muro;
+        copia->puntos[0] = hacia_dentro(muro.puntos[0], muro.puntos[1], d0);
     }
+    // The last end on the copy when the first one moved (its last-but-one point is the moved
+    // first point of a two-point wall).
+    const float d1 = pie(muro.puntos[n - 1]);
     if (dentro(d1)) {
-        copia.puntos[n - 1] = hacia_dentro(muro.puntos[n - 1], muro.puntos[n - 2], d1);
+        if (!copia) {
+            copia = muro;
+        }
+        copia->puntos[n - 1] = hacia_dentro(copia->puntos[n - 1], copia->puntos[n - 2], d1);
     }
     return copia;
 }

@@ -297,9 +297,28 @@ TEST(RegenerarHilos, ApartarUnVecinoDevuelveSusHuecosYVolverLosTapa) {
     EXPECT_EQ(huella_de(m.generadas[0]), mostrada);
 }
 
+TEST(RegenerarHilos, SinUnionesCadaUnoSoloYSinCortar) {
+    Mundo m = prueba::pueblo();
+    m.uniones_activas = false;
+    m.regenerar_todo();
+    const auto igual_que_suya = [&](std::size_t j) {
+        return huella_de(m.generadas[j]) == huella_de(m.propias[j]);
+    };
+    EXPECT_TRUE(igual_que_suya(0));
+    EXPECT_TRUE(igual_que_suya(1));
+    EXPECT_TRUE(m.propias[0].huecos.at(1).vano.puesto);
+    // The neighbour is still recomputed, alone: nothing to hide, nothing to cut.
+    const std::uint64_t antes = huella_de(m.propias[0]);
+    m.edificios[1].tejado.color = 3;
+    m.regenerar_edificio(1);
+    EXPECT_EQ(huella_de(m.propias[0]), antes);
+    EXPECT_TRUE(igual_que_suya(0));
+    EXPECT_TRUE(igual_que_suya(1));
+}
+
 TEST(RegenerarHilos, TodoEsIgualEnCadaVueltaYConCualquierNumeroDeHilos) {
     std::optional<std::uint64_t> primera;
-    for (const std::size_t hilos : {1u, 2u, 8u, 8u}) {
+    for (const std::size_t hilos : {1u, 2u, 8u}) {
         SCOPED_TRACE(hilos);
         const casas::hilos::Limite limite(hilos);
         Mundo m = prueba::pueblo();

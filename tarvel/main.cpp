@@ -1,0 +1,41 @@
+// The program's entry point: reads the command line, then exports the world, captures a frame of
+// it, or both (the export first, each from a world of its own). The window mode is not built yet.
+//
+// Exit status: 0 after a run; 2 for a bad option or one this build cannot carry out yet, with
+// "tarvel: " and the reason on standard error; 1 after a fatal failure of the GPU or of the
+// image save, with its message on standard error.
+#include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
+#include "tarvel/programa.hpp"
+#include "tarvel/programa_captura.hpp"
+
+#include <cstdio>
+#include <string>
+#include <variant>
+
+namespace tarvel {
+
+int main(int argc, const char* const* argv) {
+    Lectura lectura = Opciones::leer(argc, argv);
+    const auto rehusar = [](const std::string& e) {
+        std::fprintf(stderr, "tarvel: %s\n", e.c_str());
+        return 2;
+    };
+    if (const std::string* e = std::get_if<std::string>(&lectura)) return rehusar(*e);
+    const Opciones& o = std::get<Opciones>(lectura);
+    if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
+
+    if (o.exportar) {
+        // A world of its own, released before the capture builds another.
+        const mundo::Mundo m = o.mundo();
+        exportar(m, *o.exportar);
+    }
+    if (o.captura) modo_captura(o);
+    return 0;
+}
+
+} // namespace tarvel
+
+int main(int argc, char** argv) {
+    return tarvel::main(argc, argv);
+}

@@ -1,0 +1,153 @@
+#include "tarvel/programa.hpp"
+
+#include "tarvel/mundo.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tarvel {
+namespace {
+
+template <typename Lista, typename Cuenta>
+std::string unidos(const Lista& lista, Cuenta&& cuenta) {
+    std::string s;
+    for (const auto& x : lista) {
+        if (!s.empty()) s += ", ";
+        s += std::to_string(cuenta(x));
+    }
+    return s;
+}
+
+} // namespace
+
+std::string fijo(double x, int decimales) {
+    char b[64];
+    // %f of a huge value can be long: the buffer takes what fits, never more.
+    std::snprintf(b, sizeof b, "%.*f", decimales < 0 ? 0 : decimales, x);
+    return b;
+}
+
+std::string duracion(std::chrono::nanoseconds d, int decimales) {
+    const double ns = static_cast<double>(d.count());
+    const double a = std::fabs(ns);
+    if (a >= 1e9) return fijo(ns / 1e9, decimales) + "s";
+    if (a >= 1e6) return fijo(ns / 1e6, decimales) + "ms";
+    if (a >= 1e3) return fijo(ns / 1e3, decimales) + "µs";
+    return fijo(ns, decimales) + "ns";
+}
+
+std::string en_corchetes(glm::vec3 v, int decimales) {
+    return "[" + fijo(v.x, decimales) + ", " + fijo(v.y, decimales) + ", " + fijo(v.z, decimales) +
+           "]";
+}
+
+std::string en_corchetes(glm::vec2 v, int decimales) {
+    return "[" + fijo(v.x, decimales) + ", " + fijo(v.y, decimales) + "]";
+}
+
+std::string pixel_opcional(std::optional<glm::vec2> p, int decimales) {
+    if (!p) return "None";
+    return "Some(Vec2(" + fijo(p->x, decimales) + ", " + fijo(p->y, decimales) + "))";
+}
+
+std::string linea_captura(std::string_view ruta, std::uint32_t ancho, std::uint32_t alto,
+                          const mundo::Mundo& m, const Tiempos& t, std::string_view gpu) {
+    std::size_t piedras = 0, pizarras = 0, maderas = 0;
+    for (const muros::Generado& g : m.muros_generados) piedras += g.piezas.size();
+    for (const casas::Generada& g : m.generadas) {
+        piedras += g.piedras.size();
+        pizarras += g.tejado.piezas.size();
+    }
+    for (const vallas::Generado& g : m.vallas_generadas) maderas += g.piezas.size();
+    return std::string(ruta) + ": " + std::to_string(ancho) + "×" + std::to_string(alto) + ", " +
+           std::to_string(piedras) + " piedras en " + std::to_string(m.muros.size()) + " muros y " +
+           std::to_string(m.edificios.size()) + " edificios, " + std::to_string(pizarras) +
+           " pizarras, " + std::to_string(maderas) + " maderas en " +
+           std::to_string(m.vallas.size()) + " vallas (generar " + duracion(t.generar, 1) +
+           ", generar y subir " + duracion(t.preparar, 0) + ", total " + duracion(t.total, 0) +
+           ") con " + std::string(gpu);
+}
+
+std::optional<std::string> linea_arboles(const mundo::Mundo& m) {
+    if (m.arboles.empty()) return std::nullopt;
+    std::size_t tarjetas = 0, nucleo = 0, corteza = 0;
+    for (const arboles::Generado& g : m.arboles_generados) {
+        tarjetas += g.hojas.size();
+        nucleo += g.nucleo.malla.indices.size() / 3;
+        corteza += g.corteza.indices.size() / 3;
+    }
+    return "árboles: " + std::to_string(m.arboles.size()) + ", " + std::to_string(tarjetas) +
+           " tarjetas de hojas, " + std::to_string(nucleo) + " triángulos de núcleo, " +
+           std::to_string(corteza) + " triángulos de corteza";
+}
+
+std::string linea_puntos(const mundo::Mundo& m) {
+    const auto muro = [](const muros::Muro& w) { return w.puntos.size(); };
+    const auto edificio = [](const casas::Edificio& e) { return e.planta.size(); };
+    return "puntos de control: muros [" + unidos(m.muros, muro) + "], edificios [" +
+           unidos(m.edificios, edificio) + "]";
+}
+
+std::optional<std::string> linea_hierba(const motor::hierba::Recuento& r) {
+    if (r.teselas == 0) return std::nullopt;
+    return "hierba: " + std::to_string(r.teselas) + " teselas, " + std::to_string(r.candidatas) +
+           " matas candidatas, " + std::to_string(r.dibujadas) +
+           " dibujadas: " + std::to_string(r.briznas) + " briznas, " +
+           std::to_string(r.triangulos) + " triángulos";
+}
+
+std::string linea_medir(std::uint32_t n, std::uint32_t ancho, std::uint32_t alto, double ms) {
+    return std::to_string(n) + " fotogramas de " + std::to_string(ancho) + "×" +
+           std::to_string(alto) + ": " + fijo(ms, 2) + " ms cada uno";
+}
+
+std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, double>> pasos) {
+    if (pasos.empty()) return std::nullopt;
+    std::string s;
+    for (const auto& [nombre, ms] : pasos) {
+        if (!s.empty()) s += ", ";
+        s += nombre + " " + fijo(ms, 2);
+    }
+    return "en la GPU, por paso (ms): " + s;
+}
+
+std::optional<std::string> no_disponible(const Opciones& o) {
+    // The scripted gestures and edits, in the order they would run.
+    const std::pair<bool, std::string_view> guion[] = {
+        {o.arrastre.has_value(), "--arrastre"},
+        {o.tejado.has_value(), "--tejado"},
+        {o.hueco.has_value(), "--hueco"},
+        {o.llevar.has_value(), "--llevar"},
+        {o.mantener.has_value(), "--mantener"},
+        {o.soltar, "--soltar"},
+        {o.elegir.has_value(), "--elegir"},
+        {o.puntero.has_value(), "--puntero"},
+        {o.pincel.has_value(), "--pincel"},
+        {o.radio.has_value(), "--radio"},
+        {!o.verdin.empty(), "--verdin"},
+        {o.fantasma_suelo.has_value() || o.fantasma.has_value(), "--fantasma"},
+        {!o.seleccion.empty(), "--seleccion"},
+        {o.mover.has_value(), "--mover"},
+        {o.subir.has_value(), "--subir"},
+        {o.pendiente.has_value(), "--pendiente"},
+        {o.deshacer > 0, "--deshacer"},
+        {o.rehacer > 0, "--rehacer"},
+    };
+    // The scenes drawn stroke by stroke through the editing tools.
+    if (o.escena && (o.escena->starts_with("recto:") || o.escena->starts_with("unidos:")))
+        return (o.escena->starts_with("recto:") ? std::string("--recto")
+                                                : std::string("--unidos")) +
+               ": las escenas dibujadas con las herramientas no están disponibles todavía";
+    for (const auto& [dada, nombre] : guion)
+        if (dada)
+            return std::string(nombre) +
+                   ": los gestos y ediciones guionizados no están disponibles todavía";
+    if (!o.captura && !o.exportar)
+        return "el modo con ventana no está disponible todavía: usa --captura=FICHERO.png o "
+               "--exportar=FICHERO.glb";
+    if (o.captura && o.interfaz)
+        return "--interfaz: la interfaz dibujada en la captura no está disponible todavía";
+    return std::nullopt;
+}
+
+} // namespace tarvel

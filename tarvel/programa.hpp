@@ -1,0 +1,66 @@
+// What the program prints: the layouts of its report lines, the capture's statistics lines, and
+// the options this build cannot carry out yet. No GPU here: the capture mode (programa_captura)
+// and the entry point (main.cpp) fill these lines with what they measured.
+//
+// Layouts, every number in the C locale:
+// - "{:.N}": N decimals, rounded to nearest (fijo);
+// - durations: the value in the largest of s, ms, µs, ns in which it is at least 1, the unit right
+//   after the number ("12.3ms"; zero is "0ns" with its decimals);
+// - vectors: the components between square brackets, separated by ", " ("[1.00, 0.00, 2.50]");
+// - an optional pixel position: "None", or "Some(Vec2(" x ", " y "))".
+#pragma once
+
+#include "motor/hierba.hpp"
+#include "tarvel/opciones.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarvel {
+
+namespace mundo {
+struct Mundo;
+}
+
+std::string fijo(double x, int decimales);
+std::string duracion(std::chrono::nanoseconds d, int decimales);
+std::string en_corchetes(glm::vec3 v, int decimales);
+std::string en_corchetes(glm::vec2 v, int decimales);
+std::string pixel_opcional(std::optional<glm::vec2> p, int decimales);
+
+// The three times of a capture run.
+struct Tiempos {
+    std::chrono::nanoseconds generar{0};  // the world's last regeneration
+    std::chrono::nanoseconds preparar{0}; // from the start to the renderer prepared
+    std::chrono::nanoseconds total{0};    // from the start to the image saved
+};
+
+// The capture's first statistics line: size, stone, slate and board counts, times and the GPU.
+std::string linea_captura(std::string_view ruta, std::uint32_t ancho, std::uint32_t alto,
+                          const mundo::Mundo& m, const Tiempos& t, std::string_view gpu);
+// Trees, leaf cards and the triangles of canopy cores and bark; none without trees.
+std::optional<std::string> linea_arboles(const mundo::Mundo& m);
+// The control points of every wall and building.
+std::string linea_puntos(const mundo::Mundo& m);
+// The grass the last frame drew; none when it drew no tile.
+std::optional<std::string> linea_hierba(const motor::hierba::Recuento& r);
+// The mean frame time of `n` frames.
+std::string linea_medir(std::uint32_t n, std::uint32_t ancho, std::uint32_t alto, double ms);
+// GPU milliseconds per pass; none for an empty list.
+std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, double>> pasos);
+
+// The message (without "tarvel: ") for a command line this build cannot carry out yet: a
+// scene drawn stroke by stroke with the editing tools (--recto, --unidos), a scripted gesture or
+// edit, the window mode (neither --captura nor --exportar), or the interface drawn into a capture.
+// None when it can run.
+std::optional<std::string> no_disponible(const Opciones& o);
+
+} // namespace tarvel

@@ -1,0 +1,158 @@
+#include "tarvel/programa_captura.hpp"
+
+#include "motor/captura.hpp"
+#include "motor/escena.hpp"
+#include "motor/foco.hpp"
+#include "motor/png.hpp"
+#include "motor/render.hpp"
+#include "tarvel/mundo.hpp"
+#include "tarvel/programa.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tarvel {
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+std::chrono::nanoseconds desde(Reloj::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Reloj::now() - t0);
+}
+
+void linea(const std::string& s) {
+    std::fputs(s.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+template <typename T>
+T o_fatal(motor::Resultado<T> r) {
+    if (!r) fatal(r.error());
+    return std::move(r).valor();
+}
+
+// The ground, the meadow and the first upload of the world's groups.
+void preparar(mundo::Mundo& m, const motor::gpu::Gpu& gpu, motor::render::Renderizador& r) {
+    const caminos::Caminos& c = m.caminos;
+    r.poner_suelo(gpu, motor::escena::prado(2000.0f), c.lado, c.origen_x, c.origen_z,
+                  c.celda * static_cast<float>(c.lado));
+    if (m.hierba)
+        r.poner_hierba(gpu, motor::hierba::Prado{{-100.0f, -100.0f, 100.0f, 100.0f},
+                                                 {0.20490181f, 0.27383846f, 0.10653924f}});
+    else
+        r.poner_hierba(gpu, std::nullopt);
+}
+
+// The capture image as a PNG file; PNG is the only format, chosen by the extension.
+motor::Resultado<void> guardar(const std::string& ruta, const motor::png::Imagen& imagen) {
+    const std::filesystem::path p(ruta);
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (ext != ".png")
+        return motor::Fallo{ext.empty() ? std::string("sin extensión no sé en qué formato guardar")
+                                        : "no sé guardar imágenes «" + ext + "»"};
+    // A folder that cannot be made is left to the save to report.
+    if (p.has_parent_path()) {
+        std::error_code e;
+        std::filesystem::create_directories(p.parent_path(), e);
+    }
+    return motor::png::guardar(p, imagen);
+}
+
+// A pointer gesture at a capture pixel: the scene point under it becomes the pivot of `mover`.
+template <typename Mover>
+void gesto(const char* nombre, float x, float y, const mundo::Mundo& m, motor::camara::Camara& c,
+           std::uint32_t ancho, std::uint32_t alto, Mover&& mover) {
+    const float an = static_cast<float>(ancho), al = static_cast<float>(alto);
+    const float aspecto = an / al;
+    const glm::vec2 punto(2.0f * x / an - 1.0f, 1.0f - 2.0f * y / al);
+    const motor::camara::Rayo rayo = c.rayo(punto, aspecto);
+    (void)m;
+    const std::optional<float> golpe; // the scene is not hit-tested yet: ground or target plane
+    const glm::vec3 pivote = c.pivote(rayo.origen, rayo.direccion, golpe);
+    mover(c, pivote);
+    std::optional<glm::vec2> ahora;
+    if (const std::optional<glm::vec2> s = c.a_pantalla(pivote, aspecto))
+        ahora = glm::vec2((s->x + 1.0f) / 2.0f * an, (1.0f - s->y) / 2.0f * al);
+    linea(std::string(nombre) + ": bajo el cursor (" + fijo(x, 0) + ", " + fijo(y, 0) + "), " +
+          en_corchetes(pivote, 2) + "; ahora en " + pixel_opcional(ahora, 1));
+}
+
+} // namespace
+
+void fatal(const std::string& mensaje) {
+    std::fflush(stdout);
+    std::fputs(mensaje.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+void modo_captura(const Opciones& o) {
+    const std::string& ruta = *o.captura;
+    const std::uint32_t ancho = o.ancho, alto = o.alto;
+
+    const motor::gpu::Gpu gpu = o_fatal(motor::gpu::Gpu::sin_ventana());
+    motor::render::Renderizador r =
+        motor::render::Renderizador::nuevo(gpu, motor::gpu::Formato::Rgba8UnormSrgb);
+    r.tiempo = o.tiempo;
+    r.efectos = o.efectos;
+
+    const Reloj::time_point t0 = Reloj::now();
+    mundo::Mundo m = o.mundo();
+    preparar(m, gpu, r);
+    Tiempos t;
+    t.preparar = desde(t0);
+
+    motor::camara::Camara c = o_fatal(motor::captura::reenfocar(gpu, r, o.camara, ancho, alto));
+    if (o.orbita) {
+        const float f = *o.orbita;
+        const glm::vec3 ojo = c.ojo();
+        c.objetivo = ojo + f * c.direccion();
+        c.distancia = f;
+        linea("órbita: a " + fijo(f, 1) + " m del ojo, con la misma vista");
+    }
+    if (o.acercar) {
+        const Acercar& a = *o.acercar;
+        gesto("acercar", a.x, a.y, m, c, ancho, alto,
+              [&](motor::camara::Camara& cc, glm::vec3 p) { cc.acercar_a(p, a.factor); });
+    }
+    if (o.girar) {
+        const Girar& g = *o.girar;
+        gesto("girar", g.x, g.y, m, c, ancho, alto, [&](motor::camara::Camara& cc, glm::vec3 p) {
+            cc.orbitar_en(p, g.rumbo, g.elevacion);
+        });
+    }
+    if (c.distancia != o.camara.distancia)
+        linea("órbita: en lo que se mira, a " + fijo(c.distancia, 1) + " m (el objetivo estaba a " +
+              fijo(o.camara.distancia, 1) + " m)");
+    if (o.efectos.desenfoque)
+        linea("foco: nítido hasta " + fijo(motor::foco::distancia(c), 0) + " m");
+
+    const motor::png::Imagen imagen = o_fatal(motor::captura::capturar(gpu, r, c, ancho, alto));
+    if (motor::Resultado<void> g = guardar(ruta, imagen); !g)
+        fatal("no se ha podido guardar " + ruta + ": " + g.error());
+    t.generar = m.regenerado_en;
+    t.total = desde(t0);
+
+    linea(linea_captura(ruta, ancho, alto, m, t, gpu.descripcion()));
+    if (std::optional<std::string> s = linea_arboles(m)) linea(*s);
+    linea(linea_puntos(m));
+    if (std::optional<std::string> s = linea_hierba(r.hierba_dibujada(gpu))) linea(*s);
+    if (o.medir) {
+        const std::uint32_t n = *o.medir;
+        const double ms = o_fatal(motor::captura::medir(gpu, r, c, ancho, alto, n));
+        linea(linea_medir(n, ancho, alto, ms));
+        const auto pasos =
+            o_fatal(motor::captura::medir_pasos(gpu, r, c, ancho, alto, std::min(n, 60u)));
+        if (std::optional<std::string> s = linea_pasos(pasos)) linea(*s);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace tarvel

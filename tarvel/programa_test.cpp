@@ -1,0 +1,215 @@
+// The world built from the options, the report layouts and the refusals of what is not built yet.
+#include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
+#include "tarvel/programa.hpp"
+#include "tarvel/tarvel_test.hpp"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+using mundo::Mundo;
+using mundo::Obra;
+namespace herramientas = mundo::herramientas;
+using namespace std::chrono_literals;
+
+Opciones opciones(std::initializer_list<std::string_view> args) {
+    std::vector<std::string_view> v{"tarvel"};
+    v.insert(v.end(), args.begin(), args.end());
+    Lectura l = Opciones::leer(v);
+    if (auto* e = std::get_if<std::string>(&l)) ADD_FAILURE() << *e;
+    return std::holds_alternative<Opciones>(l) ? std::get<Opciones>(l) : Opciones{};
+}
+
+// Three open walls, a house, a fence and two trees; nothing generated, wall 1 selected.
+Mundo escena_de_prueba() {
+    Mundo m = Mundo::nuevo();
+    for (std::uint64_t s = 1; s <= 3; ++s)
+        m.poner_muro(prueba::muro_abierto(s, 3, 3.0f * static_cast<float>(s)));
+    m.poner_edificio(prueba::casa(4, 12.0f, 0.0f));
+    m.poner_valla(prueba::valla(5, -6.0f));
+    m.poner_arbol(prueba::arbol(6, -8.0f));
+    m.poner_arbol(prueba::arbol(7, -14.0f));
+    m.seleccionar(Obra::muro(1));
+    return m;
+}
+
+TEST(MundoDeLasOpciones, SinEscenaUnMundoVacio) {
+    const Mundo m = opciones({}).mundo();
+    EXPECT_TRUE(m.muros.empty() && m.edificios.empty() && m.vallas.empty() && m.arboles.empty());
+    EXPECT_EQ(m.herramienta, herramientas::Muro);
+    EXPECT_EQ(m.seleccion, std::nullopt);
+    EXPECT_TRUE(m.hierba && m.copas && m.uniones_activas);
+    EXPECT_EQ(m.historia.pasos.size(), 1u);
+
+    const Mundo sin = opciones({"--sinhierba", "--sincopa"}).mundo();
+    EXPECT_FALSE(sin.hierba);
+    EXPECT_FALSE(sin.copas);
+}
+
+TEST(MundoDeLasOpciones, LosColoresDeUnEdificio) {
+    const Mundo m = opciones({"--colores=edificio"}).mundo();
+    EXPECT_EQ(m.herramienta, herramientas::Tejado);
+    EXPECT_EQ(m.panel, Obra::edificio(1));
+    EXPECT_EQ(m.seleccion, std::nullopt);
+}
+
+TEST(MundoDeLasOpciones, ElObjetoDeLosTiradores) {
+    struct Caso {
+        std::string_view opcion; // empty: no option
+        std::optional<Obra> seleccion;
+        std::uint8_t herramienta;
+    };
+    const Caso casos[] = {
+        {"", std::nullopt, herramientas::Muro},
+        {"--tiradores=9", std::nullopt, herramientas::Muro},
+        {"--tiradores=2", Obra::muro(2), herramientas::Muro},
+        {"--tiradores=casa", Obra::edificio(0), herramientas::Tejado},
+        {"--tiradores=e1", std::nullopt, herramientas::Muro},
+        {"--tiradores=valla", Obra::valla(0), herramientas::Valla},
+        {"--tiradores=arbol", Obra::arbol(1), herramientas::Arbol},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.opcion);
+        const Opciones o = c.opcion.empty() ? opciones({}) : opciones({c.opcion});
+        Mundo m = escena_de_prueba();
+        o.aplicar(m);
+        EXPECT_EQ(m.seleccion, c.seleccion);
+        EXPECT_EQ(m.herramienta, c.herramienta);
+    }
+}
+
+// A wall and a house, generated, with a history of one step.
+Mundo generada() {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1, 2, -4.0f));
+    m.poner_edificio(prueba::casa(2));
+    m.regenerar_todo();
+    return m;
+}
+
+TEST(MundoDeLasOpciones, LaPuntaNoReiniciaLaHistoriaYLaPiedraSi) {
+    Mundo punta = generada();
+    opciones({"--punta=banderin"}).aplicar(punta);
+    EXPECT_EQ(punta.edificios[0].tejado.punta, tejados::punta::RematePunta::Banderin);
+    ASSERT_EQ(punta.historia.pasos.size(), 1u);
+    // The step still holds the finial as it was: the next commit records the change.
+    EXPECT_EQ(punta.historia.pasos[0].estado.edificios[0]->tejado.punta,
+              tejados::punta::RematePunta::Ninguna);
+
+    Mundo piedra = generada();
+    opciones({"--piedra=7"}).aplicar(piedra);
+    ASSERT_EQ(piedra.historia.pasos.size(), 1u);
+    EXPECT_EQ(piedra.historia.pasos[0].estado.muros[0]->semilla, 7u);
+    EXPECT_EQ(piedra.historia.pasos[0].estado.edificios[0]->semilla, 7u);
+    EXPECT_NE(piedra.muros_generados[0], generada().muros_generados[0]);
+}
+
+TEST(MundoDeLasOpciones, InterruptoresDeLosEdificios) {
+    Mundo m = generada();
+    const casas::Generada antes = m.generadas[0];
+    opciones({"--sinuniones", "--sinrevoco", "--almenas"}).aplicar(m);
+    EXPECT_FALSE(m.uniones_activas);
+    EXPECT_TRUE(m.edificios[0].sin_revoco);
+    EXPECT_EQ(m.edificios[0].remate, casas::Remate::Almenas);
+    EXPECT_TRUE(m.historia.pasos[0].estado.edificios[0]->sin_revoco);
+    EXPECT_EQ(m.historia.pasos[0].estado.edificios[0]->remate, casas::Remate::Almenas);
+    EXPECT_NE(m.generadas[0].revoco, antes.revoco);
+}
+
+TEST(Informes, Duraciones) {
+    struct Caso {
+        std::chrono::nanoseconds d;
+        int decimales;
+        std::string_view texto;
+    };
+    const Caso casos[] = {
+        {12'300'000ns, 1, "12.3ms"}, {0ns, 1, "0.0ns"},          {999ns, 0, "999ns"},
+        {1'000ns, 0, "1µs"},         {1'600'000'000ns, 0, "2s"}, {2'260'000'000ns, 1, "2.3s"},
+        {45'600ns, 1, "45.6µs"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(duracion(c.d, c.decimales), c.texto);
+}
+
+TEST(Informes, VectoresYPosicionesOpcionales) {
+    EXPECT_EQ(en_corchetes(glm::vec3(1.0f, -0.126f, 2.5f), 2), "[1.00, -0.13, 2.50]");
+    EXPECT_EQ(en_corchetes(glm::vec2(3.0f, 4.26f), 1), "[3.0, 4.3]");
+    EXPECT_EQ(pixel_opcional(std::nullopt, 1), "None");
+    EXPECT_EQ(pixel_opcional(glm::vec2(240.0f, 150.04f), 1), "Some(Vec2(240.0, 150.0))");
+}
+
+TEST(Informes, LineasDeLaCaptura) {
+    Mundo m = generada();
+    m.poner_muro(prueba::muro_abierto(3, 4, 8.0f));
+    m.regenerar(1);
+    const Tiempos t{1'260'000ns, 480'000'000ns, 2'600'000'000ns};
+    std::size_t piedras = m.muros_generados[0].piezas.size() + m.muros_generados[1].piezas.size() +
+                          m.generadas[0].piedras.size();
+    EXPECT_EQ(linea_captura("a/x.png", 480, 300, m, t, "llvmpipe (Vulkan)"),
+              "a/x.png: 480×300, " + std::to_string(piedras) +
+                  " piedras en 2 muros y 1 edificios, " +
+                  std::to_string(m.generadas[0].tejado.piezas.size()) +
+                  " pizarras, 0 maderas en 0 vallas (generar 1.3ms, generar y subir 480ms, "
+                  "total 3s) con llvmpipe (Vulkan)");
+    EXPECT_EQ(linea_puntos(m), "puntos de control: muros [2, 4], edificios [" +
+                                   std::to_string(m.edificios[0].planta.size()) + "]");
+    EXPECT_EQ(linea_puntos(Mundo::nuevo()), "puntos de control: muros [], edificios []");
+
+    EXPECT_EQ(linea_arboles(m), std::nullopt);
+    m.poner_arbol(prueba::arbol(9));
+    m.regenerar_arbol(0);
+    const arboles::Generado& g = m.arboles_generados[0];
+    EXPECT_EQ(linea_arboles(m),
+              "árboles: 1, " + std::to_string(g.hojas.size()) + " tarjetas de hojas, " +
+                  std::to_string(g.nucleo.malla.indices.size() / 3) + " triángulos de núcleo, " +
+                  std::to_string(g.corteza.indices.size() / 3) + " triángulos de corteza");
+
+    EXPECT_EQ(linea_hierba({}), std::nullopt);
+    EXPECT_EQ(linea_hierba({4, 30, 20, 900, 1800}),
+              "hierba: 4 teselas, 30 matas candidatas, 20 dibujadas: 900 briznas, 1800 "
+              "triángulos");
+    EXPECT_EQ(linea_medir(3, 480, 300, 41.256), "3 fotogramas de 480×300: 41.26 ms cada uno");
+    const std::vector<std::pair<std::string, double>> pasos{{"sombras", 1.5}, {"escena", 12.346}};
+    EXPECT_EQ(linea_pasos(pasos), "en la GPU, por paso (ms): sombras 1.50, escena 12.35");
+    EXPECT_EQ(linea_pasos({}), std::nullopt);
+}
+
+TEST(Informes, LoQueNoEstaDisponibleTodavia) {
+    struct Caso {
+        std::initializer_list<std::string_view> args;
+        std::string_view empieza; // empty: it runs
+    };
+    const Caso casos[] = {
+        {{"--captura=x.png"}, ""},
+        {{"--exportar=x.glb", "--aldea=demo"}, ""},
+        {{"--exportar=x.glb", "--interfaz"}, ""},
+        {{"--deshacer=0", "--captura=x.png"}, ""},
+        {{}, "el modo con ventana no está disponible todavía"},
+        {{"--aldea=demo", "--sinhierba"}, "el modo con ventana"},
+        {{"--captura=x.png", "--interfaz=2"}, "--interfaz: "},
+        {{"--captura=x.png", "--mover=1,2,3"}, "--mover: "},
+        {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
+        {{"--captura=x.png", "--fantasma=1,2"}, "--fantasma: "},
+        {{"--captura=x.png", "--rehacer=2"}, "--rehacer: "},
+        {{"--captura=x.png", "--soltar"}, "--soltar: "},
+        {{"--pendiente=1"}, "--pendiente: "},
+        {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},
+        {{"--exportar=x.glb", "--unidos"}, "--unidos: "},
+    };
+    for (const Caso& c : casos) {
+        const std::optional<std::string> e = no_disponible(opciones(c.args));
+        if (c.empieza.empty()) {
+            EXPECT_EQ(e, std::nullopt) << *e;
+        } else {
+            ASSERT_TRUE(e.has_value()) << c.empieza;
+            EXPECT_TRUE(e->starts_with(c.empieza)) << *e;
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvel
