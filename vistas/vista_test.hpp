@@ -1,10 +1,10 @@
 // The fixture every preview test shares: a GPU context without a window, a painter (the
 // program's renderer with its back-face switch on) with the world's kits ("piedras", "pizarras",
-// "madera", "madera_valla") (no detail textures: lavapipe filters them anisotropically at a
-// cost of minutes per picture), and `retratar`, which draws a scene from each camera, saves the
-// picture beside the test program (the build's vistas/ folder) and checks it modestly: every vertex
-// and piece is finite, the picture is not empty, and the subject is lit rather than black or
-// magenta (back faces).
+// "madera", "madera_valla"), and `retratar`, which draws a scene from each camera, saves the
+// picture beside the test program (the build's vistas/ folder) and checks it modestly: every
+// vertex and piece is finite, the picture is not empty, and the subject is lit rather than black
+// or magenta (back faces). No detail textures: lavapipe samples them with the detail sampler's 8×
+// anisotropy at a cost of minutes per picture of a stone wall.
 #pragma once
 
 #include "carpinteria/kit.hpp"
