@@ -13,17 +13,6 @@
 namespace vistas {
 namespace {
 
-void poner_en(Escena& e, const casas::Generada& g) {
-    e.poner("piedras", g.piedras);
-    e.poner(g.malla);
-    e.poner(g.revoco);
-    e.poner("pizarras", g.tejado.piezas);
-    e.poner(g.tejado.tablero);
-    e.poner(g.tejado.hierro);
-    e.poner("madera", g.carpinteria.piezas);
-    e.poner(g.carpinteria.malla);
-}
-
 casas::Generada generar(const casas::Edificio& e) {
     casas::Generada g = e.generar_sin(16, 8, false, 0, {});
     EXPECT_FALSE(g.piedras.empty());
@@ -67,9 +56,9 @@ TEST_F(PruebaCasas, CasaRevocadaConPuertaYVentanas) {
 TEST_F(PruebaCasas, CasaDePiedraDesnuda) {
     Escena e;
     poner_en(e, generar(casa_con_huecos(true)));
-    retratar(e,
-             {{"vista_edificio_piedra.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 160.0f, 18.0f, 55.0f}},
-              {"vista_edificio_piedra_cerca.png", {{7.5f, 1.6f, 0.0f}, 5.0f, 200.0f, 12.0f, 50.0f}}});
+    retratar(
+        e, {{"vista_edificio_piedra.png", {{5.0f, 1.8f, 3.0f}, 16.0f, 160.0f, 18.0f, 55.0f}},
+            {"vista_edificio_piedra_cerca.png", {{7.5f, 1.6f, 0.0f}, 5.0f, 200.0f, 12.0f, 50.0f}}});
 }
 
 TEST_F(PruebaCasas, CasaEnLConTejadoACuatroAguas) {
@@ -85,8 +74,9 @@ TEST_F(PruebaCasas, CasaEnLConTejadoACuatroAguas) {
     EXPECT_TRUE(l.tejado.pinones.empty());
     Escena e;
     poner_en(e, generar(l));
-    retratar(e, {{"vista_edificio_ele.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 220.0f, 30.0f, 55.0f}},
-                 {"vista_edificio_ele_otro.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 60.0f, 20.0f, 55.0f}}});
+    retratar(e,
+             {{"vista_edificio_ele.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 220.0f, 30.0f, 55.0f}},
+              {"vista_edificio_ele_otro.png", {{5.0f, 2.0f, 5.0f}, 24.0f, 60.0f, 20.0f, 55.0f}}});
 }
 
 TEST_F(PruebaCasas, TorreAlmenada) {
@@ -99,7 +89,8 @@ TEST_F(PruebaCasas, TorreAlmenada) {
     Escena e;
     poner_en(e, generar(t));
     retratar(e, {{"vista_edificio_torre.png", {{3.0f, 6.5f, 3.0f}, 30.0f, 210.0f, 15.0f, 55.0f}},
-                 {"vista_edificio_torre_almenas.png", {{3.0f, 12.5f, 3.0f}, 11.0f, 230.0f, 35.0f, 55.0f}}});
+                 {"vista_edificio_torre_almenas.png",
+                  {{3.0f, 12.5f, 3.0f}, 11.0f, 230.0f, 35.0f, 55.0f}}});
 }
 
 TEST_F(PruebaCasas, PasadizoAlzadoEntreDosCasas) {

@@ -23,14 +23,7 @@ std::uint64_t poner_edificio(Escena& e, casas::Edificio b, bool revoco) {
     b.remate = casas::Remate::Cerrado;
     b.sin_revoco = !revoco;
     const casas::Generada g = b.generar_sin(16, 8, false, 0, {});
-    e.poner("piedras", g.piedras);
-    e.poner(g.malla);
-    e.poner(g.revoco);
-    e.poner("pizarras", g.tejado.piezas);
-    e.poner(g.tejado.tablero);
-    e.poner(g.tejado.hierro);
-    e.poner("madera", g.carpinteria.piezas);
-    e.poner(g.carpinteria.malla);
+    poner_en(e, g);
     return g.cuenta;
 }
 

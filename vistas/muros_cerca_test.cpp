@@ -14,12 +14,6 @@
 namespace vistas {
 namespace {
 
-void poner_en(Escena& e, const muros::Generado& g) {
-    e.poner("piedras", g.piezas);
-    e.poner(g.relleno);
-    e.poner(g.revoco);
-}
-
 class PruebaMurosDeCerca : public PruebaVista {};
 
 TEST_F(PruebaMurosDeCerca, HombrosDeArcosYAlfeizar) {

@@ -17,18 +17,6 @@
 namespace vistas {
 namespace {
 
-void poner_en(Escena& e, const muros::Generado& g) {
-    e.poner("piedras", g.piezas);
-    e.poner(g.relleno);
-    e.poner(g.revoco);
-}
-
-void poner_en(Escena& e, const tejados::Generado& g) {
-    e.poner("pizarras", g.piezas);
-    e.poner(g.tablero);
-    e.poner(g.hierro);
-}
-
 using muros::prueba::sin_camino;
 
 muros::Vano puerta(glm::vec2 sitio, std::uint64_t indice) {

@@ -56,17 +56,6 @@ motor::malla::Malla suelo(const std::vector<glm::vec2>& planta, float y) {
     return m;
 }
 
-void poner_en(Escena& e, const muros::Generado& g) {
-    e.poner("piedras", g.piezas);
-    e.poner(g.relleno);
-    e.poner(g.revoco);
-}
-
-void poner_en(Escena& e, const casas::remate::Generado& g) {
-    e.poner("piedras", g.piezas);
-    e.poner(g.malla);
-}
-
 class PruebaRemates : public PruebaVista {};
 
 TEST_F(PruebaRemates, TorreCuadradaConAlmenas) {

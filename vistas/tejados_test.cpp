@@ -13,12 +13,6 @@
 namespace vistas {
 namespace {
 
-void poner_en(Escena& e, const tejados::Generado& g) {
-    e.poner("pizarras", g.piezas);
-    e.poner(g.tablero);
-    e.poner(g.hierro);
-}
-
 std::vector<glm::vec2> circulo(int lados, float radio) {
     std::vector<glm::vec2> r;
     for (int i = 0; i < lados; ++i) {

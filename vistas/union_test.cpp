@@ -23,14 +23,7 @@ protected:
             const std::vector<casas::union_::Vecino> v = casas::prueba::vecinos_de(i, s);
             const casas::Generada g =
                 casas::union_::recortar(edificios[i].generar_unido(16, 8, false, 0, v), v);
-            e.poner("piedras", g.piedras);
-            e.poner(g.malla);
-            e.poner(g.revoco);
-            e.poner("pizarras", g.tejado.piezas);
-            e.poner(g.tejado.tablero);
-            e.poner(g.tejado.hierro);
-            e.poner("madera", g.carpinteria.piezas);
-            e.poner(g.carpinteria.malla);
+            poner_en(e, g);
         }
         return e;
     }

@@ -3,19 +3,23 @@
 // "madera", "madera_valla"), and `retratar`, which draws a scene from each camera, saves the
 // picture beside the test program (the build's vistas/ folder) and checks it modestly: every
 // vertex and piece is finite, the picture is not empty, and the subject is lit rather than black
-// or magenta (back faces). No detail textures: lavapipe samples them with the detail sampler's 8×
-// anisotropy at a cost of minutes per picture of a stone wall.
+// or magenta (back faces). No detail textures, which keeps every picture cheap.
 #pragma once
 
 #include "carpinteria/kit.hpp"
+#include "casas/generada.hpp"
+#include "casas/remate.hpp"
 #include "motor/camara.hpp"
 #include "motor/gpu.hpp"
 #include "motor/png.hpp"
 #include "muros/kit.hpp"
+#include "tarvel/mundo.hpp"
+#include "tejados/generar.hpp"
 #include "tejados/kit.hpp"
 #include "vallas/kit.hpp"
 #include "vistas/pintor.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
@@ -23,6 +27,69 @@
 #include <vector>
 
 namespace vistas {
+
+// What each generator produced, put into a scene under the kit names the painter knows.
+inline void poner_en(Escena& e, const muros::Generado& g) {
+    e.poner("piedras", g.piezas);
+    e.poner(g.relleno);
+    e.poner(g.revoco);
+}
+
+inline void poner_en(Escena& e, const tejados::Generado& g) {
+    e.poner("pizarras", g.piezas);
+    e.poner(g.tablero);
+    e.poner(g.hierro);
+}
+
+inline void poner_en(Escena& e, const casas::remate::Generado& g) {
+    e.poner("piedras", g.piezas);
+    e.poner(g.malla);
+}
+
+inline void poner_en(Escena& e, const casas::Generada& g) {
+    e.poner("piedras", g.piedras);
+    e.poner(g.malla);
+    e.poner(g.revoco);
+    e.poner("pizarras", g.tejado.piezas);
+    e.poner(g.tejado.tablero);
+    e.poner(g.tejado.hierro);
+    e.poner("madera", g.carpinteria.piezas);
+    e.poner(g.carpinteria.malla);
+}
+
+// The painted path cells (coverage half or more) as flat earth-coloured quads 2 cm above the
+// ground.
+inline motor::malla::Malla senderos(const caminos::Caminos& c) {
+    motor::malla::Malla m;
+    const glm::vec3 tierra{0.32f, 0.22f, 0.12f};
+    for (std::uint32_t iz = 0; iz < c.lado; ++iz)
+        for (std::uint32_t ix = 0; ix < c.lado; ++ix) {
+            if (c.celdas[static_cast<std::size_t>(iz) * c.lado + ix] < 128) continue;
+            const float x = c.origen_x + c.celda * static_cast<float>(ix);
+            const float z = c.origen_z + c.celda * static_cast<float>(iz);
+            const auto base = static_cast<std::uint32_t>(m.vertices.size());
+            for (const glm::vec2 p :
+                 {glm::vec2(x, z), glm::vec2(x, z + c.celda), glm::vec2(x + c.celda, z + c.celda),
+                  glm::vec2(x + c.celda, z)})
+                m.vertices.push_back({{p.x, 0.02f, p.y}, {0.0f, 1.0f, 0.0f}, tierra});
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    return m;
+}
+
+// Everything a world generated (tree crowns as their opaque core) and its painted paths.
+inline Escena escena_de(const tarvel::mundo::Mundo& m) {
+    Escena e;
+    for (const muros::Generado& g : m.muros_generados) poner_en(e, g);
+    for (const casas::Generada& g : m.generadas) poner_en(e, g);
+    for (const vallas::Generado& g : m.vallas_generadas) e.poner("madera_valla", g.piezas);
+    for (const arboles::Generado& g : m.arboles_generados) {
+        e.poner(g.corteza);
+        e.poner(g.nucleo.malla);
+    }
+    e.poner(senderos(m.caminos));
+    return e;
+}
 
 struct Toma {
     std::string archivo; // a PNG file name, written in the working folder
