@@ -3,7 +3,8 @@
 // "madera", "madera_valla"), and `retratar`, which draws a scene from each camera, saves the
 // picture beside the test program (the build's vistas/ folder) and checks it modestly: every
 // vertex and piece is finite, the picture is not empty, and the subject is lit rather than black
-// or magenta (back faces). No detail textures, which keeps every picture cheap.
+// or magenta (back faces). No detail textures, which keeps every picture cheap. With VISTAS_MIRAR
+// set in the environment, `retratar` also names the mesh or piece behind each magenta pixel.
 #pragma once
 
 #include "carpinteria/kit.hpp"
@@ -21,7 +22,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +94,73 @@ inline Escena escena_de(const tarvel::mundo::Mundo& m) {
     return e;
 }
 
+// What the view ray through a pixel meets first, found on the CPU as a renderer without culling
+// would: for telling which mesh or piece shows its back where a picture has magenta.
+struct Mirada {
+    std::string que;      // "malla N" or the kit name of a piece; empty: nothing
+    std::size_t cual = 0; // the piece's index in its list, or the triangle's in its mesh
+    bool espalda = false; // seen from behind
+    glm::vec3 punto{0.0f};
+};
+
+inline Mirada mirar(const Escena& e, const std::map<std::string, const motor::piezas::Kit*>& kits,
+                    const motor::camara::Rayo& r) {
+    Mirada mejor;
+    float mejor_t = 3.4e38f;
+    const auto probar = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 o, glm::vec3 d,
+                            float escala_t) -> std::optional<std::pair<float, bool>> {
+        const glm::vec3 e1 = b - a, e2 = c - a, p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (!(std::abs(det) > 1e-14f)) return std::nullopt;
+        const glm::vec3 s = o - a;
+        const float u = glm::dot(s, p) / det;
+        if (u < 0.0f || u > 1.0f) return std::nullopt;
+        const glm::vec3 q = glm::cross(s, e1);
+        const float v = glm::dot(d, q) / det;
+        if (v < 0.0f || u + v > 1.0f) return std::nullopt;
+        const float t = glm::dot(e2, q) / det * escala_t;
+        if (!(t > 1e-4f)) return std::nullopt;
+        return std::pair{t, det < 0.0f};
+    };
+    for (std::size_t k = 0; k < e.mallas.size(); ++k) {
+        const motor::malla::Malla& m = e.mallas[k];
+        for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
+            if (const auto g =
+                    probar(m.vertices[m.indices[t]].posicion, m.vertices[m.indices[t + 1]].posicion,
+                           m.vertices[m.indices[t + 2]].posicion, r.origen, r.direccion, 1.0f);
+                g && g->first < mejor_t) {
+                mejor_t = g->first;
+                mejor = {"malla " + std::to_string(k), t / 3, g->second,
+                         r.origen + r.direccion * g->first};
+            }
+    }
+    for (const auto& [nombre, lista] : e.piezas) {
+        const auto kit = kits.find(nombre);
+        if (kit == kits.end()) continue;
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const motor::piezas::Pieza& p = lista[i];
+            const glm::quat inv = glm::inverse(p.rotacion);
+            // In the variant's frame the direction is not unit: t there is t in the world.
+            const glm::vec3 o = (inv * (r.origen - p.posicion)) / p.escala;
+            const glm::vec3 d = (inv * r.direccion) / p.escala;
+            // A negative scale mirrors the piece and turns its faces.
+            const bool espejo = p.escala.x * p.escala.y * p.escala.z < 0.0f;
+            const motor::malla::Malla& m =
+                kit->second->mallas[p.variante % kit->second->mallas.size()];
+            for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
+                if (const auto g = probar(m.vertices[m.indices[t]].posicion,
+                                          m.vertices[m.indices[t + 1]].posicion,
+                                          m.vertices[m.indices[t + 2]].posicion, o, d, 1.0f);
+                    g && g->first < mejor_t) {
+                    mejor_t = g->first;
+                    mejor = {nombre + " v" + std::to_string(p.variante), i, g->second != espejo,
+                             r.origen + r.direccion * g->first};
+                }
+        }
+    }
+    return mejor;
+}
+
 struct Toma {
     std::string archivo; // a PNG file name, written in the working folder
     motor::camara::Camara camara;
@@ -107,14 +177,7 @@ protected:
         gpu_.emplace(std::move(g).valor());
         pintor_.emplace(*gpu_, ANCHO, ALTO);
         // The kits the world uses, built once per program, under the names pieces are listed by.
-        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
-        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
-        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
-        static const motor::piezas::Kit madera_valla = vallas::kit::madera(2026);
-        pintor_->poner_kit("piedras", piedras);
-        pintor_->poner_kit("pizarras", pizarras);
-        pintor_->poner_kit("madera", madera);
-        pintor_->poner_kit("madera_valla", madera_valla);
+        for (const auto& [nombre, kit] : kits()) pintor_->poner_kit(nombre, *kit);
     }
     void TearDown() override {
         pintor_.reset();
@@ -124,6 +187,20 @@ protected:
     }
 
     Pintor& pintor() { return *pintor_; }
+
+    // The kits the world uses, built once per program, under the names pieces are listed by.
+    static const std::map<std::string, const motor::piezas::Kit*>& kits() {
+        static const motor::piezas::Kit piedras = muros::kit::piedras(16, 2026);
+        static const motor::piezas::Kit pizarras = tejados::kit::pizarras(8, 2026);
+        static const motor::piezas::Kit madera = carpinteria::kit::madera(2026);
+        static const motor::piezas::Kit madera_valla = vallas::kit::madera(2026);
+        static const std::map<std::string, const motor::piezas::Kit*> todos{
+            {"piedras", &piedras},
+            {"pizarras", &pizarras},
+            {"madera", &madera},
+            {"madera_valla", &madera_valla}};
+        return todos;
+    }
 
     // Draws the scene once per view, saves each picture and checks it; `magenta` is the largest
     // share of the subject allowed to show back faces.
@@ -139,7 +216,26 @@ protected:
             EXPECT_LT(l.magenta, magenta) << t.archivo;
             std::printf("%s: subject %.1f %%, brightness %.0f, back faces %.2f %%\n",
                         t.archivo.c_str(), 100.0f * l.sujeto, l.brillo, 100.0f * l.magenta);
+            if (std::getenv("VISTAS_MIRAR")) decir_espaldas(e, t.camara, rgba);
         }
+    }
+
+    // Names what each back-face pixel of a picture shows (at most a few dozen), on standard output.
+    static void decir_espaldas(const Escena& e, const motor::camara::Camara& cam,
+                               const std::vector<std::uint8_t>& rgba) {
+        int dichos = 0;
+        for (std::uint32_t y = 0; y < ALTO && dichos < 40; ++y)
+            for (std::uint32_t x = 0; x < ANCHO && dichos < 40; ++x) {
+                const std::uint8_t* px = &rgba[(std::size_t{y} * ANCHO + x) * 4];
+                if (!(px[0] == 255 && px[1] == 0 && px[2] == 255)) continue;
+                const glm::vec2 p((static_cast<float>(x) + 0.5f) / ANCHO * 2.0f - 1.0f,
+                                  1.0f - (static_cast<float>(y) + 0.5f) / ALTO * 2.0f);
+                const Mirada m = mirar(e, kits(), cam.rayo(p, float(ANCHO) / float(ALTO)));
+                std::printf("  back face at %u,%u: %s #%zu%s at (%.3f, %.3f, %.3f)\n", x, y,
+                            m.que.c_str(), m.cual, m.espalda ? " from behind" : "", m.punto.x,
+                            m.punto.y, m.punto.z);
+                ++dichos;
+            }
     }
 
 private:
