@@ -8,6 +8,7 @@
 
 #include "motor/mates.hpp"
 #include "muros/azar.hpp"
+#include "muros/relleno.hpp"
 
 #include <algorithm>
 #include <array>
@@ -139,10 +140,45 @@ void poner_sueltas(Tramo& t, float fuera, std::vector<Agujero>& agujeros,
     }
 }
 
+// The bases of the courses that lie between two loose stones' holes near each other along the
+// run, one in the course below and one in the course above. Each hole reaches 0.03 into the
+// courses beside its own, so both rows of such a course lie in a hole and the plaster strip
+// between the two holes would fall between them: on the coarse rows the coat loses it, and the
+// mortar behind each hole, reaching only 0.05 past its own edge, leaves a slit through the wall.
+// "Near" is within one grid column (0.16) of overlapping.
+std::vector<float> entre_sueltas(const Tramo& t, const std::vector<Agujero>& agujeros,
+                                 const std::vector<std::vector<std::size_t>>& por_hilada) {
+    std::vector<float> r;
+    for (std::size_t k = 1; k + 1 < por_hilada.size(); ++k) {
+        const auto cerca = [&](std::size_t i) {
+            return std::any_of(
+                por_hilada[k + 1].begin(), por_hilada[k + 1].end(), [&](std::size_t j) {
+                    const Agujero &a = agujeros[i], &b = agujeros[j];
+                    return std::fabs(plegar(t, a.s - b.s)) < a.medio_largo + b.medio_largo + 0.16f;
+                });
+        };
+        if (std::any_of(por_hilada[k - 1].begin(), por_hilada[k - 1].end(), cerca))
+            r.push_back(t.hiladas[k].y);
+    }
+    return r;
+}
+
+// A course whose corner stone this side was to lay at one of its corners (courses alternate the
+// corner stone between the two sides) but did not, its course stopping short of the corner: the
+// side beyond leaves the corner's face open for that stone all the same.
+struct SinEsquina {
+    std::size_t hilada;
+    bool al_inicio;
+    float mitra; // how far from the corner the side beyond stops its plaster
+};
+
 // Where a course without a corner stone stops its plaster at a corner of a side: where the outside
-// faces of the two sides meet. Appended to `ocupados`.
-void cerrar_esquinas(Tramo& t, float fuera) {
-    if (!t.con_lado || t.hiladas.empty()) return;
+// faces of the two sides meet. Appended to `ocupados`. Where this side was to lay the course's
+// corner stone and did not, nobody lays one: its plaster runs on to the corner, and the course is
+// returned to be closed round the corner.
+std::vector<SinEsquina> cerrar_esquinas(Tramo& t, float fuera) {
+    std::vector<SinEsquina> sin;
+    if (!t.con_lado || t.hiladas.empty()) return sin;
     const float mg = t.medio_grosor;
     const auto mitra = [mg](float theta, float sigma) {
         const float c = motor::mates::acotar(std::fabs(theta), GRADOS_25, GRADOS_100);
@@ -155,12 +191,84 @@ void cerrar_esquinas(Tramo& t, float fuera) {
     for (std::size_t k = 0; k < t.hiladas.size() && t.hiladas[k].y < t.techo - 0.001f; ++k) {
         if (!t.esquinas_lado[k].largo_inicio) {
             const float sigma = t.giro_inicio < 0.0f ? -fuera * mg : fuera * mg;
-            t.ocupados.push_back({k, t.inicio, mitra(t.giro_inicio, sigma)});
+            const float e = mitra(t.giro_inicio, sigma);
+            if (k % 2 == 0)
+                sin.push_back({k, true, e});
+            else
+                t.ocupados.push_back({k, t.inicio, e});
         }
         if (!t.esquinas_lado[k].largo_fin) {
             const float sigma = t.giro_fin > 0.0f ? fuera * mg : -fuera * mg;
-            t.ocupados.push_back({k, t.largo - mitra(t.giro_fin, sigma), t.fin});
+            const float e = mitra(t.giro_fin, sigma);
+            if (k % 2 == 1)
+                sin.push_back({k, false, e});
+            else
+                t.ocupados.push_back({k, t.largo - e, t.fin});
         }
+    }
+    return sin;
+}
+
+// The returns of the coat (at `hondo` from the axis, on side `fuera`) round the corners of the
+// courses of `sin`: at each such corner, a flat quad on the face of the side beyond, from where
+// that side's plaster stops to where it meets this side's face, and another on this side's face
+// from there to 0.03 inside this coat's end (where the coat's edge may be cut slanting by a top
+// line that drops past the corner), 5 mm behind the coat so that the coat's wobble stays in
+// front of it; each over the course's height and the 1 mm strips beside it. Only where the coat
+// is on the outside of the turn; corners that barely turn get none. Each quad takes the coat's
+// colour at its middle height.
+void volver_esquinas(const Tramo& t, std::span<const SinEsquina> sin, float fuera, float hondo,
+                     glm::vec3 base, motor::malla::Malla& m) {
+    const std::vector<glm::vec2>& p = t.trazo.puntos;
+    if (sin.empty() || p.size() < 2) return;
+    constexpr float HUNDIDO = 0.03f;
+    const auto rotada = [](glm::vec2 v, float a) {
+        const float c = std::cos(a), s = std::sin(a);
+        return glm::vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+    };
+    for (const SinEsquina& q : sin) {
+        // The corner, this side's direction there (pointing away from the corner) and the side
+        // beyond's (pointing away from it too).
+        const glm::vec2 esquina = q.al_inicio ? p.front() : p.back();
+        const glm::vec2 g = q.al_inicio ? motor::mates::direccion(p[1] - p[0])
+                                        : -motor::mates::direccion(p.back() - p[p.size() - 2]);
+        const glm::vec2 otra = rotada(-g, q.al_inicio ? -t.giro_inicio : t.giro_fin);
+        const glm::vec2 n = (q.al_inicio ? fuera : -fuera) * motor::mates::perp(g);
+        const glm::vec2 no = (q.al_inicio ? -fuera : fuera) * motor::mates::perp(otra);
+        // Where the two faces meet: esquina + propio n + a g = esquina + hondo no + b otra.
+        const float propio = hondo - 0.005f;
+        const float det = motor::mates::cruz(otra, g);
+        if (!(std::fabs(det) > 1e-3f)) continue;
+        const glm::vec2 w = hondo * no - propio * n;
+        const float a = motor::mates::cruz(otra, w) / det;
+        const float b = motor::mates::cruz(g, w) / det;
+        // On the outside of the turn the faces meet beyond both sides' ends, and near them
+        // unless the corner is sharper than the corner stones are made for.
+        const float fin_propio = q.al_inicio ? -t.inicio : t.fin - t.largo;
+        const float lejos = 4.0f * hondo;
+        if (!(a < 0.0f && b < 0.0f && a > -lejos && b > -lejos) || !(std::fabs(q.mitra) < lejos))
+            continue;
+        const Hilada& h = t.hiladas[q.hilada];
+        const float y0 = h.y - 0.001f - HUNDIDO, y1 = h.cima() + 0.001f - HUNDIDO;
+        const float y = 0.5f * (h.y + h.cima());
+        const glm::vec3 color =
+            glm::min(base * (1.0f - 0.05f * (1.0f - motor::mates::acotar(y / 0.4f, 0.0f, 1.0f))),
+                     glm::vec3(1.0f));
+        const auto plano = [&](glm::vec2 normal, glm::vec2 desde, glm::vec2 hasta) {
+            const glm::vec3 d0(desde.x, 0.0f, desde.y), d1(hasta.x, 0.0f, hasta.y);
+            const glm::vec3 dentro = 0.5f * (d0 + d1) - glm::vec3(normal.x, 0.0f, normal.y) +
+                                     glm::vec3(0.0f, 0.5f * (y0 + y1), 0.0f);
+            cuadro(m,
+                   {d0 + glm::vec3(0, y0, 0), d1 + glm::vec3(0, y0, 0), d1 + glm::vec3(0, y1, 0),
+                    d0 + glm::vec3(0, y1, 0)},
+                   dentro, color);
+        };
+        const glm::vec2 encuentro = esquina + propio * n + a * g;
+        // The side beyond's face, from its plaster's edge (the mitre `mitra` back from the
+        // corner along it) to the meeting line.
+        plano(no, esquina + hondo * no + q.mitra * otra, encuentro);
+        // This side's face, from the meeting line into this coat.
+        plano(n, encuentro, esquina + propio * n + (0.03f - fin_propio) * g);
     }
 }
 
@@ -294,6 +402,7 @@ void Tramo::mallar_capas(motor::malla::Malla& malla) const {
         revoco::mallar(capas[i], trazo, borde, malla);
         if (i == 0 && espalda_desde) dar_espalda(malla, v0, i0, *espalda_desde - capas[i].hundido);
     }
+    malla.juntar(vueltas);
 }
 
 void Tramo::dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t i0, float desde) {
@@ -349,6 +458,7 @@ void Tramo::dar_espalda(motor::malla::Malla& malla, std::size_t v0, std::size_t 
 
 void Tramo::revestir() {
     capas.clear();
+    vueltas = {};
     espalda_desde.reset();
     const float fuera = muro.fuera.value_or(1.0f) < 0.0f ? -1.0f : 1.0f;
     std::vector<Agujero> agujeros;
@@ -356,18 +466,23 @@ void Tramo::revestir() {
     if (con_revoco && !sin_revoco) poner_sueltas(*this, fuera, agujeros, por_hilada);
     if (!con_revoco) return;
 
-    cerrar_esquinas(*this, fuera);
+    const std::vector<SinEsquina> sin_esquina = cerrar_esquinas(*this, fuera);
 
-    // Rows: the courses', finer where a bare patch is near, then more up to the highest top.
+    // Rows: the courses', finer where a bare patch is near or where a course lies between two
+    // loose stones' holes, then more up to the highest top.
     std::vector<revoco::Hilada> cursos;
     cursos.reserve(hiladas.size());
     for (const Hilada& h : hiladas) cursos.push_back({h.y, h.h});
-    const auto hay_calva = [this](float y0, float y1) {
-        return std::any_of(calvas.begin(), calvas.end(), [&](const revoco::Calva& c) {
-            return c.altura - c.medio_alto - 0.2f < y1 && y0 < c.altura + c.medio_alto + 0.2f;
-        });
+    const std::vector<float> entre = entre_sueltas(*this, agujeros, por_hilada);
+    const auto partir = [this, &entre](float y0, float y1) {
+        return std::any_of(calvas.begin(), calvas.end(),
+                           [&](const revoco::Calva& c) {
+                               return c.altura - c.medio_alto - 0.2f < y1 &&
+                                      y0 < c.altura + c.medio_alto + 0.2f;
+                           }) ||
+               std::find(entre.begin(), entre.end(), y0) != entre.end();
     };
-    std::vector<revoco::Fila> filas = revoco::filas(cursos, hay_calva);
+    std::vector<revoco::Fila> filas = revoco::filas(cursos, partir);
     const float cima = hiladas.empty() ? 0.0f : hiladas.back().cima();
     if (coronacion_maxima > cima + 0.01f) {
         const float partes =
@@ -421,10 +536,13 @@ void Tramo::revestir() {
         return;
     }
 
-    // The plaster coat, its edges turned in to the wall.
+    // The plaster coat, its edges turned in to the wall, and its returns round the corners that
+    // no stone closes.
     capa(medio_grosor - 0.01f, filas, ini, fin_revoco, medio_grosor + 0.018f,
          color_revoco(muro.revoco), 1.0f,
          [&cob](float s, float y, std::uint32_t k) { return cob.revocado(s, y, k); });
+    volver_esquinas(*this, sin_esquina, fuera, medio_grosor + 0.018f,
+                    motor::mates::srgb_a_lineal(color_revoco(muro.revoco)), vueltas);
 
     // Mortar behind its holes, only where holes may be: around the openings, the ends of a side,
     // the bare patches, each loose stone, the bare base and the band courses.

@@ -5,9 +5,12 @@
 #include "muros/revocar.hpp"
 #include "muros/tramo.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace muros {
 namespace {
@@ -344,6 +347,121 @@ TEST(Revocar, LaCimaDePiedraDesnudaNoEnsenaEspaldas) {
                 }
         EXPECT_EQ(espaldas, 0u) << "of " << rayos_lanzados << " rays";
     }
+}
+
+// A course lying between two loose stones' holes, one in the course below and one in the course
+// above, keeps the strip of plaster between them: the coat's rows are not so coarse that the
+// strip falls between them, leaving a slit through the wall between the two mortar backings
+// (a plastered wall is a shell, whose inside would show there). Rays into the face there,
+// level and from above, each meet a stone, the coat or its mortar, and from the front.
+TEST(Revocar, EntreDosSueltasQuedaElRevoco) {
+    static const motor::piezas::Kit kit = kit::piedras(16, 2026);
+    // Seeds of the test side whose loose stones sandwich a course, and the middle of that strip.
+    const struct {
+        std::uint64_t semilla;
+        float x, y;
+    } casos[] = {{3, 3.23f, 2.22f}, {30, 2.91f, 2.23f}, {94, 4.67f, 2.41f}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.semilla);
+        Muro m = lado_de_casa(6.0f, 4.0f);
+        m.semilla = c.semilla;
+        const Generado g = generar(m, 16, sin_camino);
+        const Rayos rayos(kit, g, {c.x - 0.8f, c.y - 0.7f, -1.0f}, {c.x + 0.8f, c.y + 0.7f, 1.0f});
+        std::size_t malos = 0, rayos_lanzados = 0;
+        for (const float grados : {0.0f, 12.0f})
+            for (const float ladeo : {-0.3f, 0.0f, 0.3f}) {
+                // The plaster is on +z; the eye looks towards -z.
+                const float a = grados * motor::mates::PI / 180.0f;
+                const glm::vec3 d = glm::normalize(glm::vec3(ladeo, -std::tan(a), -1.0f));
+                for (float y = c.y - 0.2f; y <= c.y + 0.2f; y += 0.01f)
+                    for (float x = c.x - 0.3f; x <= c.x + 0.3f; x += 0.01f) {
+                        const glm::vec3 en{x, y, 0.3f};
+                        const Impacto h = rayos.lanzar(en - 0.6f * d, d);
+                        malos += h.cosa == Cosa::Nada || h.espalda;
+                        ++rayos_lanzados;
+                    }
+            }
+        EXPECT_EQ(malos, 0u) << "of " << rayos_lanzados << " rays";
+    }
+}
+
+// A building whose short sides are gables, each redrawn as its own straight run whose top line
+// rises from the eaves at its corners (as buildings lay them): past the stroke's ends the line
+// drops below the top course of the eaves, that course of the gable stops short of the corner,
+// and the corner stone it was to lay there is laid by neither side. The corner is closed all the
+// same: looking at it along either face, below the eaves, no back face shows (no ray meets one
+// whose neighbour 2 mm aside meets one too).
+TEST(Revocar, EsquinaSinPiedraDeNingunLadoSeCierra) {
+    static const motor::piezas::Kit kit = kit::piedras(16, 2026);
+    const std::vector<glm::vec2> planta{{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+    const float alto = 4.0f;
+    Muro m = Muro::por(planta, 11, alto);
+    m.cerrado = true;
+    m.tope = alto;
+    m.fuera = -1.0f;
+    std::vector<Muro> lados = m.lados();
+    ASSERT_EQ(lados.size(), 4u);
+    for (const std::size_t i : {1u, 3u}) {
+        Muro& l = lados[i];
+        const glm::vec2 a = l.puntos.front(), b = l.puntos.back();
+        l.puntos.clear();
+        l.alturas.clear();
+        for (int j = 0; j <= 60; ++j) {
+            const float d = 6.0f * static_cast<float>(j) / 60.0f;
+            l.puntos.push_back(a + (b - a) * (d / 6.0f));
+            l.alturas.push_back(alto + 0.17f + 0.78f * std::min(d, 6.0f - d));
+        }
+    }
+    // The gable starting at (10, 0) lays no corner stone in a course of the eaves where it was
+    // to (even courses lay theirs at the start).
+    {
+        Tramo t(lados[1], 16, sin_camino, sin_edificios);
+        ASSERT_TRUE(t.hasta(Fase::revocar));
+        bool falta = false;
+        for (std::size_t k = 0; k < t.hiladas.size() && t.hiladas[k].y < t.techo - 0.001f; k += 2)
+            falta = falta || !t.esquinas_lado[k].largo_inicio;
+        ASSERT_TRUE(falta);
+    }
+    Generado g;
+    for (const Muro& l : lados) g.juntar(generar(l, 16, sin_camino));
+
+    std::size_t espaldas = 0, rayos_lanzados = 0;
+    // The corners where the gables start: (10, 0) and (0, 6); outwards from the building.
+    for (const auto& [esquina, fuera] : {std::pair{glm::vec2(10, 0), glm::vec2(1, -1)},
+                                         std::pair{glm::vec2(0, 6), glm::vec2(-1, 1)}}) {
+        const glm::vec3 c{esquina.x + 0.25f * fuera.x, alto - 0.15f, esquina.y + 0.25f * fuera.y};
+        const Rayos rayos(kit, g, c - glm::vec3(1.0f, 0.6f, 1.0f), c + glm::vec3(1.0f, 0.6f, 1.0f));
+        const float base = std::atan2(fuera.y, fuera.x);
+        for (float rumbo = -80.0f; rumbo <= 80.0f; rumbo += 20.0f)
+            for (const float grados : {0.0f, 10.0f}) {
+                const float a = base + rumbo * motor::mates::PI / 180.0f;
+                const float e = grados * motor::mates::PI / 180.0f;
+                const glm::vec3 d =
+                    -glm::vec3(std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e));
+                const glm::vec3 u = glm::normalize(glm::cross(d, glm::vec3(0, 1, 0)));
+                const glm::vec3 v = glm::cross(u, d);
+                for (float i = -0.3f; i <= 0.3f; i += 0.01f)
+                    for (float j = -0.12f; j <= 0.12f; j += 0.01f) {
+                        const glm::vec3 o = c + i * u + j * v - d;
+                        // Only rays that meet the walls through their faces: where they enter
+                        // the outline grown by half the wall, they are below the eaves' top (a
+                        // roof covers the rest).
+                        float t0 = 0.0f, t1 = motor::mates::MAX;
+                        for (const int k : {0, 2}) {
+                            const float lo = -0.27f, hi = k == 0 ? 10.27f : 6.27f;
+                            float ta = (lo - o[k]) / d[k], tb = (hi - o[k]) / d[k];
+                            if (ta > tb) std::swap(ta, tb);
+                            t0 = std::max(t0, ta);
+                            t1 = std::min(t1, tb);
+                        }
+                        if (t0 > t1 || (o + t0 * d).y > alto - 0.04f) continue;
+                        espaldas +=
+                            rayos.lanzar(o, d).espalda && rayos.lanzar(o + 0.002f * u, d).espalda;
+                        ++rayos_lanzados;
+                    }
+            }
+    }
+    EXPECT_EQ(espaldas, 0u) << "of " << rayos_lanzados << " rays";
 }
 
 } // namespace

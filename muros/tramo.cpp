@@ -114,6 +114,8 @@ Cabida Tramo::cabida() const {
         c.revoco_vertices += r.vertices;
         c.revoco_indices += r.indices;
     }
+    c.revoco_vertices += vueltas.vertices.size();
+    c.revoco_indices += vueltas.indices.size();
     c.recorrido = resultado.recorrido.size();
     c.vanos = vanos.size();
     return c;

@@ -355,6 +355,9 @@ public:
 
     std::vector<std::optional<Seccion>> secciones; // of all core passes, each after a gap
     std::vector<revoco::Rejilla> capas;            // plaster coats in the order laid
+    // Plastered: flat returns of the coat round the corners whose corner stone neither side laid
+    // in some course, meshed after the coats.
+    motor::malla::Malla vueltas;
     // Bare stone: the height from which the mortar coat gets a back (the top course's base).
     std::optional<float> espalda_desde;
 
