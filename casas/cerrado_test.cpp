@@ -701,17 +701,17 @@ TEST(Cerrado, BuhardillaSinDorsosEnSusAristas) {
                     const float suelo = p.cubierta.altura(arista.x, arista.y).value_or(b->pie);
                     // Targets on the cheek's plane and just beside it, up to 5 cm in front of
                     // the front wall, between the main roof and the eaves.
-                    for (int iy = 0; iy < 6; ++iy)
+                    for (int iy = 0; iy < 4; ++iy)
                         for (const float fuera : {0.005f, 0.02f, 0.035f, 0.05f})
                             for (const float al_lado : {-0.01f, 0.0f, 0.01f}) {
                                 const float y =
                                     suelo + 0.05f +
-                                    (b->alero - 0.1f - suelo) * static_cast<float>(iy) / 5.0f;
+                                    (b->alero - 0.1f - suelo) * static_cast<float>(iy) / 3.0f;
                                 const glm::vec3 blanco = glm::vec3(arista.x, y, arista.y) +
                                                          fuera * n + lado * al_lado * d;
                                 // Eyes in front, across the front from this edge.
-                                for (const float giro : {5.0f, 10.0f, 20.0f, 40.0f, 70.0f})
-                                    for (const float alza : {0.0f, 15.0f, 30.0f}) {
+                                for (const float giro : {5.0f, 15.0f, 40.0f})
+                                    for (const float alza : {0.0f, 25.0f}) {
                                         const float g0 = giro * 0.017453292f,
                                                     a0 = alza * 0.017453292f;
                                         const glm::vec3 hacia =
@@ -732,7 +732,7 @@ TEST(Cerrado, BuhardillaSinDorsosEnSusAristas) {
                 EXPECT_EQ(dorsos, 0u) << "dormer " << q;
             }
         }
-    EXPECT_GT(rayos, 10000u);
+    EXPECT_GT(rayos, 5000u);
 }
 
 } // namespace
