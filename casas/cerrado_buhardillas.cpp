@@ -15,15 +15,13 @@ namespace {
 
 using motor::mates::menor_total;
 
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 constexpr float PI = 3.14159265f;
 // Depth steps tried for one dormer, and courses of one front: far beyond a real roof.
 constexpr std::int64_t FONDOS_MAX = 1 << 14;
 constexpr std::int64_t HILADAS_MAX = 512;
 
-glm::vec3 en_alto(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
+using motor::mates::en_alto;
 
 glm::vec3 plano(glm::vec2 v) {
     return {v.x, 0.0f, v.y};
