@@ -14,7 +14,7 @@ using muros::azar::Azar;
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 
 // v turned by angle a about +y (right-handed: +x towards −z).
 glm::vec3 girar(glm::vec3 v, float co, float si) {

@@ -14,7 +14,7 @@ using motor::mates::acotar;
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 
 float suave(float x) {
     const float t = acotar(x, 0.0f, 1.0f);

@@ -59,16 +59,14 @@ namespace {
 
 using motor::mates::menor_total;
 
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 constexpr float LADEO = 0.025f;
 // Rows and stones of one `hiladas` call: far beyond a real storey, small enough that no hostile
 // measure can exhaust memory.
 constexpr std::int64_t FILAS_MAX = 256;
 constexpr std::int64_t PIEDRAS_MAX = 1 << 16;
 
-glm::vec3 en_alto(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
+using motor::mates::en_alto;
 
 // Heights and thickness a storey can be built from.
 bool valido(const Encargo& e) {

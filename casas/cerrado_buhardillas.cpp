@@ -15,15 +15,13 @@ namespace {
 
 using motor::mates::menor_total;
 
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 constexpr float PI = 3.14159265f;
 // Depth steps tried for one dormer, and courses of one front: far beyond a real roof.
 constexpr std::int64_t FONDOS_MAX = 1 << 14;
 constexpr std::int64_t HILADAS_MAX = 512;
 
-glm::vec3 en_alto(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
+using motor::mates::en_alto;
 
 glm::vec3 plano(glm::vec2 v) {
     return {v.x, 0.0f, v.y};
@@ -278,10 +276,12 @@ std::optional<Buhardilla> Buhardillas::buhardilla(std::uint64_t q, float s, Gene
                            {ARRIBA, ARRIBA, ARRIBA, ARRIBA}, 0.9f * pared);
         }
 
-        // The cheeks.
-        const float largo = d + 0.12f;
+        // The cheeks, from the front wall's corners back to d + 0.12 behind c. They start at the
+        // front wall, not at c: on a bare-stone dormer the wall stands fb behind c, and a cheek
+        // running on in front of it would show its inner side to a viewer across the front.
+        const float largo = d + 0.12f - atras;
         for (const float lado : {-1.0f, 1.0f}) {
-            const glm::vec2 esquina = c + lado * dir * medio;
+            const glm::vec2 esquina = frente + lado * dir * medio;
             const glm::vec3 nl = lado * d3;
             for (int j = 0; j < 10; ++j) {
                 const glm::vec2 q0 = esquina - n * (largo * static_cast<float>(j) / 10.0f);

@@ -2,6 +2,8 @@
 #include "casas/cerrado.hpp"
 #include "casas/edificio.hpp"
 #include "motor/mates.hpp"
+#include "muros/kit.hpp"
+#include "tejados/plantas_test.hpp"
 
 #include <algorithm>
 #include <array>
@@ -659,6 +661,78 @@ TEST(Cerrado, BuhardillaSobreElTejado) {
         }
     EXPECT_GT(vistas, 10u);
     EXPECT_GT(con_ventana, 5u);
+}
+
+TEST(Cerrado, BuhardillaSinDorsosEnSusAristas) {
+    // Seen from in front, from either side, the vertical edges where a dormer's front meets its
+    // cheeks show no face from behind: a cheek may not stand out in front of the front wall,
+    // where its inner side would face a viewer across the front.
+    static const motor::piezas::Kit kit = muros::kit::piedras(16, 2026);
+    std::size_t rayos = 0;
+    for (const Forma& f : formas())
+        for (const bool revoco : {true, false}) {
+            SCOPED_TRACE(f.nombre);
+            SCOPED_TRACE(revoco);
+            Piso_ p = piso_de(f.edificio, revoco);
+            p.encargo.cubierta = &p.cubierta;
+            const std::optional<remate::Lazo> lazo =
+                remate::Lazo::nuevo(p.encargo.puntos, p.encargo.es_esquina);
+            ASSERT_TRUE(lazo);
+            const Corona c = Corona::de(f.edificio.alto);
+            const float T = 0.25f + c.niveles.back().vuelo_total;
+            const Buhardillas bs = Buhardillas::de(p.encargo, *lazo, c.medidas.escala, T);
+            remate::Azar azar{p.encargo.semilla};
+            const std::vector<float> sitios =
+                sitios_de_buhardillas(*lazo, c.niveles.size(), T, {}, azar);
+            for (std::size_t q = 0; q < sitios.size(); ++q) {
+                Generado g;
+                const std::optional<Buhardilla> b = bs.buhardilla(q, sitios[q], g);
+                if (!b) continue;
+                tejados::rayos::Rayos r;
+                r.poner(g.malla, 0);
+                r.poner(kit, g.piedras, 1);
+                const glm::vec3 n{b->fuera.x, 0.0f, b->fuera.y},
+                    d{b->direccion.x, 0.0f, b->direccion.y};
+                const glm::vec2 frente = b->centro - b->atras * b->fuera;
+                const float medio = b->ancho / 2.0f;
+                std::size_t dorsos = 0;
+                for (const float lado : {-1.0f, 1.0f}) {
+                    const glm::vec2 arista = frente + lado * medio * b->direccion;
+                    const float suelo = p.cubierta.altura(arista.x, arista.y).value_or(b->pie);
+                    // Targets on the cheek's plane and just beside it, up to 5 cm in front of
+                    // the front wall, between the main roof and the eaves.
+                    for (int iy = 0; iy < 4; ++iy)
+                        for (const float fuera : {0.005f, 0.02f, 0.035f, 0.05f})
+                            for (const float al_lado : {-0.01f, 0.0f, 0.01f}) {
+                                const float y =
+                                    suelo + 0.05f +
+                                    (b->alero - 0.1f - suelo) * static_cast<float>(iy) / 3.0f;
+                                const glm::vec3 blanco = glm::vec3(arista.x, y, arista.y) +
+                                                         fuera * n + lado * al_lado * d;
+                                // Eyes in front, across the front from this edge.
+                                for (const float giro : {5.0f, 15.0f, 40.0f})
+                                    for (const float alza : {0.0f, 25.0f}) {
+                                        const float g0 = giro * 0.017453292f,
+                                                    a0 = alza * 0.017453292f;
+                                        const glm::vec3 hacia =
+                                            std::cos(a0) *
+                                                (std::cos(g0) * n - lado * std::sin(g0) * d) +
+                                            std::sin(a0) * glm::vec3(0.0f, 1.0f, 0.0f);
+                                        const glm::vec3 ojo = blanco + 6.0f * hacia;
+                                        ++rayos;
+                                        if (!tejados::rayos::dorso_firme(r, ojo, -hacia)) continue;
+                                        const tejados::rayos::Golpe h = r.lanzar(ojo, -hacia);
+                                        const glm::vec3 x = ojo - h.t * hacia;
+                                        // The main roof hides what lies below it.
+                                        if (x.y > p.cubierta.altura(x.x, x.z).value_or(-1e9f))
+                                            ++dorsos;
+                                    }
+                            }
+                }
+                EXPECT_EQ(dorsos, 0u) << "dormer " << q;
+            }
+        }
+    EXPECT_GT(rayos, 5000u);
 }
 
 } // namespace

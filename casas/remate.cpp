@@ -35,9 +35,7 @@ glm::vec3 junta(const muros::piedra::Piedra& p) {
     return motor::mates::srgb_a_lineal(p.banda);
 }
 
-glm::vec3 en_alto(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
+using motor::mates::en_alto;
 
 // The outward unit vector at a ring point: its mitre's direction, or the segment's left normal
 // when the mitre has no length.

@@ -13,14 +13,12 @@ namespace casas::remate {
 
 namespace {
 
-constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+using motor::mates::ARRIBA;
 // Courses in one `hiladas` call, and stones on one side of a row: far beyond a real crown.
 constexpr std::int64_t HILADAS_MAX = 256;
 constexpr std::int64_t SILLARES_MAX = 1 << 16;
 
-glm::vec3 en_alto(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
+using motor::mates::en_alto;
 
 } // namespace
 

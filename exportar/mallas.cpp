@@ -17,7 +17,7 @@ using motor::mates::normalizar_o;
 
 namespace {
 
-constexpr glm::vec3 ARRIBA(0.0f, 1.0f, 0.0f);
+using motor::mates::ARRIBA;
 
 // The six projection frames of the box projection: the texture's u and v axes in space.
 struct Marco {

@@ -25,6 +25,14 @@ inline constexpr float DOS_PI = 2.0f * PI;
 
 // --- vectors -------------------------------------------------------------------------------------
 
+// The world's up: +y; the ground is the plane y = 0 with plan points (x, z).
+inline constexpr glm::vec3 ARRIBA{0.0f, 1.0f, 0.0f};
+
+// The plan point p = (x, z) lifted to height y: (x, y, z).
+inline glm::vec3 en_alto(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
+
 // The 2D cross product u.x·v.y − u.y·v.x: positive when v turns from +x towards +z of u.
 inline float cruz(glm::vec2 u, glm::vec2 v) {
     return u.x * v.y - u.y * v.x;

@@ -195,8 +195,10 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
 
     // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
+    const std::uint32_t lado = std::clamp(depurar.lado_sombra, 256u, LADO_SOMBRA);
+    r.sombras.texeles = static_cast<float>(lado);
     r.sombra = d.crear_textura({"sombra",
-                                {LADO_SOMBRA, LADO_SOMBRA, 5},
+                                {lado, lado, 5},
                                 1,
                                 1,
                                 FORMATO_SOMBRA,

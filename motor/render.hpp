@@ -265,6 +265,9 @@ struct Depuracion {
     // show a back face the output is pure magenta (1, 0, 1), past fog, bloom, depth of field and
     // the tone curve: a hole in a closed shell or a triangle wound the wrong way stands out.
     bool caras_traseras = false;
+    // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
+    // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
+    std::uint32_t lado_sombra = LADO_SOMBRA;
 };
 
 class Renderizador : public Receptor {
@@ -337,7 +340,7 @@ public:
 
     // --- long-lived objects ---
     gpu::Bufer marco;                       // "marco", 752 bytes
-    gpu::Textura sombra;                    // "sombra", 5 × 4096² Depth16Unorm
+    gpu::Textura sombra;                    // "sombra", 5 layers of lado_sombra² Depth16Unorm
     gpu::Vista sombra_vista;                // all layers, 2D array
     std::array<gpu::Vista, 5> sombra_capas; // one per cascade
     gpu::Muestreador muestreo_sombra;       // "sombra", less-or-equal comparison

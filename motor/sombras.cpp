@@ -54,7 +54,7 @@ std::array<bool, 5> Sombras::ajustar(const camara::Camara& camara, glm::vec3 sol
         const glm::vec3 lado =
             mates::normalizar_o(glm::cross(adelante, arriba), {1.0f, 0.0f, 0.0f});
         const glm::vec3 arriba2 = glm::cross(lado, adelante);
-        const float texel = 2.0f * r / TEXELES;
+        const float texel = 2.0f * r / texeles;
         const float hondo = r + b;
 
         // Right-handed look-at (rows: side, up, −forward), then the snapped translation.

@@ -20,7 +20,7 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float DOS_PI = 6.28318530717959f;
 constexpr float GRADO = 0.017453292f;
-constexpr glm::vec3 ARRIBA(0.0f, 1.0f, 0.0f);
+using motor::mates::ARRIBA;
 
 // The wood colour every piece draws: tone, mix, brightness, in that order.
 glm::vec3 color(Azar& azar) {

@@ -140,7 +140,7 @@ std::string no_finito(const Escena& e) {
 
 Pintor::Pintor(const Gpu& gpu, std::uint32_t ancho, std::uint32_t alto)
     : gpu_(gpu), ancho_(ancho), alto_(alto),
-      r_(motor::render::Renderizador::nuevo(gpu, Formato::Rgba8UnormSrgb, {true})) {
+      r_(motor::render::Renderizador::nuevo(gpu, Formato::Rgba8UnormSrgb, {true, 1024})) {
     r_.poner_suelo(gpu_, motor::escena::prado(LADO_PRADO), 1280, -80.0f, -80.0f, 160.0f);
 
     const Dispositivo& d = gpu_.dispositivo;

@@ -15,9 +15,7 @@ namespace {
 using glm::vec2;
 namespace r = recetas;
 
-float f(int i) {
-    return static_cast<float>(i);
-}
+using recetas::f;
 
 // The house of the "huecos" scene, at the origin, 8 m by 6 m.
 constexpr std::array<vec2, 4> CASA{{{-4.0f, -3.0f}, {4.0f, -3.0f}, {4.0f, 3.0f}, {-4.0f, 3.0f}}};

@@ -18,9 +18,7 @@ namespace r = recetas;
 
 constexpr float PI = 3.14159265f;
 
-float f(int i) {
-    return static_cast<float>(i);
-}
+using recetas::f;
 
 // 64 points round `centro`, point k at angle 2πk/64 and distance `radio(angle)`.
 template <class Radio>

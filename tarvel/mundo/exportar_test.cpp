@@ -300,11 +300,11 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
 // the ctests of the label "escenas_exportadas", which build each as the program does, export it,
 // pass the file to the glTF validator and, for a few, export it again on one core and compare the
 // bytes; disabled in the plain test run.
-struct Escena {
+struct EscenaExportada {
     const char* clave;
     const char* nombre;
 };
-const Escena ESCENAS[] = {
+const EscenaExportada ESCENAS[] = {
     {"demo", "demo"},
     {"arco", "arco"},
     {"casa", "casa"},
@@ -329,11 +329,11 @@ const Escena ESCENAS[] = {
     {"colores:", "colores"},
 };
 
-void PrintTo(const Escena& e, std::ostream* os) {
+void PrintTo(const EscenaExportada& e, std::ostream* os) {
     *os << e.clave;
 }
 
-class ExportarEscena : public ::testing::TestWithParam<Escena> {};
+class ExportarEscena : public ::testing::TestWithParam<EscenaExportada> {};
 
 // The scene written to muestras/{nombre}.glb, as the program's export mode writes it.
 TEST_P(ExportarEscena, DISABLED_AlArchivo) {

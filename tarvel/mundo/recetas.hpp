@@ -18,6 +18,11 @@ namespace tarvel::mundo::recetas {
 // Wall height of a drawn stroke, metres.
 inline constexpr float ALTO_TRAZO = 1.1f;
 
+// A loop counter as a float, for the recipes' positions and angles.
+inline float f(int i) {
+    return static_cast<float>(i);
+}
+
 // A free wall: the stroke at height `alto`, its heights replaced by `alturas` when that is not
 // empty (one per point), simplified and appended. The answer is its index.
 std::size_t muro_libre(Mundo& mundo, std::vector<glm::vec2> puntos, std::uint64_t semilla,
