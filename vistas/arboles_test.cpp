@@ -59,16 +59,24 @@ TEST_F(PruebaArboles, CuatroAlturas) {
         r.paleta = 1;
         poner_en(rosa, r.generar());
     }
-    retratar(e, {{"vista_arboles.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 0.0f, 6.0f, 50.0f}},
-                 {"vista_arboles_detras.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 180.0f, 6.0f, 50.0f}},
-                 {"vista_arboles_encima.png", {{10.5f, 3.0f, 0.0f}, 22.0f, 20.0f, 60.0f, 50.0f}}});
-    retratar(verde6, {{"vista_arbol_copa.png", {{11.5f, 4.2f, 0.0f}, 9.0f, 30.0f, 10.0f, 50.0f}},
-                      {"vista_arbol_pie.png", {{11.5f, 0.4f, 0.0f}, 2.5f, 60.0f, 20.0f, 50.0f}}});
+    // The crowns' opaque cores fold over at some silhouettes and show a sliver of their inside.
+    const float pliegues = 0.05f;
+    retratar(e,
+             {{"vista_arboles.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 0.0f, 6.0f, 50.0f}},
+              {"vista_arboles_detras.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 180.0f, 6.0f, 50.0f}},
+              {"vista_arboles_encima.png", {{10.5f, 3.0f, 0.0f}, 22.0f, 20.0f, 60.0f, 50.0f}}},
+             pliegues);
+    retratar(verde6,
+             {{"vista_arbol_copa.png", {{11.5f, 4.2f, 0.0f}, 9.0f, 30.0f, 10.0f, 50.0f}},
+              {"vista_arbol_pie.png", {{11.5f, 0.4f, 0.0f}, 2.5f, 60.0f, 20.0f, 50.0f}}},
+             pliegues);
     retratar(desnudos,
              {{"vista_arboles_ramas.png", {{8.0f, 2.2f, 0.0f}, 9.0f, 20.0f, 8.0f, 50.0f}},
               {"vista_arbol_ramas.png", {{20.0f, 3.8f, 0.0f}, 9.5f, 300.0f, 12.0f, 50.0f}}});
-    retratar(e, {{"vista_arbol_cima.png", {{20.0f, 7.4f, 0.0f}, 4.5f, 0.0f, 25.0f, 50.0f}}});
-    retratar(rosa, {{"vista_arboles_rosa.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 0.0f, 6.0f, 50.0f}}});
+    retratar(e, {{"vista_arbol_cima.png", {{20.0f, 7.4f, 0.0f}, 4.5f, 0.0f, 25.0f, 50.0f}}},
+             pliegues);
+    retratar(rosa, {{"vista_arboles_rosa.png", {{10.5f, 3.5f, 0.0f}, 21.0f, 0.0f, 6.0f, 50.0f}}},
+             pliegues);
 }
 
 } // namespace

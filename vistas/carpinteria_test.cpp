@@ -147,13 +147,16 @@ TEST_F(PruebaCarpinteria, VentanasYPuertasEnMuroRecto) {
          {8.0f, 0.0f}},
         [](const muros::VanoPuesto& v) { return motor::mates::perp(v.direccion); });
     if (HasFatalFailure()) return;
-    retratar(e,
-             {{"vista_carpinteria.png", {{0.0f, 1.6f, 0.0f}, 14.0f, 0.0f, 8.0f, 60.0f}},
-              {"vista_carpinteria_ventanas.png", {{-5.2f, 1.8f, 0.0f}, 5.0f, 12.0f, 6.0f, 55.0f}},
-              {"vista_carpinteria_puertas.png", {{5.0f, 1.3f, 0.0f}, 5.5f, 350.0f, 6.0f, 55.0f}},
-              {"vista_carpinteria_ventana.png", {{-3.9f, 1.5f, 0.0f}, 2.0f, 30.0f, 10.0f, 55.0f}},
-              {"vista_carpinteria_puerta.png", {{2.0f, 1.1f, 0.0f}, 2.6f, 330.0f, 8.0f, 55.0f}},
-              {"vista_carpinteria_detras.png", {{0.0f, 1.6f, 0.0f}, 12.0f, 180.0f, 10.0f, 60.0f}}});
+    retratar(
+        e,
+        {{"vista_carpinteria.png", {{0.0f, 1.6f, 0.0f}, 14.0f, 0.0f, 8.0f, 60.0f}},
+         {"vista_carpinteria_ventanas.png", {{-5.2f, 1.8f, 0.0f}, 5.0f, 12.0f, 6.0f, 55.0f}},
+         {"vista_carpinteria_puertas.png", {{5.0f, 1.3f, 0.0f}, 5.5f, 350.0f, 6.0f, 55.0f}},
+         {"vista_carpinteria_ventana.png", {{-3.9f, 1.5f, 0.0f}, 2.0f, 30.0f, 10.0f, 55.0f}},
+         {"vista_carpinteria_puerta.png", {{2.0f, 1.1f, 0.0f}, 2.6f, 330.0f, 8.0f, 55.0f}},
+         {"vista_carpinteria_detras.png", {{0.0f, 1.6f, 0.0f}, 12.0f, 180.0f, 10.0f, 60.0f}}},
+        // The window glass is one-sided, facing out: from behind a free wall it shows its back.
+        0.05f);
 }
 
 TEST_F(PruebaCarpinteria, VentanasYPuertasEnMuroCurvo) {

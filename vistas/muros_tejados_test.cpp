@@ -110,8 +110,10 @@ TEST_F(PruebaMurosYTejados, EdificioRevocadoConTejadoAVertientes) {
     poner_en(e, muro);
     poner_en(e, tejado);
     const float cima = cubierta.cima();
-    retratar(e, {{"vista_casa.png", {{5.0f, 3.0f, 3.0f}, 20.0f, 25.0f, 20.0f, 50.0f}},
-                 {"vista_casa_detras.png", {{5.0f, 3.0f, 3.0f}, 20.0f, 215.0f, 25.0f, 50.0f}},
+    // These walls have no joinery and the house no inside: through a window the far wall's
+    // plaster shows its back.
+    retratar(e, {{"vista_casa.png", {{5.0f, 3.0f, 3.0f}, 20.0f, 25.0f, 20.0f, 50.0f}}}, 0.002f);
+    retratar(e, {{"vista_casa_detras.png", {{5.0f, 3.0f, 3.0f}, 20.0f, 215.0f, 25.0f, 50.0f}},
                  {"vista_casa_alero.png", {{9.5f, 4.3f, 6.0f}, 4.0f, 40.0f, 10.0f, 50.0f}},
                  {"vista_casa_hastial.png", {{10.0f, 4.8f, 3.0f}, 6.0f, 100.0f, 12.0f, 50.0f}},
                  {"vista_casa_cumbre.png", {{5.0f, cima, 3.0f}, 3.0f, 60.0f, 35.0f, 50.0f}},

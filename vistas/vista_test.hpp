@@ -203,8 +203,8 @@ protected:
     }
 
     // Draws the scene once per view, saves each picture and checks it; `magenta` is the largest
-    // share of the subject allowed to show back faces.
-    void retratar(const Escena& e, const std::vector<Toma>& tomas, float magenta = 0.2f) {
+    // share of the subject allowed to show back faces: none unless a test says why.
+    void retratar(const Escena& e, const std::vector<Toma>& tomas, float magenta = 0.0f) {
         const std::string malo = no_finito(e);
         ASSERT_TRUE(malo.empty()) << "non-finite " << malo;
         for (const Toma& t : tomas) {
@@ -213,7 +213,7 @@ protected:
             ASSERT_TRUE(motor::png::guardar(t.archivo, {ANCHO, ALTO, rgba})) << t.archivo;
             EXPECT_GT(l.sujeto, 0.02f) << t.archivo;
             EXPECT_GT(l.brillo, 25.0f) << t.archivo;
-            EXPECT_LT(l.magenta, magenta) << t.archivo;
+            EXPECT_LE(l.magenta, magenta) << t.archivo;
             std::printf("%s: subject %.1f %%, brightness %.0f, back faces %.2f %%\n",
                         t.archivo.c_str(), 100.0f * l.sujeto, l.brillo, 100.0f * l.magenta);
             if (std::getenv("VISTAS_MIRAR")) decir_espaldas(e, t.camara, rgba);
