@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <glm/geometric.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -171,5 +172,41 @@ struct Huella {
         }
     }
 };
+
+// --- rays against triangles, for the CPU ray casters of the tests ----------------------------
+
+// Where a ray meets a triangle: its parameter along the ray, and whether it meets the triangle
+// from behind (the triangle winds clockwise seen from the ray's origin, as the GPU judges it).
+struct Corte {
+    float t;
+    bool espalda;
+};
+
+// How much a ray-triangle test forgives; every default is exact.
+struct Holguras {
+    float paralelo = 0.0f; // |determinant| at or below this: parallel to the plane, or degenerate
+    float borde = 0.0f;    // barycentric slack allowed past each edge
+    float cerca = 0.0f;    // a hit counts only at a parameter above this
+};
+
+// Möller–Trumbore: where the ray o + t·d meets the triangle a, a + e1, a + e2 (e1, e2 its two
+// edges from a), if it does at t > `h.cerca`. The direction need not be unit: t is in units of
+// d.
+inline std::optional<Corte> cortar(glm::vec3 o, glm::vec3 d, glm::vec3 a, glm::vec3 e1,
+                                   glm::vec3 e2, const Holguras& h = {}) {
+    const glm::vec3 p = glm::cross(d, e2);
+    const float det = glm::dot(e1, p);
+    if (!(std::abs(det) > h.paralelo)) return std::nullopt;
+    const float inv = 1.0f / det;
+    const glm::vec3 s = o - a;
+    const float u = glm::dot(s, p) * inv;
+    if (u < -h.borde || u > 1.0f + h.borde) return std::nullopt;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(d, q) * inv;
+    if (v < -h.borde || u + v > 1.0f + h.borde) return std::nullopt;
+    const float t = glm::dot(e2, q) * inv;
+    if (!(t > h.cerca)) return std::nullopt;
+    return Corte{t, det < 0.0f};
+}
 
 } // namespace motor::comprobar

@@ -2,6 +2,7 @@
 // a building's side, round walls, and a run generator taken up to a given phase.
 #pragma once
 
+#include "motor/comprobar_test.hpp"
 #include "motor/mates.hpp"
 #include "motor/piezas.hpp"
 #include "muros/generado.hpp"
@@ -155,20 +156,9 @@ public:
         Impacto mejor;
         const auto probar = [&](const Tri& tri, glm::vec3 o, glm::vec3 d, Cosa cosa,
                                 std::size_t cual) {
-            const glm::vec3 p = glm::cross(d, tri.e2);
-            const float det = glm::dot(tri.e1, p);
-            if (!(std::abs(det) > 1e-14f)) return;
-            const float inv = 1.0f / det;
-            const glm::vec3 s = o - tri.a;
-            const float u = glm::dot(s, p) * inv;
-            constexpr float E = 1e-5f;
-            if (u < -E || u > 1.0f + E) return;
-            const glm::vec3 q = glm::cross(s, tri.e1);
-            const float v = glm::dot(d, q) * inv;
-            if (v < -E || u + v > 1.0f + E) return;
-            const float t = glm::dot(tri.e2, q) * inv;
-            if (!(t > 1e-4f)) return;
-            const bool espalda = det < 0.0f;
+            const auto corte = motor::comprobar::cortar(o, d, tri.a, tri.e1, tri.e2, HOLGURAS);
+            if (!corte) return;
+            const auto [t, espalda] = *corte;
             const float holgura = 2e-5f + 1e-6f * t;
             if (t < mejor.t - holgura || (t <= mejor.t + holgura && mejor.espalda && !espalda))
                 mejor = {cosa, espalda, t, cual};
@@ -196,6 +186,10 @@ public:
     }
 
 private:
+    // Forgiving: a ray along the edge two triangles share meets at least one of them, and a hit
+    // within 0.1 mm of the origin does not count.
+    static constexpr motor::comprobar::Holguras HOLGURAS{1e-14f, 1e-5f, 1e-4f};
+
     struct Tri {
         glm::vec3 a, e1, e2;
     };

@@ -3,6 +3,7 @@
 // survive), and `Rayos`, which casts rays at a roof result on the CPU to find what a viewer sees.
 #pragma once
 
+#include "motor/comprobar_test.hpp"
 #include "motor/malla.hpp"
 #include "motor/mates.hpp"
 #include "motor/piezas.hpp"
@@ -385,13 +386,13 @@ private:
     }
 
     void cosa(const Cosa& c, glm::vec3 o, glm::vec3 d, Golpe& g) const {
-        float s;
-        bool dorso;
+        // Exact triangles: no slack past the edges, any hit ahead of the origin.
+        using motor::comprobar::cortar;
         if (c.malla == nullptr) {
             for (std::size_t i = c.primero; i < c.ultimo; ++i) {
                 const Tri& t = tris_[i];
-                if (cruza(o, d, t.a, t.b, t.c, s, dorso) && s < g.t)
-                    g = {s, dorso, c.fuente, t.indice};
+                if (const auto k = cortar(o, d, t.a, t.b - t.a, t.c - t.a); k && k->t < g.t)
+                    g = {k->t, k->espalda, c.fuente, t.indice};
             }
             return;
         }
@@ -402,11 +403,11 @@ private:
         if (!cruza_caja(ol, 1.0f / dl, glm::vec3(-0.501f), glm::vec3(0.501f), g.t)) return;
         const motor::malla::Malla& m = *c.malla;
         for (std::size_t k = 0; k + 2 < m.indices.size(); k += 3) {
-            if (cruza(ol, dl, m.vertices[m.indices[k]].posicion,
-                      m.vertices[m.indices[k + 1]].posicion, m.vertices[m.indices[k + 2]].posicion,
-                      s, dorso) &&
-                s < g.t)
-                g = {s, dorso != c.espejo, c.fuente, c.indice};
+            const glm::vec3 a = m.vertices[m.indices[k]].posicion;
+            if (const auto h = cortar(ol, dl, a, m.vertices[m.indices[k + 1]].posicion - a,
+                                      m.vertices[m.indices[k + 2]].posicion - a);
+                h && h->t < g.t)
+                g = {h->t, h->espalda != c.espejo, c.fuente, c.indice};
         }
     }
 
@@ -420,26 +421,6 @@ private:
             t1 = std::min(t1, b);
         }
         return t0 <= t1;
-    }
-
-    // Möller–Trumbore: the ray o + s·d meets triangle abc at s > 0; `dorso` when the triangle's
-    // counter-clockwise side faces away from the ray's origin.
-    static bool cruza(glm::vec3 o, glm::vec3 d, glm::vec3 a, glm::vec3 b, glm::vec3 c, float& s,
-                      bool& dorso) {
-        const glm::vec3 e1 = b - a, e2 = c - a;
-        const glm::vec3 p = glm::cross(d, e2);
-        const float det = glm::dot(e1, p);
-        if (det == 0.0f) return false;
-        const float inv = 1.0f / det;
-        const glm::vec3 q = o - a;
-        const float u = glm::dot(q, p) * inv;
-        if (u < 0.0f || u > 1.0f) return false;
-        const glm::vec3 r = glm::cross(q, e1);
-        const float v = glm::dot(d, r) * inv;
-        if (v < 0.0f || u + v > 1.0f) return false;
-        s = glm::dot(e2, r) * inv;
-        dorso = det < 0.0f;
-        return s > 0.0f;
     }
 
     std::vector<Tri> tris_;

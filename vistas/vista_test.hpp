@@ -11,6 +11,7 @@
 #include "casas/generada.hpp"
 #include "casas/remate.hpp"
 #include "motor/camara.hpp"
+#include "motor/comprobar_test.hpp"
 #include "motor/gpu.hpp"
 #include "motor/png.hpp"
 #include "muros/kit.hpp"
@@ -107,31 +108,20 @@ inline Mirada mirar(const Escena& e, const std::map<std::string, const motor::pi
                     const motor::camara::Rayo& r) {
     Mirada mejor;
     float mejor_t = 3.4e38f;
-    const auto probar = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 o, glm::vec3 d,
-                            float escala_t) -> std::optional<std::pair<float, bool>> {
-        const glm::vec3 e1 = b - a, e2 = c - a, p = glm::cross(d, e2);
-        const float det = glm::dot(e1, p);
-        if (!(std::abs(det) > 1e-14f)) return std::nullopt;
-        const glm::vec3 s = o - a;
-        const float u = glm::dot(s, p) / det;
-        if (u < 0.0f || u > 1.0f) return std::nullopt;
-        const glm::vec3 q = glm::cross(s, e1);
-        const float v = glm::dot(d, q) / det;
-        if (v < 0.0f || u + v > 1.0f) return std::nullopt;
-        const float t = glm::dot(e2, q) / det * escala_t;
-        if (!(t > 1e-4f)) return std::nullopt;
-        return std::pair{t, det < 0.0f};
+    // Exact edges; a hit within 0.1 mm of the eye does not count.
+    const auto probar = [](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 o, glm::vec3 d) {
+        return motor::comprobar::cortar(o, d, a, b - a, c - a, {1e-14f, 0.0f, 1e-4f});
     };
     for (std::size_t k = 0; k < e.mallas.size(); ++k) {
         const motor::malla::Malla& m = e.mallas[k];
         for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
             if (const auto g =
                     probar(m.vertices[m.indices[t]].posicion, m.vertices[m.indices[t + 1]].posicion,
-                           m.vertices[m.indices[t + 2]].posicion, r.origen, r.direccion, 1.0f);
-                g && g->first < mejor_t) {
-                mejor_t = g->first;
-                mejor = {"malla " + std::to_string(k), t / 3, g->second,
-                         r.origen + r.direccion * g->first};
+                           m.vertices[m.indices[t + 2]].posicion, r.origen, r.direccion);
+                g && g->t < mejor_t) {
+                mejor_t = g->t;
+                mejor = {"malla " + std::to_string(k), t / 3, g->espalda,
+                         r.origen + r.direccion * g->t};
             }
     }
     for (const auto& [nombre, lista] : e.piezas) {
@@ -150,11 +140,11 @@ inline Mirada mirar(const Escena& e, const std::map<std::string, const motor::pi
             for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3)
                 if (const auto g = probar(m.vertices[m.indices[t]].posicion,
                                           m.vertices[m.indices[t + 1]].posicion,
-                                          m.vertices[m.indices[t + 2]].posicion, o, d, 1.0f);
-                    g && g->first < mejor_t) {
-                    mejor_t = g->first;
-                    mejor = {nombre + " v" + std::to_string(p.variante), i, g->second != espejo,
-                             r.origen + r.direccion * g->first};
+                                          m.vertices[m.indices[t + 2]].posicion, o, d);
+                    g && g->t < mejor_t) {
+                    mejor_t = g->t;
+                    mejor = {nombre + " v" + std::to_string(p.variante), i, g->espalda != espejo,
+                             r.origen + r.direccion * g->t};
                 }
         }
     }
