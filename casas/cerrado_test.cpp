@@ -560,9 +560,11 @@ TEST(Cerrado, SitiosDeBuhardillas) {
     EXPECT_NEAR(t[0], 6.0f, 0.1f);
 }
 
-TEST(Cerrado, BuhardillaSobreElTejado) {
-    constexpr float PIZARRA = 0.026f; // a slate's thickness
-    std::size_t vistas = 0, con_ventana = 0;
+// Every dormer site of the test shapes, plastered and bare, handed to `hacer` with the storey,
+// its crown, whether it is plastered, the site's number, the dormer (none where the site takes
+// none) and what the dormer generated.
+template <class Hacer>
+void cada_buhardilla(Hacer hacer) {
     for (const Forma& f : formas())
         for (const bool revoco : {true, false}) {
             SCOPED_TRACE(f.nombre);
@@ -581,84 +583,92 @@ TEST(Cerrado, BuhardillaSobreElTejado) {
             for (std::size_t q = 0; q < sitios.size(); ++q) {
                 Generado g;
                 const std::optional<Buhardilla> b = bs.buhardilla(q, sitios[q], g);
-                if (!b) {
-                    EXPECT_TRUE(g.vacio());
-                    continue;
-                }
-                ++vistas;
-                EXPECT_EQ(g.buhardillas, 1u);
-                const glm::vec2 c2 = b->centro, n = b->fuera, d = b->direccion;
-                const float medio = b->ancho / 2.0f;
-                const auto roof = [&](glm::vec2 x) { return p.cubierta.altura(x.x, x.y); };
-                // Its eaves stand on the main roof at the front, and its back is buried in it.
-                for (const float lado : {-1.0f, 1.0f}) {
-                    const std::optional<float> h = roof(c2 + lado * medio * d);
-                    if (h) {
-                        EXPECT_GE(b->alero, *h - PIZARRA);
-                    }
-                }
-                const std::optional<float> atras = roof(c2 - b->fondo * n);
-                ASSERT_TRUE(atras);
-                EXPECT_GT(*atras, b->cubierta.altura((c2 - b->fondo * n).x, (c2 - b->fondo * n).y)
-                                      .value_or(b->alero));
-                // Its front wall is vertical: every vertex facing out lies on the line along the
-                // front b->atras behind c.
-                const glm::vec3 n3{n.x, 0.0f, n.y};
-                const glm::vec2 frente_en = c2 - b->atras * n;
-                std::size_t frente = 0;
-                for (const motor::malla::Vertice& v : g.malla.vertices) {
-                    if (glm::dot(v.normal, n3) < 0.999f) continue;
-                    ++frente;
-                    EXPECT_NEAR(
-                        motor::mates::cruz(glm::vec2(v.posicion.x, v.posicion.z) - frente_en, d),
+                hacer(p, c, revoco, q, b, g);
+            }
+        }
+}
+
+TEST(Cerrado, BuhardillaSobreElTejado) {
+    constexpr float PIZARRA = 0.026f; // a slate's thickness
+    std::size_t vistas = 0, con_ventana = 0;
+    cada_buhardilla([&](const Piso_& p, const Corona& c, bool revoco, std::size_t,
+                        const std::optional<Buhardilla>& b, const Generado& g) {
+        if (!b) {
+            EXPECT_TRUE(g.vacio());
+            return;
+        }
+        ++vistas;
+        EXPECT_EQ(g.buhardillas, 1u);
+        const glm::vec2 c2 = b->centro, n = b->fuera, d = b->direccion;
+        const float medio = b->ancho / 2.0f;
+        const auto roof = [&](glm::vec2 x) { return p.cubierta.altura(x.x, x.y); };
+        // Its eaves stand on the main roof at the front, and its back is buried in it.
+        for (const float lado : {-1.0f, 1.0f}) {
+            const std::optional<float> h = roof(c2 + lado * medio * d);
+            if (h) {
+                EXPECT_GE(b->alero, *h - PIZARRA);
+            }
+        }
+        const std::optional<float> atras = roof(c2 - b->fondo * n);
+        ASSERT_TRUE(atras);
+        EXPECT_GT(
+            *atras,
+            b->cubierta.altura((c2 - b->fondo * n).x, (c2 - b->fondo * n).y).value_or(b->alero));
+        // Its front wall is vertical: every vertex facing out lies on the line along the
+        // front b->atras behind c.
+        const glm::vec3 n3{n.x, 0.0f, n.y};
+        const glm::vec2 frente_en = c2 - b->atras * n;
+        std::size_t frente = 0;
+        for (const motor::malla::Vertice& v : g.malla.vertices) {
+            if (glm::dot(v.normal, n3) < 0.999f) continue;
+            ++frente;
+            EXPECT_NEAR(motor::mates::cruz(glm::vec2(v.posicion.x, v.posicion.z) - frente_en, d),
                         0.0f, 1e-4f);
-                }
-                EXPECT_GT(frente, 0u);
-                EXPECT_FALSE(g.tejado.piezas.empty());
-                // The front: 7 voussoirs and jambs when plastered; facing stones clear of the
-                // opening when bare.
+        }
+        EXPECT_GT(frente, 0u);
+        EXPECT_FALSE(g.tejado.piezas.empty());
+        // The front: 7 voussoirs and jambs when plastered; facing stones clear of the
+        // opening when bare.
+        if (b->recto > 0.0f) {
+            ++con_ventana;
+            EXPECT_GE(b->radio, 0.18f);
+            ASSERT_GE(g.piedras.size(), 7u);
+            // Joinery needs a frame of some height (a very low one gets none).
+            if (b->recto >= 0.3f) {
+                EXPECT_FALSE(g.carpinteria.piezas.empty());
+            }
+            // The fanlight faces out.
+            const auto& m = g.carpinteria.malla;
+            for (std::size_t i = m.indices.size() - 36; i < m.indices.size(); i += 3) {
+                const glm::vec3 a = m.vertices[m.indices[i]].posicion;
+                const glm::vec3 e = glm::cross(m.vertices[m.indices[i + 1]].posicion - a,
+                                               m.vertices[m.indices[i + 2]].posicion - a);
+                EXPECT_GT(glm::dot(e, n3), 0.0f);
+            }
+        }
+        const float k = c.medidas.escala;
+        const float arranque = b->alfeizar + b->recto;
+        if (revoco) {
+            const std::size_t jambas =
+                b->recto > 0.0f
+                    ? static_cast<std::size_t>(
+                          2 * std::max<std::int64_t>(
+                                  motor::mates::redondear_i64((b->recto + 0.06f) / (0.2f * k)), 1))
+                    : 0u;
+            EXPECT_EQ(g.piedras.size(), (b->recto > 0.0f ? 7u : 0u) + jambas);
+        } else {
+            EXPECT_GT(g.piedras.size(), 10u);
+            for (std::size_t i = b->recto > 0.0f ? 7 : 0; i < g.piedras.size(); ++i) {
+                const glm::vec3 s = g.piedras[i].posicion;
+                const float x = glm::dot(glm::vec2(s.x, s.z) - c2, d);
+                EXPECT_LE(std::fabs(x), medio + 1e-3f);
                 if (b->recto > 0.0f) {
-                    ++con_ventana;
-                    EXPECT_GE(b->radio, 0.18f);
-                    ASSERT_GE(g.piedras.size(), 7u);
-                    // Joinery needs a frame of some height (a very low one gets none).
-                    if (b->recto >= 0.3f) {
-                        EXPECT_FALSE(g.carpinteria.piezas.empty());
-                    }
-                    // The fanlight faces out.
-                    const auto& m = g.carpinteria.malla;
-                    for (std::size_t i = m.indices.size() - 36; i < m.indices.size(); i += 3) {
-                        const glm::vec3 a = m.vertices[m.indices[i]].posicion;
-                        const glm::vec3 e = glm::cross(m.vertices[m.indices[i + 1]].posicion - a,
-                                                       m.vertices[m.indices[i + 2]].posicion - a);
-                        EXPECT_GT(glm::dot(e, n3), 0.0f);
-                    }
-                }
-                const float k = c.medidas.escala;
-                const float arranque = b->alfeizar + b->recto;
-                if (revoco) {
-                    const std::size_t jambas =
-                        b->recto > 0.0f
-                            ? static_cast<std::size_t>(
-                                  2 * std::max<std::int64_t>(motor::mates::redondear_i64(
-                                                                 (b->recto + 0.06f) / (0.2f * k)),
-                                                             1))
-                            : 0u;
-                    EXPECT_EQ(g.piedras.size(), (b->recto > 0.0f ? 7u : 0u) + jambas);
-                } else {
-                    EXPECT_GT(g.piedras.size(), 10u);
-                    for (std::size_t i = b->recto > 0.0f ? 7 : 0; i < g.piedras.size(); ++i) {
-                        const glm::vec3 s = g.piedras[i].posicion;
-                        const float x = glm::dot(glm::vec2(s.x, s.z) - c2, d);
-                        EXPECT_LE(std::fabs(x), medio + 1e-3f);
-                        if (b->recto > 0.0f) {
-                            EXPECT_FALSE(std::fabs(x) < b->radio - 0.01f && s.y > b->alfeizar &&
-                                         s.y < arranque + b->radio);
-                        }
-                    }
+                    EXPECT_FALSE(std::fabs(x) < b->radio - 0.01f && s.y > b->alfeizar &&
+                                 s.y < arranque + b->radio);
                 }
             }
         }
+    });
     EXPECT_GT(vistas, 10u);
     EXPECT_GT(con_ventana, 5u);
 }
@@ -669,69 +679,47 @@ TEST(Cerrado, BuhardillaSinDorsosEnSusAristas) {
     // where its inner side would face a viewer across the front.
     static const motor::piezas::Kit kit = muros::kit::piedras(16, 2026);
     std::size_t rayos = 0;
-    for (const Forma& f : formas())
-        for (const bool revoco : {true, false}) {
-            SCOPED_TRACE(f.nombre);
-            SCOPED_TRACE(revoco);
-            Piso_ p = piso_de(f.edificio, revoco);
-            p.encargo.cubierta = &p.cubierta;
-            const std::optional<remate::Lazo> lazo =
-                remate::Lazo::nuevo(p.encargo.puntos, p.encargo.es_esquina);
-            ASSERT_TRUE(lazo);
-            const Corona c = Corona::de(f.edificio.alto);
-            const float T = 0.25f + c.niveles.back().vuelo_total;
-            const Buhardillas bs = Buhardillas::de(p.encargo, *lazo, c.medidas.escala, T);
-            remate::Azar azar{p.encargo.semilla};
-            const std::vector<float> sitios =
-                sitios_de_buhardillas(*lazo, c.niveles.size(), T, {}, azar);
-            for (std::size_t q = 0; q < sitios.size(); ++q) {
-                Generado g;
-                const std::optional<Buhardilla> b = bs.buhardilla(q, sitios[q], g);
-                if (!b) continue;
-                tejados::rayos::Rayos r;
-                r.poner(g.malla, 0);
-                r.poner(kit, g.piedras, 1);
-                const glm::vec3 n{b->fuera.x, 0.0f, b->fuera.y},
-                    d{b->direccion.x, 0.0f, b->direccion.y};
-                const glm::vec2 frente = b->centro - b->atras * b->fuera;
-                const float medio = b->ancho / 2.0f;
-                std::size_t dorsos = 0;
-                for (const float lado : {-1.0f, 1.0f}) {
-                    const glm::vec2 arista = frente + lado * medio * b->direccion;
-                    const float suelo = p.cubierta.altura(arista.x, arista.y).value_or(b->pie);
-                    // Targets on the cheek's plane and just beside it, up to 5 cm in front of
-                    // the front wall, between the main roof and the eaves.
-                    for (int iy = 0; iy < 4; ++iy)
-                        for (const float fuera : {0.005f, 0.02f, 0.035f, 0.05f})
-                            for (const float al_lado : {-0.01f, 0.0f, 0.01f}) {
-                                const float y =
-                                    suelo + 0.05f +
-                                    (b->alero - 0.1f - suelo) * static_cast<float>(iy) / 3.0f;
-                                const glm::vec3 blanco = glm::vec3(arista.x, y, arista.y) +
-                                                         fuera * n + lado * al_lado * d;
-                                // Eyes in front, across the front from this edge.
-                                for (const float giro : {5.0f, 15.0f, 40.0f})
-                                    for (const float alza : {0.0f, 25.0f}) {
-                                        const float g0 = giro * 0.017453292f,
-                                                    a0 = alza * 0.017453292f;
-                                        const glm::vec3 hacia =
-                                            std::cos(a0) *
-                                                (std::cos(g0) * n - lado * std::sin(g0) * d) +
-                                            std::sin(a0) * glm::vec3(0.0f, 1.0f, 0.0f);
-                                        const glm::vec3 ojo = blanco + 6.0f * hacia;
-                                        ++rayos;
-                                        if (!tejados::rayos::dorso_firme(r, ojo, -hacia)) continue;
-                                        const tejados::rayos::Golpe h = r.lanzar(ojo, -hacia);
-                                        const glm::vec3 x = ojo - h.t * hacia;
-                                        // The main roof hides what lies below it.
-                                        if (x.y > p.cubierta.altura(x.x, x.z).value_or(-1e9f))
-                                            ++dorsos;
-                                    }
+    cada_buhardilla([&](const Piso_& p, const Corona&, bool, std::size_t q,
+                        const std::optional<Buhardilla>& b, const Generado& g) {
+        if (!b) return;
+        tejados::rayos::Rayos r;
+        r.poner(g.malla, 0);
+        r.poner(kit, g.piedras, 1);
+        const glm::vec3 n{b->fuera.x, 0.0f, b->fuera.y}, d{b->direccion.x, 0.0f, b->direccion.y};
+        const glm::vec2 frente = b->centro - b->atras * b->fuera;
+        const float medio = b->ancho / 2.0f;
+        std::size_t dorsos = 0;
+        for (const float lado : {-1.0f, 1.0f}) {
+            const glm::vec2 arista = frente + lado * medio * b->direccion;
+            const float suelo = p.cubierta.altura(arista.x, arista.y).value_or(b->pie);
+            // Targets on the cheek's plane and just beside it, up to 5 cm in front of
+            // the front wall, between the main roof and the eaves.
+            for (int iy = 0; iy < 4; ++iy)
+                for (const float fuera : {0.005f, 0.02f, 0.035f, 0.05f})
+                    for (const float al_lado : {-0.01f, 0.0f, 0.01f}) {
+                        const float y = suelo + 0.05f +
+                                        (b->alero - 0.1f - suelo) * static_cast<float>(iy) / 3.0f;
+                        const glm::vec3 blanco =
+                            glm::vec3(arista.x, y, arista.y) + fuera * n + lado * al_lado * d;
+                        // Eyes in front, across the front from this edge.
+                        for (const float giro : {5.0f, 15.0f, 40.0f})
+                            for (const float alza : {0.0f, 25.0f}) {
+                                const float g0 = giro * 0.017453292f, a0 = alza * 0.017453292f;
+                                const glm::vec3 hacia =
+                                    std::cos(a0) * (std::cos(g0) * n - lado * std::sin(g0) * d) +
+                                    std::sin(a0) * glm::vec3(0.0f, 1.0f, 0.0f);
+                                const glm::vec3 ojo = blanco + 6.0f * hacia;
+                                ++rayos;
+                                if (!tejados::rayos::dorso_firme(r, ojo, -hacia)) continue;
+                                const tejados::rayos::Golpe h = r.lanzar(ojo, -hacia);
+                                const glm::vec3 x = ojo - h.t * hacia;
+                                // The main roof hides what lies below it.
+                                if (x.y > p.cubierta.altura(x.x, x.z).value_or(-1e9f)) ++dorsos;
                             }
-                }
-                EXPECT_EQ(dorsos, 0u) << "dormer " << q;
-            }
+                    }
         }
+        EXPECT_EQ(dorsos, 0u) << "dormer " << q;
+    });
     EXPECT_GT(rayos, 5000u);
 }
 
