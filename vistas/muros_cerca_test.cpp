@@ -17,15 +17,12 @@ namespace {
 class PruebaMurosDeCerca : public PruebaVista {};
 
 TEST_F(PruebaMurosDeCerca, HombrosDeArcosYAlfeizar) {
-    // A free wall 3 m high along x: an arched door, a window and an arched path gap.
-    muros::Muro m = muros::Muro::por({{-10.0f, 0.0f}, {10.0f, 0.0f}}, 7, 3.0f);
-    m.vanos = {muros::prueba::arqueado(muros::prueba::vano({-5.0f, 0.0f}, 1.0f, 0.0f, 1.4f)),
-               muros::prueba::vano({4.5f, 0.0f}, 0.7f, 1.0f, 0.85f)};
-    m.vanos[1].indice = 1;
-    const muros::Sonda camino = [](glm::vec2 p) {
-        return std::abs(p.x) < 0.6f && std::abs(p.y) < 3.0f ? 1.0f : 0.0f;
-    };
-    const muros::Generado g = muros::generar(m, 16, camino);
+    // The free wall with an arched door, a window and an arched path gap.
+    std::vector<muros::Vano> vanos{
+        muros::prueba::arqueado(muros::prueba::vano({-5.0f, 0.0f}, 1.0f, 0.0f, 1.4f)),
+        muros::prueba::vano({4.5f, 0.0f}, 0.7f, 1.0f, 0.85f)};
+    vanos[1].indice = 1;
+    const muros::Generado g = muro_libre_con_paso(std::move(vanos));
     ASSERT_EQ(g.vanos.size(), 2u);
     ASSERT_TRUE(g.vanos[0].puesto && g.vanos[1].puesto);
     Escena e;

@@ -48,13 +48,9 @@ muros::Muro muro_de_edificio(std::vector<glm::vec2> planta, float alto, std::uin
 class PruebaMurosYTejados : public PruebaVista {};
 
 TEST_F(PruebaMurosYTejados, MuroLibreConPuertaVentanaYPasoEnArco) {
-    // 20 m along x, 3 m high; a path crosses it near the middle.
-    muros::Muro m = muros::Muro::por({{-10.0f, 0.0f}, {10.0f, 0.0f}}, 7, 3.0f);
-    m.vanos = {puerta({-5.0f, 0.0f}, 0), ventana({4.5f, 0.0f}, 1)};
-    const muros::Sonda camino = [](glm::vec2 p) {
-        return std::abs(p.x - 0.0f) < 0.6f && std::abs(p.y) < 3.0f ? 1.0f : 0.0f;
-    };
-    const muros::Generado g = muros::generar(m, 16, camino);
+    // The free wall with a door and a window; a path crosses it near the middle.
+    const muros::Generado g =
+        muro_libre_con_paso({puerta({-5.0f, 0.0f}, 0), ventana({4.5f, 0.0f}, 1)});
     ASSERT_FALSE(g.piezas.empty());
     ASSERT_EQ(g.vanos.size(), 2u);
     EXPECT_TRUE(g.vanos[0].puesto && g.vanos[1].puesto);

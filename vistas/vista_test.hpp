@@ -14,6 +14,7 @@
 #include "motor/comprobar_test.hpp"
 #include "motor/gpu.hpp"
 #include "motor/png.hpp"
+#include "muros/generar.hpp"
 #include "muros/kit.hpp"
 #include "tarvel/mundo.hpp"
 #include "tejados/generar.hpp"
@@ -21,6 +22,7 @@
 #include "vallas/kit.hpp"
 #include "vistas/pintor.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vistas {
@@ -149,6 +152,17 @@ inline Mirada mirar(const Escena& e, const std::map<std::string, const motor::pi
         }
     }
     return mejor;
+}
+
+// The free wall of the wall previews: 20 m along x from (−10, 0) to (10, 0), 3 m high, seed 7,
+// with the openings `vanos` and a path 1.2 m wide crossing it at x = 0.
+inline muros::Generado muro_libre_con_paso(std::vector<muros::Vano> vanos) {
+    muros::Muro m = muros::Muro::por({{-10.0f, 0.0f}, {10.0f, 0.0f}}, 7, 3.0f);
+    m.vanos = std::move(vanos);
+    const muros::Sonda camino = [](glm::vec2 p) {
+        return std::abs(p.x) < 0.6f && std::abs(p.y) < 3.0f ? 1.0f : 0.0f;
+    };
+    return muros::generar(m, 16, camino);
 }
 
 struct Toma {
