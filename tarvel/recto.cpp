@@ -257,7 +257,7 @@ std::pair<std::vector<Nodo>, bool> unir(std::span<const Nodo> antes, const Forma
     return {std::move(r), cerrado};
 }
 
-bool cerrar(Forma& forma, float d) {
+bool cerrar(Forma& forma, float d, std::optional<float> alcance) {
     const std::size_t n = forma.size();
     if (n < 4) {
         return false;
@@ -268,7 +268,7 @@ bool cerrar(Forma& forma, float d) {
         dmax = std::max(dmax, glm::distance(v.punto, primero));
     }
     const float e = glm::distance(forma.back().punto, primero);
-    if (!(dmax >= 2.0f * d) || !(e < d)) {
+    if (!(dmax >= 2.0f * alcance.value_or(d)) || !(e < d)) {
         return false;
     }
     if (n != 4 && forma[n - 3].esquina && forma[n - 2].esquina && forma[n - 1].esquina) {

@@ -90,9 +90,10 @@ std::pair<std::vector<Nodo>, bool> unir(std::span<const Nodo> antes, const Forma
                                         std::span<const Nodo> despues, bool mismo, float alto);
 
 // Closes a shape of 4 points or more into a loop when its end lies within `d` of its start and
-// some point lies at least 2·d from the start: drops the last point (first sliding the corner
-// before it, on more than 4 points, so that the closing segment keeps its direction) and makes
-// the first point a corner when it turns by more than 25°. False, changing nothing, otherwise.
-bool cerrar(Forma& forma, float d);
+// some point lies at least 2·`alcance` (by default 2·d) from the start: drops the last point
+// (first sliding the corner before it, on more than 4 points, so that the closing segment keeps
+// its direction) and makes the first point a corner when it turns by more than 25°. False,
+// changing nothing, otherwise.
+bool cerrar(Forma& forma, float d, std::optional<float> alcance = std::nullopt);
 
 } // namespace tarvel::recto
