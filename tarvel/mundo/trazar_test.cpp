@@ -6,6 +6,7 @@
 #include <functional>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -364,6 +365,120 @@ TEST(Trazar, CuatroTrazosRectosCierranUnMuro) {
     EXPECT_EQ(w.es_esquina, std::vector<bool>(w.puntos.size(), true));
     EXPECT_TRUE(prueba::paralelas(m));
     EXPECT_TRUE(EnPrueba<muros::Muro>::generado(m, 0));
+}
+
+TEST(Trazar, EsExtremoLibre) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1, 3));
+    m.poner_muro(prueba::muro_cuadrado(2));
+    m.poner_muro(muros::Muro::por({{9, 9}}, 3, 1.1f));
+    m.poner_valla(prueba::valla(4));
+    using T = Tirador::Tipo;
+    struct Caso {
+        Tirador t;
+        bool libre;
+    };
+    const std::vector<Caso> casos = {
+        {Tirador::de(T::PieMuro, 0, 0), true},  {Tirador::de(T::PieMuro, 0, 2), true},
+        {Tirador::de(T::PieMuro, 0, 1), false}, {Tirador::de(T::PieMuro, 0, 3), false},
+        {Tirador::de(T::PieMuro, 1, 0), false}, {Tirador::de(T::PieMuro, 2, 0), false},
+        {Tirador::de(T::PieMuro, 9, 0), false}, {Tirador::de(T::AltoMuro, 0, 0), false},
+        {Tirador::de(T::PieValla, 0, 2), true}, {Tirador::de(T::PieValla, 1, 0), false},
+        {Tirador::de(T::Esquina, 0, 0), false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(m.es_extremo_libre(c.t), c.libre)
+            << static_cast<int>(c.t.tipo) << " " << c.t.obra << " " << c.t.punto;
+    }
+    m.tiradores_elegidos = {Tirador::de(T::PieMuro, 0, 2)};
+    EXPECT_FALSE(m.es_extremo_libre(Tirador::de(T::PieMuro, 0, 2)));
+}
+
+// Input that names nothing, or a gesture of the other kind: nothing changes, no step.
+TEST(Trazar, NadaCambia) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1, 4, 0.0f));
+    m.poner_muro(prueba::muro_cuadrado(2, 3.0f, 10.0f, 10.0f));
+    m.regenerar_todo();
+    const std::uint64_t antes = prueba::huella(m);
+    const std::vector<muros::Muro> muros = m.muros;
+    const auto igual = [&](const char* que) {
+        SCOPED_TRACE(que);
+        EXPECT_EQ(m.muros, muros);
+        EXPECT_EQ(prueba::huella(m), antes);
+        EXPECT_EQ(m.historia.pasos.size(), 1u);
+        EXPECT_FALSE(m.trazo);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m.empezar_muro(nan, 0);
+    m.empezar_valla(0, 2e6f);
+    igual("a press off the ground");
+    EXPECT_FALSE(m.alargar_muro(1, 1));
+    EXPECT_EQ(m.terminar_muro(), std::nullopt);
+    EXPECT_EQ(m.terminar_valla(), std::nullopt);
+    igual("a step or release with no stroke");
+    EXPECT_FALSE(m.trazar_desde(Tirador::de(Tirador::Tipo::PieMuro, 7, 0)));
+    EXPECT_FALSE(m.trazar_desde(Tirador::de(Tirador::Tipo::PieMuro, 0, 9)));
+    EXPECT_FALSE(m.trazar_desde(Tirador::de(Tirador::Tipo::Cima, 0)));
+    EXPECT_FALSE(m.elegir_extremo(true));
+    igual("handles that name nothing");
+
+    m.empezar_muro(20, 20);
+    const recto::Trazo trazo = *m.trazo;
+    EXPECT_FALSE(m.alargar_muro(nan, 1));
+    EXPECT_FALSE(m.alargar_muro(20.1f, 20));
+    EXPECT_FALSE(m.alargar_valla(23, 20));
+    EXPECT_EQ(m.terminar_valla(), std::nullopt);
+    EXPECT_EQ(*m.trazo, trazo);
+    EXPECT_FALSE(m.elegir_extremo(true));
+    // The stroke stops growing before it passes the longest stroke.
+    EXPECT_TRUE(m.paso_de_trazo({60000, 20}));
+    EXPECT_FALSE(m.paso_de_trazo({-50000, 20}));
+    EXPECT_EQ(m.trazo->puntos.size(), 2u);
+    EXPECT_EQ(m.terminar_muro(), std::nullopt); // never generated: dropped
+    igual("steps refused, and the stroke dropped");
+}
+
+// Pressing again while a stroke is in progress first ends it; ends that no longer name open
+// strokes are dropped on release and nothing that was not merged is removed.
+TEST(Trazar, FinalesDeTrazo) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(muros::Muro::por({{0, 0}, {3, 0}, {6, 0}}, 40, 1.2f));
+    m.regenerar_todo();
+    m.empezar_muro(6.2f, 0.1f);
+    for (const glm::vec2 p : linea({6.2f, 0.1f}, {10, 3})) m.alargar_muro(p.x, p.y);
+    m.empezar_muro(20, 20);
+    ASSERT_EQ(m.muros.size(), 2u);
+    EXPECT_EQ(m.muros[0].semilla, 40u);
+    EXPECT_EQ(m.muros[0].puntos.front(), glm::vec2(0, 0));
+    EXPECT_EQ(m.muros[0].puntos.back(), glm::vec2(10, 3));
+    EXPECT_EQ(m.historia.pasos.size(), 2u);
+    EXPECT_EQ(m.muros[1].puntos, (std::vector<glm::vec2>{{20, 20}}));
+
+    for (const glm::vec2 p : linea({20, 20}, {24, 20})) m.alargar_muro(p.x, p.y);
+    m.enlace.fin = unir::Extremo{7, false};
+    m.enlace.inicio = unir::Extremo{1, true}; // the stroke itself
+    EXPECT_EQ(m.terminar_muro(), 1u);
+    ASSERT_EQ(m.muros.size(), 2u);
+    EXPECT_EQ(m.muros[0].puntos.back(), glm::vec2(10, 3));
+    EXPECT_EQ(m.muros[1].puntos.front(), glm::vec2(20, 20));
+    EXPECT_EQ(m.historia.pasos.size(), 3u);
+    EXPECT_TRUE(prueba::paralelas(m));
+}
+
+// With a small magnet a straight loop marked closing still closes on release: the wider closing
+// distance of the release does not raise how far the stroke must have gone.
+TEST(Trazar, LazoRectoConImanPequeno) {
+    Mundo m = Mundo::nuevo();
+    m.iman = 0.5f;
+    m.recto = true;
+    const std::vector<glm::vec2> p =
+        por_tramos({{0, 0}, {1.35f, 0}, {1.35f, 1.35f}, {0, 1.35f}, {0, 0.2f}});
+    m.empezar_muro(p[0].x, p[0].y);
+    for (std::size_t k = 1; k < p.size(); ++k) m.alargar_muro(p[k].x, p[k].y);
+    ASSERT_TRUE(m.trazo->cierra);
+    ASSERT_EQ(m.terminar_muro(), 0u);
+    EXPECT_TRUE(m.muros[0].cerrado);
 }
 
 } // namespace
