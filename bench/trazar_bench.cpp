@@ -39,7 +39,7 @@ void BM_forma_mixta(benchmark::State& estado) {
 BENCHMARK(BM_forma_mixta)->Name("trazar/forma_400_mixta")->Unit(benchmark::kMicrosecond);
 
 // One snapping step of a 100-point stroke among 1,000 open 2-point walls on a 2 m grid, the
-// pointer alternating between a free end and open ground.
+// pointer alternating between a free end and open ground, so that every step searches them all.
 void BM_imantar(benchmark::State& estado) {
     std::vector<muros::Muro> muros;
     for (int i = 0; i < 1000; ++i) {
@@ -50,7 +50,7 @@ void BM_imantar(benchmark::State& estado) {
     t.puntos = ondulado(100, {-10.0f, -10.0f});
     t.rectos.assign(t.puntos.size(), 0);
     tarvel::mundo::unir::Enlace enlace;
-    const glm::vec2 puntero[2] = {{41.1f, 20.6f}, {40.9f, 21.0f}};
+    const glm::vec2 puntero[2] = {{41.1f, 20.6f}, {1.5f, 1.3f}};
     std::size_t k = 0;
     for (auto _ : estado) {
         const bool cambio = tarvel::mundo::unir::imantar<muros::Muro>(
