@@ -350,6 +350,42 @@ struct Mundo {
     // The history becomes one step holding the current scene.
     void reiniciar_historia();
 
+    // --- houses and building edits (mundo/casa.cpp) ---------------------------------------------
+    // The house tool's drag (press, move, release) and the edits the building handles make.
+    // Ground points are (x, z). A point that is not finite or lies beyond muros::trazo::LIMITE,
+    // and a non-finite angle, height or roof value, change nothing. Of these only `terminar_casa`
+    // and `cambiar_pinon` commit an undo step.
+
+    // Press: a drag still in progress is first ended as a release would end it. Appends a house
+    // of zero size (seed `semilla_nueva`, axes turned by `angulo` radians), not generated yet;
+    // `casa_arrastrada` remembers the press and the building it lies inside (by shown outline,
+    // the highest index first); the new house is selected, the pressed handle cleared and the
+    // roof proposal dropped.
+    void empezar_casa(glm::vec2 punto, float angulo);
+    // Move: the house being drawn (the last building) becomes the passage `casas::corredor::entre`
+    // gives from the building the drag began inside to another building holding the point, else
+    // the rectangle from the press to the point; its seed is kept. It is regenerated among its
+    // neighbours. False, rebuilding nothing, with no drag in progress or an unchanged shape.
+    bool arrastrar_casa(glm::vec2 punto);
+    // Release: a house that cannot stand is removed with its results, the ground it held is
+    // refreshed, its neighbours are recomputed from their kept results on the calling thread, the
+    // walls at its foot are regenerated and the selection and pressed handle are cleared. Always
+    // commits (no step is added when nothing changed); a house that stands stays selected.
+    void terminar_casa();
+    // The wall height of building i: `alto` clamped to [base + 2.2, 30] m, the lower bound
+    // winning when the base is above 27.8 m. Regenerated when the building changed.
+    void poner_alto_edificio(std::size_t i, float alto);
+    // The roof-top handle of building i at height y: the rise is y − 0.4 less the height where the
+    // roof starts; the roof is flat below a 0.6 m rise unless the crown is an enclosed storey,
+    // else pitched atan(rise / run of the default roof cover) within [12, 80]°. The second roof
+    // value becomes 0 below 0.08 in size, else `extra` clamped to [−1, 1]. Regenerated when the
+    // building changed.
+    void poner_cima(std::size_t i, float y, float extra);
+    // Adds side `lado` to the gables of building i (at the end of the list) or takes it out,
+    // regenerates the building and commits an undo step. A building or side out of range changes
+    // nothing and commits nothing.
+    void cambiar_pinon(std::size_t i, std::uint32_t lado);
+
     // --- built-in scenes (mundo/escenas.cpp, mundo/escenas_muestras.cpp) -----------------------
     // Each builds a fixed scene on a new world, appending its objects unregenerated and painting
     // its paths straight on the path grid, then `regenerar_todo`: every object generated, a history
@@ -415,6 +451,11 @@ void enrojecer(casas::Generada& generada);
 // The shortest distance between the polyline `eje` and the segment a–b (a = b: a point): 0 where
 // they cross properly, the largest float for fewer than 2 points.
 float distancia_a_eje(std::span<const glm::vec2> eje, glm::vec2 a, glm::vec2 b);
+
+// Whether p lies inside the polygon by the even-odd rule: one crossing for each edge (the closing
+// edge from the last point back to the first included) whose ends lie on opposite sides of p's z
+// and whose crossing lies beyond p's x. False for fewer than 3 points (mundo/casa.cpp).
+bool dentro_de(std::span<const glm::vec2> poligono, glm::vec2 p);
 
 // The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
 // of "manzano_grande" (the middle tree's place and seed, taller).
