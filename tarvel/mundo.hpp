@@ -347,6 +347,14 @@ struct Mundo {
     // rectangle to `suelo_sucio`. None does nothing.
     void reocupar(std::optional<caminos::Rectangulo> rectangulo);
 
+    // --- drawing walls and fences (mundo/trazar.cpp) ---------------------------------------------
+    // Removes wall (fence) i with its generated result, shifting later entries down, and refreshes
+    // the occupancy over the ground its generated footprint covered. Selections, handles and
+    // proposals naming later indices are not renumbered. The answer is the removed record; none,
+    // changing nothing, for an index out of range. Commits no undo step.
+    std::optional<muros::Muro> quitar_muro(std::size_t i);
+    std::optional<vallas::Valla> quitar_valla(std::size_t i);
+
     // --- undo history (historia.cpp) -----------------------------------------------------------
     // A snapshot of the scene sharing what equals `previo`, and whether anything differs from it
     // (always with no previous snapshot).
