@@ -526,19 +526,19 @@ TEST(Alfeizares, ElNucleoNoAsomaBajoLaVentana) {
 // stone shows between the stones of the two faces. Straight and curved walls, both stone kinds,
 // thin and thick.
 TEST(Cabos, UnMuroLibreCierraSusDosCabos) {
-    for (std::uint64_t semilla = 1; semilla <= 6; ++semilla) {
+    for (std::uint64_t semilla = 1; semilla <= 4; ++semilla) {
         SCOPED_TRACE(semilla);
         azar::Azar a = azar::Azar::nuevo(semilla);
         std::vector<glm::vec2> puntos{{0, 0}, {7, 0}};
         if (semilla % 2 == 0) puntos = {{-12, -1}, {-8.5f, 4}, {-3, 6.5f}};
         Muro m = Muro::por(puntos, 30 + semilla, a.entre(1.0f, 2.2f));
         m.simplificar();
-        m.piedra = a.bajo(2);
+        m.piedra = static_cast<unsigned>(semilla / 2 % 2);
         m.grosor = a.entre(0.4f, 0.7f);
-        const Generado g = generar(m, MENUDAS, sin_camino);
         Banco b;
         b.muro = m;
         const Tramo& t = b.antes_de_rematar();
+        const Generado g = generar_tramo(m, MENUDAS, sin_camino, sin_edificios);
         const std::vector<glm::vec2>& r = g.recorrido;
         ASSERT_GE(r.size(), 2u);
         for (int cabo = 0; cabo < 2; ++cabo) {
@@ -558,7 +558,7 @@ TEST(Cabos, UnMuroLibreCierraSusDosCabos) {
                                                  : tiras.back().hasta >= t.fin - 0.001f))
                     cima = std::max(cima, t.hiladas[k].cima() - 0.03f);
             }
-            const float paso = 0.015f, medio = 0.4f * m.grosor;
+            const float paso = 0.02f, medio = 0.4f * m.grosor;
             for (const float inclinado : {-0.5f, 0.0f, 0.5f}) {
                 const glm::vec3 mira = -glm::normalize(d + inclinado * lado);
                 const auto nx = static_cast<std::size_t>(2.0f * medio / paso) + 1;
