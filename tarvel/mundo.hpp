@@ -348,6 +348,65 @@ struct Mundo {
     void reocupar(std::optional<caminos::Rectangulo> rectangulo);
 
     // --- drawing walls and fences (mundo/trazar.cpp) ---------------------------------------------
+    // One stroke is drawn at a time: press (`empezar_muro`, or `trazar_desde` on a free end),
+    // a step per pointer move (`alargar_muro`), release (`elegir_extremo`, then `terminar_muro`
+    // when it answers false); fences alike. The stroke lives in `trazo` with its join record
+    // `enlace` from the press to the release, and the object being drawn is the last of its list,
+    // rebuilt from the stroke at every step (edits made to it meanwhile do not survive). Points
+    // that are not finite or lie beyond muros::trazo::LIMITE change nothing. Only the release
+    // commits an undo step.
+
+    // Starts a wall (fence) stroke at (x, z), or on the free end of a stroke of the same kind
+    // within `iman`: the seed is `semilla_nueva`, a record of that one point 1.1 m high is
+    // appended (nothing generated), the selection and `tirador_pulsado` are cleared. A stroke
+    // still in progress is first ended as a release would end it.
+    void empezar_muro(float x, float z);
+    void empezar_valla(float x, float z);
+    // One pointer step of the wall (fence) stroke: snaps, closes or adds the point (none within
+    // 0.15 m of the last, nor past muros::trazo::LARGO_MAXIMO of stroke), rebuilds the record
+    // from the stroke's shape (merged with the strokes it joins) and regenerates it. True when it
+    // was rebuilt; false, changing nothing, when nothing was added or no stroke of that kind is
+    // in progress.
+    bool alargar_muro(float x, float z);
+    bool alargar_valla(float x, float z);
+    // Releases the wall (fence) stroke: dropped with no undo step when its record has no stones
+    // (no fence pieces); merged with the strokes it joins (`terminar_unida`); else given its final
+    // shape (straight parts closed by `recto::cerrar`, freehand ones by the record's own closing,
+    // at max(1.6·iman, 1) m when the stroke was closing, else 1 m) and regenerated. The result is
+    // selected and one undo step committed. The answer is its index; none when it was dropped or
+    // no stroke of that kind was in progress.
+    std::optional<std::size_t> terminar_muro();
+    std::optional<std::size_t> terminar_valla();
+
+    // Starts a stroke of the kind at p through `unir::empezar` with the straight mode and `iman`;
+    // fills `trazo` and `enlace` (start end, seed, kind; no far end, no handle). The answer is the
+    // stroke's first point: p, or the free end it started on.
+    glm::vec2 empezar_trazo(bool valla, std::uint64_t semilla, glm::vec2 p);
+    // One step of the stroke in progress (`unir::imantar` with iman and 1.6·iman, then the point
+    // added as `alargar_muro` says): its new shape, and whether it joins an end (the merge is
+    // then written into the last record). None when nothing changed.
+    std::optional<std::pair<recto::Forma, bool>> paso_de_trazo(glm::vec2 p);
+    // The last wall (fence, per `enlace.es_valla`) becomes the shape merged with the strokes at
+    // the ends `enlace` names (`unir::unida`). Generates nothing.
+    void poner_unida(const recto::Forma& forma);
+    // The release of a stroke that joins an end: the final shape merged per `enlace` (ends no
+    // longer naming open strokes dropped first), `enlace` reset, the merged stroke regenerated,
+    // the joined strokes removed from the highest index down, one undo step committed. The
+    // answer is the merged stroke's index, the last of its list.
+    std::size_t terminar_unida(unir::Enlace enlace, const recto::Trazo& trazo);
+    // Whether the handle is a free end a stroke can continue from: the first or last point of an
+    // open wall or fence of 2 points or more, not among the picked handles.
+    bool es_extremo_libre(const Tirador& tirador) const;
+    // A press on a free-end handle: starts a stroke of its kind at that point, keeping the handle
+    // and the picked handles as they were in `enlace.partes`. The answer is whether it is a fence
+    // stroke; false, changing nothing, for a handle that names no wall or fence point.
+    bool trazar_desde(const Tirador& tirador);
+    // The release of a stroke started by `trazar_desde`: when the press was a click, the stroke
+    // is dropped, the handle's object selected and the handle pressed and picked (with the
+    // straight mode held: toggled among the picked handles of that object); true. False,
+    // changing nothing, otherwise. Commits no undo step.
+    bool elegir_extremo(bool clic);
+
     // Removes wall (fence) i with its generated result, shifting later entries down, and refreshes
     // the occupancy over the ground its generated footprint covered. Selections, handles and
     // proposals naming later indices are not renumbered. The answer is the removed record; none,
