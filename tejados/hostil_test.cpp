@@ -40,8 +40,9 @@ inline Extension extension(const std::vector<glm::vec2>& p, float base, float gr
     }
     e.holgura = 10.0f * alero + 3.0f;
     const glm::vec2 lado = e.hi - e.lo + 2.0f * (alero + 1.0f);
-    // The eaves go on down the slope past the wall face: at 80°, 5.67 m down a metre out.
-    e.base = base - 5.68f * alero - 2.0f;
+    // The eaves go on down the slope past the wall face: at 80°, 5.67 m down a metre out, and
+    // up to 2.05 times that where the profile bends most (curvature 1) steepens the eaves.
+    e.base = base - 5.68f * 2.05f * alero - 2.0f;
     e.cima = base + 5.68f * (std::max(lado.x, lado.y) / 2.0f) + 5.0f;
     // A slate course every 0.19 m of slope, slates some 0.2 m wide, on slopes up to 80°: about
     // 150 slates a square metre of plan; take four times that.
