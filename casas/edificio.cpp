@@ -226,8 +226,10 @@ Contorno Edificio::contorno() const {
     for (std::size_t k = 0; k < lados.size(); ++k) {
         const muros::Muro& l = lados[k];
         const auto t = muros::trazo::Trazo::nuevo(l.puntos, l.alturas, !recto(l.puntos), false);
-        if (!t) continue;
-        simplificados(t->puntos, static_cast<std::uint32_t>(k), true, c);
+        // A side too short to stroke (under 0.3 m) keeps its points as drawn: dropping it would
+        // lose that part of the outline, all of it where every point is a corner.
+        simplificados(t ? std::span<const glm::vec2>(t->puntos) : std::span(l.puntos),
+                      static_cast<std::uint32_t>(k), true, c);
     }
     if (!lados.empty()) return c;
 

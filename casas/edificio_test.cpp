@@ -1,6 +1,7 @@
 #include "casas/casas_test.hpp"
 #include "casas/cerrado.hpp"
 #include "casas/edificio.hpp"
+#include "muros/azar.hpp"
 #include "muros/revocar.hpp"
 #include "tejados/esqueleto.hpp"
 
@@ -378,6 +379,73 @@ TEST(Edificio, Cubiertas) {
     const tejados::Cubierta a = e.adarve(k, e.deformacion());
     EXPECT_EQ(a.pendiente(), 0.0f);
     EXPECT_FLOAT_EQ(a.base, 2.6f + 2.0f * (0.22f * 0.62f) + 0.02f);
+}
+
+// A loop of 600 points 4 cm apart, every one flagged a corner, wavering by a centimetre: it turns
+// sharply enough here and there to be cut into sides, some too short to stroke. Those are kept as
+// drawn, so the outline keeps its shape (it used to shrink to a few points) and has a roof.
+TEST(Edificio, ContornoDeLadosCortos) {
+    std::vector<glm::vec2> p;
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(1);
+    for (int i = 0; i < 600; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / 600.0f;
+        p.push_back(4.0f * (1.0f + azar.entre(-0.0025f, 0.0025f)) *
+                    glm::vec2(std::cos(a), std::sin(a)));
+    }
+    Edificio e;
+    e.planta = p;
+    e.es_esquina.assign(p.size(), true);
+    e.alto = 3.0f;
+    ASSERT_GT(e.muro().lados().size(), 1u);
+    const Contorno c = e.contorno();
+    ASSERT_GE(c.puntos.size(), 48u);
+    for (const glm::vec2 q : c.puntos) EXPECT_NEAR(glm::length(q), 4.0f, 0.03f);
+    const tejados::Cubierta t = e.cubierta_con(2, 40.0f);
+    ASSERT_FALSE(t.esqueleto.etapas.empty());
+    EXPECT_LE(t.contorno(0.0f).size(), 256u);
+    for (const glm::vec2 q : t.contorno(t.mitad + t.vuelo)) EXPECT_GT(glm::length(q), 4.0f);
+}
+
+// Triangles, kites and arrowheads with tips of 5-30°, 6-20 m long: every valid building has a
+// roof, and no eaves corner runs further out than four eaves widths past its wall corner (the
+// cut), give or take the cut's half width (at most 1.04 eaves widths at a tip under 29°).
+TEST(Edificio, TejadosDePuntasAgudas) {
+    std::size_t validos = 0, cortados = 0;
+    for (int forma = 0; forma < 3; ++forma) {
+        for (const float grados : {5.0f, 8.0f, 10.0f, 13.0f, 20.0f, 30.0f}) {
+            for (const float largo : {6.0f, 12.0f, 20.0f}) {
+                const float w = largo * std::tan(grados * 0.017453292f / 2.0f);
+                const std::vector<std::vector<glm::vec2>> formas = {
+                    {{0, 0}, {largo, -w}, {largo, w}},
+                    {{0, 0}, {0.75f * largo, -0.75f * w}, {largo, 0}, {0.75f * largo, 0.75f * w}},
+                    {{0, 0}, {largo, -w}, {0.7f * largo, 0}, {largo, w}}};
+                Edificio e;
+                e.planta = formas[static_cast<std::size_t>(forma)];
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = 3.0f;
+                SCOPED_TRACE(testing::Message() << forma << ' ' << grados << "° " << largo << " m");
+                if (!e.valido()) continue;
+                ++validos;
+                const tejados::Cubierta c = e.cubierta_con(2, 40.0f);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                const float alero = c.mitad + c.vuelo;
+                const std::vector<glm::vec2> pie = c.contorno(0.0f), alera = c.contorno(alero);
+                ASSERT_EQ(pie.size(), alera.size());
+                cortados += pie.size() - e.planta.size();
+                for (std::size_t i = 0; i < pie.size(); ++i)
+                    EXPECT_LE(glm::distance(pie[i], alera[i]), 4.14f * alero + 0.01f) << i;
+                const tejados::Generado g = e.cubrir(c, 4);
+                EXPECT_GT(g.piezas.size(), 0u);
+                for (const motor::piezas::Pieza& q : g.piezas) {
+                    ASSERT_TRUE(std::isfinite(q.posicion.x) && std::isfinite(q.posicion.y) &&
+                                std::isfinite(q.posicion.z));
+                    ASSERT_GT(q.posicion.x, -4.0f * alero - 0.3f);
+                }
+            }
+        }
+    }
+    EXPECT_GE(validos, 12u);
+    EXPECT_GT(cortados, 0u);
 }
 
 TEST(Edificio, Desplazar) {
