@@ -448,6 +448,56 @@ TEST(Edificio, TejadosDePuntasAgudas) {
     EXPECT_GT(cortados, 0u);
 }
 
+// A U whose courtyard is a slot, flat-ended or pointed, 9 cm to 1 m wide, under an enclosed
+// storey (walls 10 m, pitch 18.9°, bend −0.82): a roof every time, no board or slate past the
+// outline grown by the storey's reach, its eaves and overhang. The slot's end used to send its
+// eaves out through the slot, metres past its mouth; where the storey's outline moved out closes
+// the slot it crosses itself, and the roof used to go.
+TEST(Edificio, UConRendija) {
+    for (const float ancho : {0.086f, 0.3f, 1.0f}) {
+        for (const float hondo : {4.0f, 6.0f}) {
+            for (const bool punta : {false, true}) {
+                const float a = 5.65f - ancho / 2.0f, b = 5.65f + ancho / 2.0f;
+                Edificio e;
+                e.planta = {{0, 0}, {11.3f, 0}, {11.3f, 7.2f}, {b, 7.2f}};
+                if (punta) {
+                    e.planta.push_back({5.65f, 7.2f - hondo});
+                } else {
+                    e.planta.insert(e.planta.end(), {{b, 7.2f - hondo}, {a, 7.2f - hondo}});
+                }
+                e.planta.insert(e.planta.end(), {{a, 7.2f}, {0, 7.2f}});
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = 10.0f;
+                e.poner_remate(Remate::Cerrado);
+                e.tejado.pendiente = 18.9f;
+                e.tejado.pendiente_extra = -0.82f;
+                SCOPED_TRACE(testing::Message() << ancho << " m wide, " << hondo << " m deep"
+                                                << (punta ? ", pointed" : ""));
+                const tejados::Cubierta c = e.cubierta_con(2, e.tejado.pendiente);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                glm::vec2 lo(1e9f), hi(-1e9f), lo0(1e9f), hi0(-1e9f);
+                for (const glm::vec2 q : e.contorno().puntos)
+                    lo = glm::min(lo, q), hi = glm::max(hi, q);
+                for (const glm::vec2 q : c.contorno(0.0f))
+                    lo0 = glm::min(lo0, q), hi0 = glm::max(hi0, q);
+                const float alcance =
+                    std::max({lo.x - lo0.x, lo.y - lo0.y, hi0.x - hi.x, hi0.y - hi.y}) + c.mitad +
+                    c.vuelo + 0.3f;
+                const tejados::Generado g = e.cubrir(c, 4);
+                ASSERT_GT(g.piezas.size(), 1000u);
+                const auto dentro = [&](glm::vec3 q) {
+                    return q.x >= lo.x - alcance && q.x <= hi.x + alcance &&
+                           q.z >= lo.y - alcance && q.z <= hi.y + alcance;
+                };
+                for (const motor::malla::Vertice& v : g.tablero.vertices)
+                    ASSERT_TRUE(dentro(v.posicion)) << v.posicion.x << ' ' << v.posicion.z;
+                for (const motor::piezas::Pieza& q : g.piezas)
+                    ASSERT_TRUE(dentro(q.posicion)) << q.posicion.x << ' ' << q.posicion.z;
+            }
+        }
+    }
+}
+
 TEST(Edificio, Desplazar) {
     const std::vector<glm::vec2> r{{0, 0}, {4, 0}, {4, 2}, {0, 2}};
     const std::vector<glm::vec2> fuera = desplazar(r, 1.0f, 0.5f);

@@ -40,7 +40,9 @@ constexpr std::size_t PUNTOS_MAXIMOS = 256;
 // Eaves corners are limited as stroked outlines limit their mitres: a convex corner whose eaves
 // would run out more than INGLETE eaves widths (a corner sharper than 2 asin(1/INGLETE), about
 // 29°) gets a short cut side of weight INGLETE across its tip, so that its eaves end square that
-// far out. The cut starts CORTE along each side from the corner.
+// far out. A reflex corner as sharp (the turn at the end of a narrow slot) would run its eaves as
+// far out through the slot and past its mouth; it gets a cut side of weight 1, a flat end to the
+// slot. The cut starts CORTE along each side from the corner.
 constexpr float INGLETE = 4.0f;
 constexpr float CORTE = 0.005f;
 // Gables dropped one at a time while the skeleton does not cover: past this many, all the rest
@@ -179,17 +181,19 @@ bool reducido(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
     return p.size() <= 2 * maximo && !se_cruza(p);
 }
 
-// Cuts the convex corners sharper than the mitre limit (INGLETE) between two sides that are not
-// gables: the corner point is replaced by two points CORTE along its sides (less on short sides)
-// joined by a cut side, flagged in `corte`. Expects a counter-clockwise outline.
+// Cuts the corners, convex or reflex, sharper than the mitre limit (INGLETE) between two sides
+// that are not gables: the corner point is replaced by two points CORTE along its sides (less on
+// short sides) joined by a cut side, whose weight `corte` gives (0 for every other side).
+// Expects a counter-clockwise outline.
 void cortar_agudas(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
-                   std::vector<bool>& hastial, std::vector<bool>& corte) {
+                   std::vector<bool>& hastial, std::vector<float>& corte) {
     const std::size_t n = p.size();
-    corte.assign(n, false);
+    corte.assign(n, 0.0f);
     if (n < 3) return;
     std::vector<glm::vec2> q;
     std::vector<std::uint8_t> e;
-    std::vector<bool> h, c;
+    std::vector<bool> h;
+    std::vector<float> c;
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec2 a = p[(i + n - 1) % n], b = p[(i + 1) % n];
         const float la = glm::distance(a, p[i]), lb = glm::distance(b, p[i]);
@@ -198,17 +202,18 @@ void cortar_agudas(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina
         if (cortar) {
             ua = (a - p[i]) / la;
             ub = (b - p[i]) / lb;
-            // Convex, and sin(θ/2) = |ua − ub| / 2 below 1 / INGLETE.
-            cortar = cruz(p[i] - a, b - p[i]) > 0.0f && glm::length(ua - ub) * INGLETE < 2.0f;
+            // sin(θ/2) = |ua − ub| / 2 below 1 / INGLETE, θ the angle between the two sides.
+            cortar = cruz(p[i] - a, b - p[i]) != 0.0f && glm::length(ua - ub) * INGLETE < 2.0f;
         }
         if (!cortar) {
-            q.push_back(p[i]), e.push_back(esquina[i]), h.push_back(hastial[i]), c.push_back(false);
+            q.push_back(p[i]), e.push_back(esquina[i]), h.push_back(hastial[i]), c.push_back(0.0f);
             continue;
         }
+        const float peso = cruz(p[i] - a, b - p[i]) > 0.0f ? INGLETE : 1.0f;
         const float d = std::min(CORTE, 0.25f * std::min(la, lb));
-        q.push_back(p[i] + ua * d), e.push_back(esquina[i]), h.push_back(false), c.push_back(true);
+        q.push_back(p[i] + ua * d), e.push_back(esquina[i]), h.push_back(false), c.push_back(peso);
         q.push_back(p[i] + ub * d), e.push_back(esquina[i]), h.push_back(hastial[i]);
-        c.push_back(false);
+        c.push_back(0.0f);
     }
     p = std::move(q), esquina = std::move(e), hastial = std::move(h), corte = std::move(c);
 }
@@ -240,7 +245,7 @@ struct Armado {
 };
 
 Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hastial,
-                     const std::vector<bool>& corte, std::span<const std::uint8_t> esquinas,
+                     const std::vector<float>& corte, std::span<const std::uint8_t> esquinas,
                      float alero) {
     const std::size_t n = p.size();
     std::vector<glm::vec2> d(n);
@@ -253,7 +258,7 @@ Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hast
     std::vector<float> pesos(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t a = (i + n - 1) % n;
-        pesos[i] = hastial[i] ? 0.0f : corte[i] ? INGLETE : 1.0f;
+        pesos[i] = hastial[i] ? 0.0f : corte[i] > 0.0f ? corte[i] : 1.0f;
         if (!hastial[a] && !hastial[i]) continue;
         const float c = cruz(d[a], d[i]);
         if (!(std::fabs(c) > 1e-4f)) continue;
@@ -299,7 +304,7 @@ Armada armar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> 
     }
 
     if (plano) hastial.assign(n, false);
-    std::vector<bool> corte;
+    std::vector<float> corte;
     cortar_agudas(p, esquina, hastial, corte);
     n = p.size();
 
