@@ -448,6 +448,45 @@ TEST(Edificio, TejadosDePuntasAgudas) {
     EXPECT_GT(cortados, 0u);
 }
 
+// L plans 30-60 m across with 25 m arms and smaller, each point wavering by a centimetre as a hand
+// draws, under an enclosed storey: a roof every time, no stage of its skeleton (from the eaves up)
+// past the outline grown by the storey's reach, eaves and overhang.
+TEST(Edificio, EleGrandeConPisoCerrado) {
+    for (const float lado : {30.0f, 50.0f, 60.0f}) {
+        for (std::uint64_t semilla = 1; semilla <= 3; ++semilla) {
+            for (const float alto : {3.0f, 10.0f}) {
+                const float m = lado / 2.0f;
+                muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
+                Edificio e;
+                e.planta = {{0, 0}, {lado, 0}, {lado, m}, {m, m}, {m, lado}, {0, lado}};
+                for (glm::vec2& q : e.planta)
+                    q += glm::vec2(azar.entre(-0.01f, 0.01f), azar.entre(-0.01f, 0.01f));
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = alto;
+                e.semilla = semilla;
+                e.poner_remate(Remate::Cerrado);
+                SCOPED_TRACE(testing::Message() << lado << " m, seed " << semilla << ", " << alto);
+                const tejados::Cubierta c = e.cubierta_con(2, e.tejado.pendiente);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                const std::vector<glm::vec2> pie = c.contorno(0.0f);
+                glm::vec2 lo(1e9f), hi(-1e9f);
+                for (const glm::vec2 q : pie) lo = glm::min(lo, q), hi = glm::max(hi, q);
+                const float alero = c.mitad + c.vuelo;
+                for (const tejados::esqueleto::Etapa& etapa : c.esqueleto.etapas) {
+                    for (const tejados::esqueleto::Vertice& v : etapa.vertices) {
+                        for (const float t : {std::max(etapa.desde, -alero), etapa.hasta}) {
+                            const glm::vec2 q = v.en(t);
+                            ASSERT_TRUE(q.x >= lo.x - 1.5f * alero && q.x <= hi.x + 1.5f * alero &&
+                                        q.y >= lo.y - 1.5f * alero && q.y <= hi.y + 1.5f * alero)
+                                << q.x << ' ' << q.y << " at " << t;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A U whose courtyard is a slot, flat-ended or pointed, 9 cm to 1 m wide, under an enclosed
 // storey (walls 10 m, pitch 18.9°, bend −0.82): a roof every time, no board or slate past the
 // outline grown by the storey's reach, its eaves and overhang. The slot's end used to send its
