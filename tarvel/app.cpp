@@ -119,6 +119,11 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
 
 void App::redibujar(sdl::Bucle& bucle) {
     Ventana& v = *ventana;
+    // One frame in flight: the last one has finished before the next begins, so that a frame
+    // shows what happened before it started and the work stops with the frames (on a processor
+    // adapter a queued frame costs as much as a drawn one).
+    if (motor::gpu::Sondeo s = v.gpu.dispositivo.sondear(true); !s.error.empty())
+        throw motor::gpu::DispositivoPerdido();
     // 1. The texture to draw into.
     motor::gpu::TexturaSuperficie t = v.superficie.textura_actual();
     using motor::gpu::EstadoSuperficie;

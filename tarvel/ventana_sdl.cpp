@@ -43,15 +43,18 @@ std::optional<Entrada> traducir(const SDL_Event& ev) {
         }
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
-            e.tipo = Entrada::Tipo::Ocultacion;
-            e.oculta = true;
-            return e;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_EXPOSED: {
+            // The window's state rather than the event's name: unmapping an X window with no
+            // window manager sends HIDDEN, MINIMIZED and then RESTORED, though it stays unmapped.
+            SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID);
+            if (!w) return std::nullopt;
+            const Uint32 f = SDL_GetWindowFlags(w);
             e.tipo = Entrada::Tipo::Ocultacion;
-            e.oculta = false;
+            e.oculta = (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
             return e;
+        }
         default:
             return std::nullopt;
         }
