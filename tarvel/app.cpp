@@ -10,12 +10,12 @@
 namespace tarvel {
 namespace {
 
-constexpr std::uint32_t ANCHO = 1440, ALTO = 900;
+constexpr std::uint32_t ANCHO_VENTANA = 1440, ALTO_VENTANA = 900;
 // Failed configurations in a row before giving up on the surface.
 constexpr int FALLOS_SUPERFICIE = 3;
 
 template <typename T>
-T o_fatal(motor::Resultado<T> r, const std::string& contexto) {
+T o_termina(motor::Resultado<T> r, const std::string& contexto) {
     if (!r) fatal(contexto.empty() ? r.error() : contexto + ": " + r.error());
     return std::move(r).valor();
 }
@@ -56,13 +56,13 @@ void App::refrescar(sdl::Bucle& bucle) {
 
 void App::reanudar(sdl::Bucle& bucle) {
     if (ventana) return;
-    sdl::Ventana sv =
-        o_fatal(bucle.crear_ventana(titulo(mundo, rechazos::Cabe), ANCHO, ALTO), "ventana");
+    sdl::Ventana sv = o_termina(
+        bucle.crear_ventana(titulo(mundo, rechazos::Cabe), ANCHO_VENTANA, ALTO_VENTANA), "ventana");
     motor::gpu::DescripcionInstancia di;
-    di.extensiones = o_fatal(sv.extensiones(), "superficie");
-    motor::gpu::Instancia instancia = o_fatal(motor::gpu::Instancia::nueva(di), "superficie");
-    motor::gpu::Superficie superficie = o_fatal(sv.crear_superficie(instancia), "superficie");
-    motor::gpu::Gpu gpu = o_fatal(motor::gpu::Gpu::con_instancia(instancia, superficie), "");
+    di.extensiones = o_termina(sv.extensiones(), "superficie");
+    motor::gpu::Instancia instancia = o_termina(motor::gpu::Instancia::nueva(di), "superficie");
+    motor::gpu::Superficie superficie = o_termina(sv.crear_superficie(instancia), "superficie");
+    motor::gpu::Gpu gpu = o_termina(motor::gpu::Gpu::con_instancia(instancia, superficie), "");
     std::printf("Tarvel con %s\n", gpu.descripcion().c_str());
     std::fflush(stdout);
 

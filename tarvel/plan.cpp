@@ -3,7 +3,7 @@
 namespace tarvel::plan {
 namespace {
 
-void antes(std::optional<Instante>& d, Instante t) {
+void adelantar(std::optional<Instante>& d, Instante t) {
     if (!d || t < *d) d = t; // a tie keeps the one held
 }
 
@@ -26,7 +26,7 @@ Plan planificar(Instante ahora, const Estado& e, const std::function<Crecido()>&
             p.redibujar = true;
             p.proximo_cuadro = mas(ahora, CUADRO);
         }
-        antes(p.limite, p.proximo_cuadro);
+        adelantar(p.limite, p.proximo_cuadro);
     }
 
     if (p.proximo_crecer && ahora >= *p.proximo_crecer) {
@@ -36,11 +36,11 @@ Plan planificar(Instante ahora, const Estado& e, const std::function<Crecido()>&
         p.crecio = true;
         p.redibujar = true;
     }
-    if (p.proximo_crecer) antes(p.limite, *p.proximo_crecer);
+    if (p.proximo_crecer) adelantar(p.limite, *p.proximo_crecer);
 
     if (e.repintar) {
         if (ahora < *e.repintar)
-            antes(p.limite, *e.repintar);
+            adelantar(p.limite, *e.repintar);
         else
             p.redibujar = true;
     }

@@ -57,7 +57,7 @@ std::string estado_hueco(const mundo::Mundo& m, std::uint8_t rechazo) {
     }
 }
 
-std::string estado(const mundo::Mundo& m, std::uint8_t rechazo) {
+std::string estado_herramienta(const mundo::Mundo& m, std::uint8_t rechazo) {
     switch (m.herramienta) {
     case h::Puntero:
         return estado_puntero(m);
@@ -90,7 +90,7 @@ std::string estado(const mundo::Mundo& m, std::uint8_t rechazo) {
 } // namespace
 
 std::string titulo(const mundo::Mundo& m, std::uint8_t rechazo) {
-    std::string s = estado(m, rechazo);
+    std::string s = estado_herramienta(m, rechazo);
 
     for (const mundo::Tirador& t : m.arrastrados) {
         if (t.tipo != mundo::Tirador::Tipo::Cima || t.obra >= m.edificios.size()) continue;
