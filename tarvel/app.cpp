@@ -178,8 +178,13 @@ void App::redibujar(sdl::Bucle& bucle) {
         if (cambiada) bucle.pedir_redibujo();
     }
 
-    // 11. The interface over the frame, through the linear view when the surface has one.
-    (void)herramienta;
+    // 11. The interface over the frame, through the linear view when the surface has one (else
+    // through the sRGB view, its colours linearised by its painter).
+    motor::gpu::DescripcionVista dv;
+    dv.etiqueta = "interfaz";
+    dv.formato = v.configuracion.formatos_vista.empty() ? v.configuracion.formato
+                                                        : v.configuracion.formatos_vista[0];
+    v.interfaz.pintar(v.gpu, t.textura.crear_vista(dv), an, al);
 
     // 12.
     const EstadoSuperficie p = v.superficie.presentar();

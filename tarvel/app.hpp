@@ -31,6 +31,9 @@ struct Interfaz {
     bool rehacer_posible = false;
     // The instant it wants to be repainted at; none.
     std::optional<plan::Instante> repintar() const { return std::nullopt; }
+    // Paints over the frame through `vista` (the surface texture's linear view, ancho × alto).
+    void pintar(const motor::gpu::Gpu&, const motor::gpu::Vista&, std::uint32_t,
+                std::uint32_t) const {}
 };
 
 // The pointer gesture in progress.
