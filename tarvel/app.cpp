@@ -44,8 +44,7 @@ App::App(mundo::Mundo m, const Opciones& o)
 }
 
 void App::poner_titulo() {
-    // The opening check of the world is not wired yet: every opening reads as fitting.
-    ventana->ventana.poner_titulo(titulo(mundo, rechazos::Cabe));
+    ventana->ventana.poner_titulo(titulo(mundo));
 }
 
 void App::refrescar(sdl::Bucle& bucle) {
@@ -56,8 +55,8 @@ void App::refrescar(sdl::Bucle& bucle) {
 
 void App::reanudar(sdl::Bucle& bucle) {
     if (ventana) return;
-    sdl::Ventana sv = o_termina(
-        bucle.crear_ventana(titulo(mundo, rechazos::Cabe), ANCHO_VENTANA, ALTO_VENTANA), "ventana");
+    sdl::Ventana sv =
+        o_termina(bucle.crear_ventana(titulo(mundo), ANCHO_VENTANA, ALTO_VENTANA), "ventana");
     motor::gpu::DescripcionInstancia di;
     di.extensiones = o_termina(sv.extensiones(), "superficie");
     motor::gpu::Instancia instancia = o_termina(motor::gpu::Instancia::nueva(di), "superficie");
@@ -200,9 +199,15 @@ void App::antes_de_esperar(sdl::Bucle& bucle) {
     e.proximo_cuadro = proximo_cuadro;
     e.proximo_crecer = proximo_crecer;
     e.repintar = ventana->interfaz.repintar();
-    // The world's growth step of the opening held down is wired with the opening tool.
-    const plan::Plan p =
-        plan::planificar(plan::Instante::clock::now(), e, [] { return plan::Crecido{}; });
+    const plan::Plan p = plan::planificar(plan::Instante::clock::now(), e, [this] {
+        plan::Crecido c;
+        c.otro = mundo.crecer_hueco();
+        if (const std::optional<mundo::Creciendo>& h = mundo.creciendo;
+            h && h->edificio < mundo.edificios.size() &&
+            h->hueco < mundo.edificios[h->edificio].huecos.size())
+            c.clase = mundo.edificios[h->edificio].huecos[h->hueco].tamano.clase;
+        return c;
+    });
     proximo_cuadro = p.proximo_cuadro;
     proximo_crecer = p.proximo_crecer;
     if (p.crecio) refrescar(bucle);

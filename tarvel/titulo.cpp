@@ -119,4 +119,9 @@ std::string titulo(const mundo::Mundo& m, std::uint8_t rechazo) {
            " vallas, " + std::to_string(piedras) + " piedras · regenerar: " + fijo(ms, 1) + " ms";
 }
 
+std::string titulo(const mundo::Mundo& m) {
+    const std::optional<muros::Rechazo> r = m.rechazo_hueco();
+    return titulo(m, r ? static_cast<std::uint8_t>(*r) : rechazos::Cabe);
+}
+
 } // namespace tarvel

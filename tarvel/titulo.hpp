@@ -13,8 +13,8 @@ struct Mundo;
 }
 
 // The reason codes why the opening being proposed, moved or grown cannot be placed (the world's
-// opening check): too near a corner, over another opening, under the roof, touching another
-// building; and the code for an opening that fits.
+// opening check, muros::Rechazo): too near a corner, over another opening, under the roof,
+// touching another building; and the code for an opening that fits.
 namespace rechazos {
 inline constexpr std::uint8_t Esquina = 0;
 inline constexpr std::uint8_t Otro = 1;
@@ -32,5 +32,7 @@ inline constexpr std::uint8_t Cabe = 255;
 // Shift takes moss away; then a roof pitch being dragged, the straight mode while a stroke is
 // drawn, and whether the stroke closes or joins another on release.
 std::string titulo(const mundo::Mundo& m, std::uint8_t rechazo);
+// The same with the world's own opening check (`Mundo::rechazo_hueco`).
+std::string titulo(const mundo::Mundo& m);
 
 } // namespace tarvel
