@@ -1,5 +1,6 @@
 // Undo, redo and the incremental restore: matching by value, results moved to their new index,
 // only what changed regenerated, the same bytes as the scene had when its step was committed.
+#include "motor/hilos.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/mundo/historia.hpp"
 #include "tarvel/tarvel_test.hpp"
@@ -152,6 +153,26 @@ TEST(Volver, PasoAPasoAtrasYAdelanteComoSeHizo) {
         EXPECT_EQ(prueba::huella(m), huellas[k]);
     }
     EXPECT_EQ(m.historia.pasos.size(), huellas.size());
+}
+
+// The restore's building workers: a house moved beside its neighbour, undone and redone on 1, 2
+// and 8 threads, gives the same bytes each time.
+TEST(VolverHilos, LoMismoConCualquierNumeroDeHilos) {
+    Mundo m = pueblo_hecho();
+    const std::uint64_t antes = prueba::huella(m);
+    for (glm::vec2& p : m.edificios[0].planta) p.y += 0.5f;
+    m.regenerar_edificio(0);
+    m.confirmar_con(std::nullopt);
+    const std::uint64_t despues = prueba::huella(m);
+    for (const std::size_t n : {1u, 2u, 8u}) {
+        SCOPED_TRACE(n);
+        const motor::hilos::Limite limite(n);
+        ASSERT_TRUE(m.deshacer());
+        EXPECT_EQ(prueba::huella(m), antes);
+        ++m.historia.actual;
+        m.volver();
+        EXPECT_EQ(prueba::huella(m), despues);
+    }
 }
 
 TEST(Volver, DesgasteSoloSeRepinta) {
