@@ -194,6 +194,40 @@ TEST(Volver, DesgasteSoloSeRepinta) {
     EXPECT_EQ(m.generadas[0].piedras.data(), vecina_mostrada);
 }
 
+// Repainting over the whole box gives what regenerating gives, cut against the neighbours (or not,
+// without joins) and red when the building cannot stand; nothing without a kept own result.
+TEST(RepintarEdificio, ComoRegenerarSinRehacer) {
+    const glm::vec3 M(3.4028235e38f);
+    for (const bool uniones : {true, false}) {
+        SCOPED_TRACE(uniones);
+        Mundo m = prueba::pueblo();
+        m.uniones_activas = uniones;
+        m.regenerar_todo();
+        casas::Edificio& e = m.edificios[1];
+        e.desgaste.pintar({8.0f, 1.2f, 0.25f}, false, e.desgaste, 1.5f);
+        m.repintar_edificio(1, -M, M);
+        const std::uint64_t repintado = prueba::huella(m);
+        m.regenerar_edificio(1);
+        EXPECT_EQ(prueba::huella(m), repintado);
+    }
+    Mundo m = Mundo::nuevo();
+    m.poner_edificio(casas::prueba::casa_con_huecos(2.0f)); // walls under 2.2 m: cannot stand
+    m.regenerar_todo();
+    casas::Edificio& e = m.edificios[0];
+    e.desgaste.pintar({e.planta[0].x + 1.0f, 1.0f, e.planta[0].y}, false, e.desgaste, 1.5f);
+    m.repintar_edificio(0, -M, M);
+    EXPECT_TRUE(m.generadas[0].planta.empty());
+    const std::uint64_t rojo = prueba::huella(m);
+    m.regenerar_edificio(0);
+    EXPECT_EQ(prueba::huella(m), rojo);
+
+    m.propias[0] = {};
+    const casas::Generada antes = m.generadas[0];
+    m.repintar_edificio(0, -M, M);
+    m.repintar_edificio(5, -M, M);
+    EXPECT_EQ(m.generadas[0], antes);
+}
+
 TEST(Volver, TrazoDeCaminoRehaceSoloLoCercano) {
     struct Caso {
         glm::vec2 punto;              // one dab of radius 1.1 m
