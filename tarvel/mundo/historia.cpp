@@ -441,10 +441,14 @@ void Mundo::volver() {
         fantasma.reset();
         tiradores_elegidos.clear();
     }
-    // 9. The panel: an opening that still exists keeps it, with no size flags until they are
-    // computed again; another kind keeps it while its index exists.
-    if (panel && !existe(*panel)) panel.reset();
-    if (!panel || panel->tipo == Obra::Tipo::Hueco) caben.clear();
+    // 9. The panel: an opening that still exists keeps it, with its size flags computed again;
+    // another kind keeps it while its index exists.
+    if (panel && !existe(*panel)) {
+        panel.reset();
+        caben.clear();
+    } else if (panel && panel->tipo == Obra::Tipo::Hueco) {
+        caben = tamanos_que_caben(panel->indice, panel->hueco);
+    }
 
     // 10.
     regenerado_en = std::chrono::steady_clock::now() - t0;

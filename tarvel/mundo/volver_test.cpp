@@ -303,9 +303,10 @@ TEST(Volver, TerminaLosGestosYSueltaLoQueYaNoExiste) {
                  m.propuesta_hueco || m.hueco_movido || m.trazo);
     EXPECT_TRUE(m.arrastrados.empty());
     EXPECT_TRUE(m.tiradores_elegidos.empty());
-    // The opening still exists: the panel stays, its size flags wait to be computed again.
+    // The opening still exists: the panel stays, its size flags computed again.
     EXPECT_EQ(m.panel, Obra::en_hueco(0, 1));
-    EXPECT_TRUE(m.caben.empty());
+    EXPECT_EQ(m.caben, m.tamanos_que_caben(0, 1));
+    EXPECT_EQ(m.caben.size(), 4u); // a window
 
     // A kept selection stays; a panel on a building that is gone goes.
     m.seleccionar(Obra::muro(0));
