@@ -24,7 +24,7 @@ constexpr float JUNTO_AL_PIE = 0.9f;
 constexpr float ALCANCE_PIE = 1.5f;
 // Stone and slate variants of the kits the world registers.
 constexpr std::uint32_t PIEDRAS = 16;
-constexpr std::uint32_t PIZARRAS_KIT = 8;
+constexpr std::uint32_t PIZARRAS = 8;
 
 // A neighbour that borrows the solid: no ownership, no shared count touched by the workers.
 casas::union_::Vecino prestado(const Solido& s, bool manda) {
@@ -212,7 +212,7 @@ Construida Mundo::construir_en(std::size_t i, const casas::Edificio& e, const So
     const std::vector<casas::union_::Vecino> v =
         uniones_activas ? vecinos_de(i, s) : std::vector<casas::union_::Vecino>{};
     Construida c;
-    c.propia = e.generar_unido(PIEDRAS, PIZARRAS_KIT, aparte, hueco, v);
+    c.propia = e.generar_unido(PIEDRAS, PIZARRAS, aparte, hueco, v);
     c.mostrada = casas::union_::recortar(c.propia, v);
     c.valido = e.valido();
     if (!c.valido) {
@@ -240,7 +240,7 @@ Reunida Mundo::reunido(std::size_t j) const {
     }
     Reunida r;
     if (e.tapados(guardada, v) != antes) {
-        r.propia = e.generar_unido(PIEDRAS, PIZARRAS_KIT, false, 0, v);
+        r.propia = e.generar_unido(PIEDRAS, PIZARRAS, false, 0, v);
     }
     r.mostrada = casas::union_::recortar(r.propia ? *r.propia : guardada, v);
     if (!e.valido()) {
