@@ -12,6 +12,7 @@
 #include "tarvel/programa_captura.hpp"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -28,8 +29,10 @@ int main(int argc, const char* const* argv) {
     if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
     if (o.exportar) {
-        // A world of its own, released before the capture builds another.
-        const mundo::Mundo m = o.mundo();
+        // A world of its own, released before the capture builds another; its scripted reports
+        // are printed once, by the world the capture builds when there is a capture too.
+        std::ostringstream callado;
+        const mundo::Mundo m = o.captura ? o.mundo(callado) : o.mundo();
         exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);

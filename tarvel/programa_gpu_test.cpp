@@ -217,6 +217,21 @@ TEST(Programa, ExportaYDespuesCaptura) {
     png_rgba(d / "x.png", 32, 20);
 }
 
+// The scripted undo reports before the export's line; with a capture too, only once.
+TEST(Programa, DeshacerAntesDeExportar) {
+    const fs::path d = carpeta("deshacer");
+    const Salida s = correr(d, {"--aldea=demo", "--deshacer=1", "--exportar=a.glb"});
+    ASSERT_EQ(s.estado, 0) << s.error;
+    ASSERT_EQ(s.lineas.size(), 2u) << s.salida;
+    EXPECT_EQ(s.lineas[0], "deshacer: no hay nada");
+    EXPECT_TRUE(s.lineas[1].starts_with("a.glb: ")) << s.salida;
+
+    const Salida dos = correr(d, {"--deshacer=1", "--exportar=b.glb", "--captura=x.png",
+                                  "--ancho=16", "--alto=10", "--sinhierba"});
+    ASSERT_EQ(dos.estado, 0) << dos.error;
+    EXPECT_EQ(que_empiezan(dos, "deshacer: ").size(), 1u) << dos.salida;
+}
+
 TEST(Programa, FallosYRechazos) {
     struct Caso {
         std::vector<std::string> args;
@@ -228,7 +243,9 @@ TEST(Programa, FallosYRechazos) {
          2,
          "tarvel: no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, rebote, bruma, "
          "bloom, desenfoque)\n"},
-        {{"--captura=x.png", "--deshacer=1"}, 2, "tarvel: --deshacer: …"},
+        {{"--captura=x.png", "--deshacer=1001"},
+         2,
+         "tarvel: --deshacer: como mucho 1000 pasos: «1001»\n"},
         {{"--captura=x.png", "--interfaz"}, 2, "tarvel: --interfaz: …"},
         {{"--captura=x.png", "--ancho=0"}, 2, "tarvel: --ancho …"},
         {{"--captura=x.jpg", "--ancho=16", "--alto=10", "--sinhierba"},

@@ -3,6 +3,7 @@
 #include "arboles/hojas.hpp"
 #include "arboles/textura.hpp"
 #include "carpinteria/kit.hpp"
+#include "motor/hilos.hpp"
 #include "motor/png.hpp"
 #include "muros/kit.hpp"
 #include "tarvel/mundo.hpp"
@@ -11,14 +12,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace tarvel::mundo {
 namespace {
@@ -88,8 +87,8 @@ motor::Resultado<::exportar::DetalleExportar> detalle_en_png(Detalle capa) {
     return ::exportar::DetalleExportar{std::move(*normales), std::move(*color), capa};
 }
 
-// Builds everything at once on a few threads: each job writes only its own slot, so the result is
-// the same whatever the order the jobs run in.
+// Builds everything at once on the bounded threads: each job writes only its own slot, so the
+// result is the same whatever the order the jobs run in.
 Recursos recursos(const Usos& u) {
     Recursos r;
     std::vector<std::function<void()>> trabajos;
@@ -112,27 +111,9 @@ Recursos recursos(const Usos& u) {
             }
         });
     }
-    const std::size_t hilos =
-        std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), trabajos.size());
     // A job that throws (out of memory) is re-raised here, the first in job order.
-    std::vector<std::exception_ptr> fallos(trabajos.size());
-    {
-        std::vector<std::jthread> obreros;
-        std::atomic<std::size_t> siguiente{0};
-        const auto obrero = [&] {
-            for (std::size_t t; (t = siguiente.fetch_add(1)) < trabajos.size();) {
-                try {
-                    trabajos[t]();
-                } catch (...) {
-                    fallos[t] = std::current_exception();
-                }
-            }
-        };
-        for (std::size_t h = 1; h < hilos; ++h) obreros.emplace_back(obrero);
-        obrero();
-    }
-    for (const std::exception_ptr& f : fallos)
-        if (f) std::rethrow_exception(f);
+    motor::hilos::cada(
+        trabajos.size(), [&](std::size_t t) { trabajos[t](); }, nullptr);
     return r;
 }
 
