@@ -3,7 +3,8 @@
 //
 // Exit status: 0 after a run; 2 for a bad option or one this build cannot carry out yet, with
 // "tarvel: " and the reason on standard error; 1 after a fatal failure of the GPU or of the
-// image save, with its message on standard error.
+// image save, with its message on standard error, and 1 after a run whose export failed (told on
+// standard error; the capture asked for is still made).
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 #include "tarvel/programa.hpp"
@@ -25,13 +26,14 @@ int main(int argc, const char* const* argv) {
     const Opciones& o = std::get<Opciones>(lectura);
     if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
+    bool exportado = true;
     if (o.exportar) {
         // A world of its own, released before the capture builds another.
         const mundo::Mundo m = o.mundo();
-        exportar(m, *o.exportar);
+        exportado = exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);
-    return 0;
+    return exportado ? 0 : 1;
 }
 
 } // namespace tarvel
