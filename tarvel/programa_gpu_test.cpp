@@ -260,7 +260,9 @@ TEST(Programa, FallosYRechazos) {
          "no se ha podido guardar x.jpg: …"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::string orden; // some cases have a single argument
+        for (const std::string& a : c.args) orden += a + " ";
+        SCOPED_TRACE(orden);
         const fs::path d = carpeta("rechazo");
         const Salida s = correr(d, c.args);
         EXPECT_EQ(s.estado, c.estado);
