@@ -199,6 +199,36 @@ TEST(Edificio, MedidasDeLosHuecos) {
     }
 }
 
+// A size byte past the last class, however it got into the record, reads as the last class:
+// the opening, its joinery and the whole house are those of a `Grande` one.
+TEST(Edificio, TamanoFueraDeLaTablaEsElMayor) {
+    const auto de_byte = [](std::uint8_t b) { return Tamano(static_cast<Tamano::Clase>(b)); };
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const Tamano t = de_byte(static_cast<std::uint8_t>(b));
+        const Tamano esperado = Tamano::de_indice(static_cast<std::size_t>(b));
+        EXPECT_EQ(t.indice(), esperado.indice());
+        EXPECT_EQ(t, esperado);
+        for (const bool ventana : {false, true}) {
+            const muros::Vano v = Hueco{{3, 4}, 2, 1.2f, t, ventana}.vano(1);
+            const muros::Vano w = Hueco{{3, 4}, 2, 1.2f, esperado, ventana}.vano(1);
+            EXPECT_EQ(v.ancho, w.ancho);
+            EXPECT_EQ(v.alto, w.alto);
+            EXPECT_EQ(v.valor_b, w.valor_b);
+            EXPECT_EQ(v.marca_a, w.marca_a);
+            EXPECT_EQ(v.marca_b, w.marca_b);
+        }
+    }
+    // An 8 × 6 m dragged house with one window of size byte 4.
+    Edificio e = prueba::casa(8.0f, 6.0f);
+    e.huecos = {prueba::ventana({4.0f, 0.25f}, 0.9f)};
+    e.huecos[0].tamano = de_byte(4);
+    Edificio grande = e;
+    grande.huecos[0].tamano = Tamano::Grande;
+    EXPECT_EQ(prueba::huella(e.generar_sin(16, 8, false, 0, {})),
+              prueba::huella(grande.generar_sin(16, 8, false, 0, {})));
+}
+
 std::vector<std::uint64_t> indices(const muros::Muro& m) {
     std::vector<std::uint64_t> r;
     for (const muros::Vano& v : m.vanos) r.push_back(v.indice);

@@ -4,7 +4,8 @@
 //
 // Exit status: 0 after a run or a closed window; 2 for a bad option or one this build cannot
 // carry out yet, with "tarvel: " and the reason on standard error; 1 after a fatal failure (of
-// the GPU, the image save, the display or the window), with its message on standard error.
+// the GPU, the image save, the display or the window), with its message on standard error, and 1
+// after a run whose export failed (told on standard error; the capture asked for is still made).
 #include "tarvel/app.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
@@ -28,16 +29,17 @@ int main(int argc, const char* const* argv) {
     const Opciones& o = std::get<Opciones>(lectura);
     if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
+    bool exportado = true;
     if (o.exportar) {
         // A world of its own, released before the capture builds another; its scripted reports
         // are printed once, by the world the capture builds when there is a capture too.
         std::ostringstream callado;
         const mundo::Mundo m = o.captura ? o.mundo(callado) : o.mundo();
-        exportar(m, *o.exportar);
+        exportado = exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);
     if (!o.captura && !o.exportar) modo_ventana(o);
-    return 0;
+    return exportado ? 0 : 1;
 }
 
 } // namespace tarvel

@@ -684,9 +684,11 @@ namespace tarvel {
 // reports it. On success one line on `salida`: "{ruta}: {KB} KB, {piezas} piezas en {mallas}
 // mallas con {tonos} tonos (error {%} %), suelo de {ancho}×{alto} px a {cm} cm en {tiempo}"; on
 // failure "tarvel: no se ha podido exportar a {ruta}: {reason}" on `errores`. Never fails to its
-// caller: the program goes on either way. The two-argument form reports on the standard streams.
-void exportar(const mundo::Mundo& mundo, const std::string& ruta);
-void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+// caller: the program goes on either way; the result says whether the file was written, so that
+// the program can end with a failure status. The two-argument form reports on the standard
+// streams.
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta);
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
               std::ostream& errores);
 
 } // namespace tarvel

@@ -232,6 +232,29 @@ TEST(Programa, DeshacerAntesDeExportar) {
     EXPECT_EQ(que_empiezan(dos, "deshacer: ").size(), 1u) << dos.salida;
 }
 
+// A failed export is told on the error stream, the capture asked for is still made, and the
+// process ends with status 1.
+TEST(Programa, UnaExportacionFallidaTerminaConUno) {
+    for (const bool captura : {false, true}) {
+        SCOPED_TRACE(captura);
+        const fs::path d = carpeta("exportar_fallida");
+        std::vector<std::string> args = {"--exportar=/proc/x.glb"};
+        if (captura)
+            args.insert(args.end(), {"--captura=x.png", "--ancho=32", "--alto=20", "--sinhierba"});
+        const Salida s = correr(d, args);
+        EXPECT_EQ(s.estado, 1);
+        EXPECT_TRUE(s.error.starts_with("tarvel: no se ha podido exportar a /proc/x.glb: "))
+            << s.error;
+        EXPECT_EQ(std::count(s.error.begin(), s.error.end(), '\n'), 1) << s.error;
+        if (captura) {
+            png_rgba(d / "x.png", 32, 20);
+            EXPECT_EQ(que_empiezan(s, "x.png: 32×20, ").size(), 1u) << s.salida;
+        } else {
+            EXPECT_EQ(s.salida, "");
+        }
+    }
+}
+
 TEST(Programa, FallosYRechazos) {
     struct Caso {
         std::vector<std::string> args;
@@ -253,7 +276,9 @@ TEST(Programa, FallosYRechazos) {
          "no se ha podido guardar x.jpg: …"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::string orden; // some cases have a single argument
+        for (const std::string& a : c.args) orden += a + " ";
+        SCOPED_TRACE(orden);
         const fs::path d = carpeta("rechazo");
         const Salida s = correr(d, c.args);
         EXPECT_EQ(s.estado, c.estado);

@@ -284,17 +284,17 @@ std::string duracion(std::chrono::nanoseconds d) {
 
 } // namespace
 
-void exportar(const mundo::Mundo& mundo, const std::string& ruta) {
-    exportar(mundo, ruta, std::cout, std::cerr);
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta) {
+    return exportar(mundo, ruta, std::cout, std::cerr);
 }
 
-void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
               std::ostream& errores) {
     const auto inicio = std::chrono::steady_clock::now();
     const auto r = mundo.exportar(ruta);
     if (!r) {
         errores << "tarvel: no se ha podido exportar a " << ruta << ": " << r.error() << '\n';
-        return;
+        return false;
     }
     const auto tiempo = std::chrono::steady_clock::now() - inicio;
     char b[256];
@@ -307,6 +307,7 @@ void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& 
                   static_cast<unsigned long long>(r->tonos), static_cast<double>(r->error * 100.0f),
                   r->ancho, r->alto, static_cast<double>(r->metros_por_pixel * 100.0f));
     salida << ruta << b << duracion(tiempo) << std::endl;
+    return true;
 }
 
 } // namespace tarvel
