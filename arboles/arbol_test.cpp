@@ -143,7 +143,7 @@ TEST(Arbol, HuellaDeLaSalida) {
                       3.0f * static_cast<float>(s), -1.5f * alto);
             h.generado(a.generar());
         }
-    EXPECT_EQ(h.h, 0x92ac1af72fe956a5ull);
+    EXPECT_EQ(h.h, 0x196c2a7026a1624full);
 }
 
 } // namespace

@@ -128,6 +128,14 @@ Nucleo nucleo(const copa::Copa& copa, glm::vec3 pie, const paleta::Paleta& palet
 
     for (const copa::Bulto& b : copa.bultos) {
         const float s = std::min(0.45f / alto, 0.6f * b.medio());
+        // The lobe with every half-axis shortened by the inset (never below a fifth of it): the
+        // same depth as pushing the surface in along its normals at the axes' ends and within a
+        // few centimetres elsewhere, but never folded over where the inset is deeper than the
+        // surface's radius of curvature (near the poles of a tall or small lobe).
+        copa::Bulto dentro = b;
+        for (float* r :
+             {&dentro.radio_x, &dentro.radio_z, &dentro.radio_arriba, &dentro.radio_abajo})
+            *r = std::max(*r - s, 0.2f * *r);
         std::array<glm::vec3, POR_BULTO> q;
         std::array<bool, POR_BULTO> enterrado, usado{};
         for (int j = 0; j < FILAS; ++j) {
@@ -136,9 +144,8 @@ Nucleo nucleo(const copa::Copa& copa, glm::vec3 pie, const paleta::Paleta& palet
                 const float ph = static_cast<float>(c) * 2.0f * PI / 14.0f;
                 const glm::vec3 dir(std::cos(ph) * std::sin(th), std::cos(th),
                                     std::sin(ph) * std::sin(th));
-                const glm::vec3 sobre = b.punto(dir);
                 const int i = COLUMNAS * j + c;
-                q[i] = sobre - s * b.normal(sobre);
+                q[i] = dentro.punto(dir);
                 enterrado[i] = copa.distancia(q[i]) < -(s + 0.03f);
             }
         }

@@ -55,9 +55,9 @@ struct Nucleo {
 std::vector<Hoja> hojas(const copa::Copa& copa, glm::vec3 pie, std::uint64_t semilla,
                         const paleta::Paleta& paleta, float alto);
 
-// The core: per lobe a 9 × 15 grid of surface points pushed inward by up to 0.45 m; triangles
-// whose three corners lie buried in other lobes are left out. 135 vertices per lobe. Empty for a
-// height that is not in (0, ALTO_MAXIMO].
+// The core: per lobe a 9 × 15 grid over the lobe with each half-axis shortened by up to 0.45 m
+// (never folded over, however small the lobe); triangles whose three corners lie buried in other
+// lobes are left out. 135 vertices per lobe. Empty for a height that is not in (0, ALTO_MAXIMO].
 Nucleo nucleo(const copa::Copa& copa, glm::vec3 pie, const paleta::Paleta& paleta, float alto);
 
 // The leaf colour at a unit-frame point: the two main tones and the patch tone mixed by noise in

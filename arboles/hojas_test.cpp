@@ -132,6 +132,35 @@ TEST(Nucleo, CuadriculaPorLobulo) {
     }
 }
 
+// Each lobe's core is a closed shell seen from outside: every triangle of it faces away from the
+// lobe's centre, also where the inset is deep for the lobe's curvature (near the poles of a tall
+// or small lobe), where pushing the surface in along its normals folded it over.
+TEST(Nucleo, SinPliegues) {
+    int vueltos = 0;
+    for (std::uint64_t s = 0; s < 60; ++s) {
+        const prueba::Crecido c = prueba::crecido(s);
+        for (const float alto : {2.5f, 3.0f, 4.5f, 6.0f, 8.0f}) {
+            const Nucleo k = nucleo(c.copa, {}, VERDE, alto);
+            const std::vector<motor::malla::Vertice>& v = k.malla.vertices;
+            for (std::size_t t = 0; t + 2 < k.malla.indices.size(); t += 3) {
+                const glm::vec3 a = v[k.malla.indices[t]].posicion;
+                const glm::vec3 b = v[k.malla.indices[t + 1]].posicion;
+                const glm::vec3 d = v[k.malla.indices[t + 2]].posicion;
+                const glm::vec3 n = glm::cross(b - a, d - a);
+                const float l = glm::length(b - a) + glm::length(d - a) + glm::length(d - b);
+                if (glm::length(n) < 1e-3f * l * l) continue; // a pole's sliver
+                const glm::vec3 centro = alto * c.copa.bultos[k.malla.indices[t] / 135].centro;
+                if (glm::dot(n, (a + b + d) / 3.0f - centro) <= 0.0f) {
+                    ++vueltos;
+                    ADD_FAILURE() << "seed " << s << " height " << alto << ": triangle " << t / 3
+                                  << " faces its lobe's centre";
+                }
+                if (vueltos > 5) return;
+            }
+        }
+    }
+}
+
 TEST(Paleta, OklchYOklab) {
     EXPECT_STREQ(paleta::PALETAS[0].nombre, "verde");
     EXPECT_STREQ(paleta::PALETAS[1].nombre, "rosa crema");

@@ -153,7 +153,7 @@ TEST(Generar, HuellaDeLaSalida) {
         poner(m, paso, sin_edificios);
     }
 
-    EXPECT_EQ(h.h, 0x491a6a7a5bf25fe9ull) << std::hex << h.h;
+    EXPECT_EQ(h.h, 0x591783e3b210db7cull) << std::hex << h.h;
 }
 
 } // namespace

@@ -144,6 +144,13 @@ void Tramo::poner_rectos() {
     }
     for (const auto& [desde, hasta] : junto.dentro)
         rectangulos.push_back({desde, hasta, -MAX, MAX});
+    // The two ends of an open free wall are framed as the sides of a path gap are: through
+    // stones, long and short by turns, close them across the whole depth of the wall, where the
+    // face stones alone would leave the core showing between the two faces.
+    if (!con_lado && !cerrado) {
+        rectangulos.push_back({inicio - 1.0f, inicio, -MAX, MAX});
+        rectangulos.push_back({fin, fin + 1.0f, -MAX, MAX});
+    }
 }
 
 void Tramo::poner_jambas() {

@@ -520,5 +520,77 @@ TEST(Alfeizares, ElNucleoNoAsomaBajoLaVentana) {
     EXPECT_GE(hojas, 8u);
 }
 
+// Looking at either end of an open free wall from beyond it, straight along the wall and
+// slanting in from either side, the eye meets stone from the ground to the top course: the ends
+// are framed like the sides of a path gap, and neither the dark core nor the inside of a face
+// stone shows between the stones of the two faces. Straight and curved walls, both stone kinds,
+// thin and thick.
+TEST(Cabos, UnMuroLibreCierraSusDosCabos) {
+    for (std::uint64_t semilla = 1; semilla <= 4; ++semilla) {
+        SCOPED_TRACE(semilla);
+        azar::Azar a = azar::Azar::nuevo(semilla);
+        std::vector<glm::vec2> puntos{{0, 0}, {7, 0}};
+        if (semilla % 2 == 0) puntos = {{-12, -1}, {-8.5f, 4}, {-3, 6.5f}};
+        Muro m = Muro::por(puntos, 30 + semilla, a.entre(1.0f, 2.2f));
+        m.simplificar();
+        m.piedra = static_cast<unsigned>(semilla / 2 % 2);
+        m.grosor = a.entre(0.4f, 0.7f);
+        Banco b;
+        b.muro = m;
+        const Tramo& t = b.antes_de_rematar();
+        const Generado g = generar_tramo(m, MENUDAS, sin_camino, sin_edificios);
+        const std::vector<glm::vec2>& r = g.recorrido;
+        ASSERT_GE(r.size(), 2u);
+        for (int cabo = 0; cabo < 2; ++cabo) {
+            const glm::vec2 p = cabo == 0 ? r.front() : r.back();
+            const glm::vec2 q = cabo == 0 ? r[1] : r[r.size() - 2];
+            const glm::vec2 d2 = glm::normalize(p - q), perp(-d2.y, d2.x);
+            const glm::vec3 d(d2.x, 0.0f, d2.y), lado(perp.x, 0.0f, perp.y);
+            const glm::vec3 cabo3(p.x, 0.0f, p.y);
+            const Rayos rayos(kit_mundo(), g, cabo3 - glm::vec3(1.5f, 0.0f, 1.5f),
+                              cabo3 + glm::vec3(1.5f, 3.0f, 1.5f));
+            // Up to the top of the highest course that reaches this end (world heights are 0.03
+            // lower); the wall top finish above it is stones set apart.
+            float cima = 0.0f;
+            for (std::size_t k = 0; k < t.hiladas.size(); ++k) {
+                const std::vector<Tira>& tiras = t.tramos[k];
+                if (!tiras.empty() && (cabo == 0 ? tiras.front().desde <= t.inicio + 0.001f
+                                                 : tiras.back().hasta >= t.fin - 0.001f))
+                    cima = std::max(cima, t.hiladas[k].cima() - 0.03f);
+            }
+            const float paso = 0.02f, medio = 0.4f * m.grosor;
+            for (const float inclinado : {-0.5f, 0.0f, 0.5f}) {
+                const glm::vec3 mira = -glm::normalize(d + inclinado * lado);
+                const auto nx = static_cast<std::size_t>(2.0f * medio / paso) + 1;
+                const auto ny = static_cast<std::size_t>((cima - 0.08f) / paso) + 1;
+                std::vector<std::uint8_t> malo(nx * ny);
+                for (std::size_t j = 0; j < ny; ++j)
+                    for (std::size_t k = 0; k < nx; ++k) {
+                        const glm::vec3 en =
+                            cabo3 + (-medio + paso * static_cast<float>(k)) * lado +
+                            glm::vec3(0.0f, 0.05f + paso * static_cast<float>(j), 0.0f);
+                        const Impacto h = rayos.lanzar(en - 1.0f * mira, mira);
+                        malo[j * nx + k] =
+                            h.cosa == Cosa::Relleno || h.cosa == Cosa::Nada || h.espalda;
+                    }
+                std::size_t huecos = 0;
+                glm::vec2 primero(0.0f);
+                for (std::size_t j = 0; j + 2 < ny; ++j)
+                    for (std::size_t k = 0; k + 2 < nx; ++k) {
+                        bool todo = true;
+                        for (std::size_t i = 0; i < 9 && todo; ++i)
+                            todo = malo[(j + i / 3) * nx + k + i % 3];
+                        if (todo && huecos++ == 0)
+                            primero = {-medio + paso * static_cast<float>(k),
+                                       0.05f + paso * static_cast<float>(j)};
+                    }
+                EXPECT_EQ(huecos, 0u)
+                    << "end " << cabo << ", slant " << inclinado << ": first at " << primero.x
+                    << " across, " << primero.y << " up (top " << cima << ")";
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace muros

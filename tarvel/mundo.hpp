@@ -84,7 +84,15 @@ struct PropuestaHueco {
     casas::Generada otra;     // the same cut against its neighbours: the preview drawn
     casas::Hueco hueco;       // the proposed opening
     std::size_t edificio = 0;
-    bool cabe = false; // placed in the wall, and the building is valid
+    bool cabe = false;     // placed in the wall, and the building is valid
+    casas::Edificio antes; // the building as it was proposed on: placing needs it unchanged
+};
+
+// What a building gives with one opening singled out (`Mundo::construir_con_hueco`).
+struct ConHueco {
+    casas::Generada propia;   // among its neighbours, not cut
+    casas::Generada mostrada; // cut against them; a refused opening's joinery red before the wall
+    bool cabe = false;        // the opening was placed in the wall and the building can stand
 };
 
 // The straight path-brush stroke in progress.
@@ -339,6 +347,73 @@ struct Mundo {
     // rectangle to `suelo_sucio`. None does nothing.
     void reocupar(std::optional<caminos::Rectangulo> rectangulo);
 
+    // --- drawing walls and fences (mundo/trazar.cpp) ---------------------------------------------
+    // One stroke is drawn at a time: press (`empezar_muro`, or `trazar_desde` on a free end),
+    // a step per pointer move (`alargar_muro`), release (`elegir_extremo`, then `terminar_muro`
+    // when it answers false); fences alike. The stroke lives in `trazo` with its join record
+    // `enlace` from the press to the release, and the object being drawn is the last of its list,
+    // rebuilt from the stroke at every step (edits made to it meanwhile do not survive). Points
+    // that are not finite or lie beyond muros::trazo::LIMITE change nothing. Only the release
+    // commits an undo step.
+
+    // Starts a wall (fence) stroke at (x, z), or on the free end of a stroke of the same kind
+    // within `iman`: the seed is `semilla_nueva`, a record of that one point 1.1 m high is
+    // appended (nothing generated), the selection and `tirador_pulsado` are cleared. A stroke
+    // still in progress is first ended as a release would end it.
+    void empezar_muro(float x, float z);
+    void empezar_valla(float x, float z);
+    // One pointer step of the wall (fence) stroke: snaps, closes or adds the point (none within
+    // 0.15 m of the last, nor past muros::trazo::LARGO_MAXIMO of stroke), rebuilds the record
+    // from the stroke's shape (merged with the strokes it joins) and regenerates it. True when it
+    // was rebuilt; false, changing nothing, when nothing was added or no stroke of that kind is
+    // in progress.
+    bool alargar_muro(float x, float z);
+    bool alargar_valla(float x, float z);
+    // Releases the wall (fence) stroke: dropped with no undo step when its record has no stones
+    // (no fence pieces); merged with the strokes it joins (`terminar_unida`); else given its final
+    // shape (straight parts closed by `recto::cerrar`, freehand ones by the record's own closing,
+    // at max(1.6·iman, 1) m when the stroke was closing, else 1 m) and regenerated. The result is
+    // selected and one undo step committed. The answer is its index; none when it was dropped or
+    // no stroke of that kind was in progress.
+    std::optional<std::size_t> terminar_muro();
+    std::optional<std::size_t> terminar_valla();
+
+    // Starts a stroke of the kind at p through `unir::empezar` with the straight mode and `iman`;
+    // fills `trazo` and `enlace` (start end, seed, kind; no far end, no handle). The answer is the
+    // stroke's first point: p, or the free end it started on.
+    glm::vec2 empezar_trazo(bool valla, std::uint64_t semilla, glm::vec2 p);
+    // One step of the stroke in progress (`unir::imantar` with iman and 1.6·iman, then the point
+    // added as `alargar_muro` says): its new shape, and whether it joins an end (the merge is
+    // then written into the last record). None when nothing changed.
+    std::optional<std::pair<recto::Forma, bool>> paso_de_trazo(glm::vec2 p);
+    // The last wall (fence, per `enlace.es_valla`) becomes the shape merged with the strokes at
+    // the ends `enlace` names (`unir::unida`). Generates nothing.
+    void poner_unida(const recto::Forma& forma);
+    // The release of a stroke that joins an end: the final shape merged per `enlace` (ends no
+    // longer naming open strokes dropped first), `enlace` reset, the merged stroke regenerated,
+    // the joined strokes removed from the highest index down, one undo step committed. The
+    // answer is the merged stroke's index, the last of its list.
+    std::size_t terminar_unida(unir::Enlace enlace, const recto::Trazo& trazo);
+    // Whether the handle is a free end a stroke can continue from: the first or last point of an
+    // open wall or fence of 2 points or more, not among the picked handles.
+    bool es_extremo_libre(const Tirador& tirador) const;
+    // A press on a free-end handle: starts a stroke of its kind at that point, keeping the handle
+    // and the picked handles as they were in `enlace.partes`. The answer is whether it is a fence
+    // stroke; false, changing nothing, for a handle that names no wall or fence point.
+    bool trazar_desde(const Tirador& tirador);
+    // The release of a stroke started by `trazar_desde`: when the press was a click, the stroke
+    // is dropped, the handle's object selected and the handle pressed and picked (with the
+    // straight mode held: toggled among the picked handles of that object); true. False,
+    // changing nothing, otherwise. Commits no undo step.
+    bool elegir_extremo(bool clic);
+
+    // Removes wall (fence) i with its generated result, shifting later entries down, and refreshes
+    // the occupancy over the ground its generated footprint covered. Selections, handles and
+    // proposals naming later indices are not renumbered. The answer is the removed record; none,
+    // changing nothing, for an index out of range. Commits no undo step.
+    std::optional<muros::Muro> quitar_muro(std::size_t i);
+    std::optional<vallas::Valla> quitar_valla(std::size_t i);
+
     // --- undo history (historia.cpp) -----------------------------------------------------------
     // A snapshot of the scene sharing what equals `previo`, and whether anything differs from it
     // (always with no previous snapshot).
@@ -349,6 +424,111 @@ struct Mundo {
     void confirmar_con(std::optional<Ajuste> accion);
     // The history becomes one step holding the current scene.
     void reiniciar_historia();
+
+    // --- houses and building edits (mundo/casa.cpp) ---------------------------------------------
+    // The house tool's drag (press, move, release) and the edits the building handles make.
+    // Ground points are (x, z). A point that is not finite or lies beyond muros::trazo::LIMITE,
+    // and a non-finite angle, height or roof value, change nothing. Of these only `terminar_casa`
+    // and `cambiar_pinon` commit an undo step.
+
+    // Press: a drag still in progress is first ended as a release would end it. Appends a house
+    // of zero size (seed `semilla_nueva`, axes turned by `angulo` radians), not generated yet;
+    // `casa_arrastrada` remembers the press and the building it lies inside (by shown outline,
+    // the highest index first); the new house is selected, the pressed handle cleared and the
+    // roof proposal dropped.
+    void empezar_casa(glm::vec2 punto, float angulo);
+    // Move: the house being drawn (the last building) becomes the passage `casas::corredor::entre`
+    // gives from the building the drag began inside to another building holding the point, else
+    // the rectangle from the press to the point; its seed is kept. It is regenerated among its
+    // neighbours. False, rebuilding nothing, with no drag in progress or an unchanged shape.
+    bool arrastrar_casa(glm::vec2 punto);
+    // Release: a house that cannot stand is removed with its results, the ground it held is
+    // refreshed, its neighbours are recomputed from their kept results on the calling thread, the
+    // walls at its foot are regenerated and the selection and pressed handle are cleared. Always
+    // commits (no step is added when nothing changed); a house that stands stays selected.
+    void terminar_casa();
+    // The wall height of building i: `alto` clamped to [base + 2.2, 30] m, the lower bound
+    // winning when the base is above 27.8 m. Regenerated when the building changed.
+    void poner_alto_edificio(std::size_t i, float alto);
+    // The roof-top handle of building i at height y: the rise is y − 0.4 less the height where the
+    // roof starts; the roof is flat below a 0.6 m rise unless the crown is an enclosed storey,
+    // else pitched atan(rise / run of the default roof cover) within [12, 80]°. The second roof
+    // value becomes 0 below 0.08 in size, else `extra` clamped to [−1, 1]. Regenerated when the
+    // building changed.
+    void poner_cima(std::size_t i, float y, float extra);
+    // Adds side `lado` to the gables of building i (at the end of the list) or takes it out,
+    // regenerates the building and commits an undo step. A building or side out of range changes
+    // nothing and commits nothing.
+    void cambiar_pinon(std::size_t i, std::uint32_t lado);
+
+    // --- openings (mundo/huecos.cpp) -----------------------------------------------------------
+    // The opening tool: a preview where the pointer is on a building wall, placing it, moving an
+    // opening along the walls and growing it through its sizes. Openings are named by their index
+    // in `casas::Edificio::huecos`, which is also `casas::HuecoPuesto::indice` in a result. A wall
+    // point (`EnMuro`) with a non-finite point or height counts as none. Nothing here commits but
+    // `soltar_hueco`; the shell commits after every other release.
+
+    // Building b as `edificio` (b with its openings changed) among its neighbours, with opening k
+    // singled out, using b's stored solid (openings do not change it). When the cut result holds
+    // opening k placed in the wall, it fits if the building can stand; refused, it does not fit
+    // and its joinery is added to the cut result in red, its pieces inside the opening and its
+    // glass pushed out of the wall (0.14 m a window, 0.22 m a door). Empty results and false for
+    // b or k out of range. Reads the world only.
+    ConHueco construir_con_hueco(std::size_t b, const casas::Edificio& edificio,
+                                 std::size_t k) const;
+    // Pointer move: on a placed opening of the building, that opening becomes `hueco_apuntado` and
+    // any preview is dropped; elsewhere on the wall, a door (below 1.2 m, sill 0) or a window (sill
+    // max(y − 0.425, 0.7)) of size 0 in the wood of the building's last opening is previewed,
+    // rebuilt only when it differs from the preview shown. Without a wall point (or one naming no
+    // building) the pointed opening and the preview are dropped. True when the preview or the
+    // pointed opening changed.
+    bool proponer_hueco(std::optional<EnMuro> punto);
+    // Click: appends the previewed opening when it fits (a window's sill becomes the placed one)
+    // and installs the preview's two results as they are; the new opening becomes the pointed one.
+    // False, dropping the preview and changing nothing else, when there is none, it does not fit,
+    // or its building has changed since.
+    bool poner_hueco();
+    // Why the opening shown is refused: the preview's, else the one being moved, else the one being
+    // grown. None when nothing is shown or it was placed.
+    std::optional<muros::Rechazo> rechazo_hueco() const;
+    // Press on the pointed opening: starts moving it (`hueco_movido`: the building as it is, the
+    // pointer height less the opening's sill) and drops the preview. False when nothing is pointed.
+    bool empezar_hueco(const EnMuro& punto);
+    // Move: the opening goes to the wall point of the same building (a window's sill follows the
+    // pointer, at least 0.7 m; a door's stays 0); only this building is rebuilt. False when
+    // nothing is moved, the point is on another building or nothing changed.
+    bool mover_hueco(const EnMuro& punto);
+    // Release of a move: the building is restored as it was when the move began unless the opening
+    // is placed in the wall where it was left; it is regenerated among its neighbours and an undo
+    // step is committed (none is added when nothing changed).
+    void soltar_hueco();
+    // One growth step of the pointed opening: the next size offered (a door 0, 2, 3; a window 0,
+    // 1, 2, 3); only this building is rebuilt; `creciendo` keeps the last size that fitted. False,
+    // changing nothing, at the largest size or with nothing pointed.
+    bool crecer_hueco();
+    // Release of the growth: the opening takes the last size that fitted and the building is
+    // regenerated among its neighbours.
+    void terminar_crecer();
+    // Shows opening k of building b in the panel; `caben` becomes `tamanos_que_caben` when the
+    // opening exists.
+    void elegir_hueco(std::size_t b, std::size_t k);
+    // Whether opening k of building b would still be placed in the wall with size `tamano`: true
+    // with no generation for its current size, false for an opening that does not exist.
+    bool cabe_de(std::size_t b, std::size_t k, carpinteria::Tamano tamano) const;
+    // `cabe_de` for each size offered to opening k of building b, in order; empty when the opening
+    // does not exist.
+    std::vector<bool> tamanos_que_caben(std::size_t b, std::size_t k) const;
+
+    // --- roof proposals (mundo/tejado.cpp) ------------------------------------------------------
+    // Pointer move with the roof tool: the innermost closed wall loop (3 points or more) holding
+    // the point inside its axis becomes the proposal, a building over it generated as if appended
+    // among the others; the same loop as the proposal's changes nothing. Outside every loop, or
+    // with no point (or a non-finite one), the proposal is dropped. True when it changed.
+    bool proponer_tejado(std::optional<glm::vec2> punto);
+    // Click: the proposed building replaces its wall loop, is regenerated and selected, and an
+    // undo step is committed. False, changing nothing, with no proposal or one that cannot stand;
+    // a proposal whose wall has changed since is dropped, false.
+    bool poner_tejado();
 
     // --- built-in scenes (mundo/escenas.cpp, mundo/escenas_muestras.cpp) -----------------------
     // Each builds a fixed scene on a new world, appending its objects unregenerated and painting
@@ -411,10 +591,24 @@ std::optional<muros::Muro> alargado_al_pie(const muros::Muro& muro, const muros:
 // m the mean of the colour's channels; the glass keeps its colours. The outline is emptied so
 // that no ground is kept for it.
 void enrojecer(casas::Generada& generada);
+// One colour of that red: (0.8·m + 0.2, 0.2·m, 0.17·m), m the mean of the colour's channels.
+glm::vec3 rojo(glm::vec3 color);
 
 // The shortest distance between the polyline `eje` and the segment a–b (a = b: a point): 0 where
 // they cross properly, the largest float for fewer than 2 points.
 float distancia_a_eje(std::span<const glm::vec2> eje, glm::vec2 a, glm::vec2 b);
+
+// Whether p lies inside the polygon by the even-odd rule: one crossing for each edge (the closing
+// edge from the last point back to the first included) whose ends lie on opposite sides of p's z
+// and whose crossing lies beyond p's x. False for fewer than 3 points (mundo/casa.cpp).
+bool dentro_de(std::span<const glm::vec2> poligono, glm::vec2 p);
+
+// Whether a wall point (ground point, height) is on a placed opening: within 0.5·width + 0.1 m of
+// its centre along the wall, within the wall's thickness across it, and from 0.15 m below its
+// sill to 0.15 m above its top (`cima`) (mundo/huecos.cpp).
+bool sobre_hueco(const muros::VanoPuesto& vano, glm::vec2 punto, float y);
+// The sizes offered to a window (0, 1, 2, 3) or a door (0, 2, 3), in order.
+std::span<const carpinteria::Tamano> tamanos_ofrecidos(bool ventana);
 
 // The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
 // of "manzano_grande" (the middle tree's place and seed, taller).

@@ -96,6 +96,17 @@ inline mundo::Mundo pueblo() {
     return m;
 }
 
+// Two 8 × 6 m houses 4 m high, their outer faces 4 m apart along x (x 0 … 8 and 12 … 20, z 0 … 6),
+// and an open wall running north from 0.6 m off the gap, all generated.
+inline mundo::Mundo dos_casas() {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    m.poner_edificio(casas::prueba::casa(8.0f, 6.0f, 4.0f, 3));
+    m.poner_edificio(casas::prueba::casa(8.0f, 6.0f, 4.0f, 5, {12.0f, 0.0f}));
+    m.poner_muro(muros::Muro::por({{9.0f, 6.6f}, {9.0f, 8.0f}, {9.0f, 10.0f}}, 4, 1.2f));
+    m.regenerar_todo();
+    return m;
+}
+
 // The fingerprint of everything the world generated: walls, solids, buildings (own and shown),
 // fences, trees, and the path and occupancy grids, list by list in index order.
 inline std::uint64_t huella(const mundo::Mundo& m) {

@@ -32,11 +32,6 @@ casas::union_::Vecino prestado(const Solido& s, bool manda) {
             static_cast<std::uint8_t>(manda)};
 }
 
-glm::vec3 rojo(glm::vec3 c) {
-    const float m = (c.x + c.y + c.z) / 3.0f;
-    return {0.8f * m + 0.2f, 0.2f * m, 0.17f * m};
-}
-
 void enrojecer(std::vector<motor::piezas::Pieza>& piezas) {
     for (motor::piezas::Pieza& p : piezas) {
         p.color = rojo(p.color);
@@ -70,6 +65,11 @@ glm::vec2 hacia_dentro(glm::vec2 p, glm::vec2 q, float d) {
 }
 
 } // namespace
+
+glm::vec3 rojo(glm::vec3 c) {
+    const float m = (c.x + c.y + c.z) / 3.0f;
+    return {0.8f * m + 0.2f, 0.2f * m, 0.17f * m};
+}
 
 std::optional<muros::Muro> alargado_al_pie(const muros::Muro& muro, const muros::Sonda& pie) {
     const std::size_t n = muro.puntos.size();
