@@ -1240,7 +1240,9 @@ TEST(VarianteGruesa, CajaIntactaYEntradasDegeneradas) {
 
 // Pieces out of view are not drawn and change no pixel; far pieces take the coarse copy.
 TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
-    Renderizador& x = r();
+    Depuracion gruesas;
+    gruesas.copias_gruesas = true;
+    Renderizador x = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, gruesas);
     poner_prado(gpu(), x);
     x.poner_kit(gpu(), "bolas", piezas::Kit{{malla::Malla::esfera({0.6f, 0.5f, 0.4f})}});
     const camara::Camara c{{0.0f, 1.0f, 0.0f}, 8.0f, 0.0f, 15.0f, 50.0f};
