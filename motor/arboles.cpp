@@ -185,7 +185,8 @@ ArbolesGpu::poner_textura(const Gpu& gpu, const FormaGrupo& forma,
                                        1,
                                        Formato::Rgba8UnormSrgb,
                                        UsoTextura::CopiaDestino | UsoTextura::Muestreo,
-                                       {}});
+                                       {},
+                                       false}); // every level is written below
     for (std::uint32_t m = 0; m < niveles.size(); ++m) {
         const std::uint32_t l = lado >> m;
         gpu.cola.escribir_textura({t, m, 0, 0, 0}, niveles[m], {0, 4 * l, l}, {l, l, 1});

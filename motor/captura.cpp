@@ -54,10 +54,11 @@ Resultado<void> intentar(std::uint32_t ancho, std::uint32_t alto, F&& f) {
     return {};
 }
 
+// Not zero-filled: the frame's tone map writes every pixel before anything reads it.
 Textura objetivo(const Gpu& gpu, const char* etiqueta, std::uint32_t ancho, std::uint32_t alto,
                  Bits<UsoTextura> uso, std::vector<Formato> otros) {
     return gpu.dispositivo.crear_textura(
-        {etiqueta, {ancho, alto, 1}, 1, 1, Formato::Rgba8UnormSrgb, uso, std::move(otros)});
+        {etiqueta, {ancho, alto, 1}, 1, 1, Formato::Rgba8UnormSrgb, uso, std::move(otros), false});
 }
 
 Resultado<void> esperar(const Gpu& gpu) {

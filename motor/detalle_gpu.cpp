@@ -31,7 +31,8 @@ Resultado<Grupo> grupo(const Gpu& gpu, const FormaGrupo& forma,
                                        1,
                                        Formato::Rgba8Unorm,
                                        UsoTextura::CopiaDestino | UsoTextura::Muestreo,
-                                       {}});
+                                       {},
+                                       false}); // every level is written below
     for (std::uint32_t n = 0; n < capas.size(); ++n) {
         for (std::uint32_t m = 0; m < niveles; ++m) {
             const std::uint32_t l = lado >> m;

@@ -221,6 +221,10 @@ struct DescripcionTextura {
     Formato formato = Formato::Rgba8Unorm;
     Bits<UsoTextura> uso;
     std::vector<Formato> formatos_vista; // other formats its views may take (sRGB/linear twins)
+    // New textures read as zeros. False skips that fill, for targets whose every texel is written
+    // (cleared by a pass or uploaded) before anything reads it: on a processor adapter the fill
+    // is a single-threaded loop over the whole texture.
+    bool ceros = true;
 };
 
 // A 2D texture, or an array of 2D layers.

@@ -453,21 +453,26 @@ Textura Dispositivo::crear_textura(const DescripcionTextura& desc) const {
               "vkBindImageMemory");
     d->nombrar(VK_OBJECT_TYPE_IMAGE, t->vk, desc.etiqueta);
 
-    // New textures read as zeros, and rest in their layout from the start.
+    // New textures read as zeros (unless the caller fills them), and rest in their layout from
+    // the start.
     VkCommandBuffer cb = d->preparacion();
-    const VkImageMemoryBarrier2 a_copia =
-        t->cambio(t->todo(), VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    nucleo::Dispositivo::barrera(cb, {&a_copia, 1});
-    const VkImageSubresourceRange r = t->todo();
-    if (prof) {
-        const VkClearDepthStencilValue cero{0.0f, 0};
-        vkCmdClearDepthStencilImage(cb, t->vk, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &cero, 1, &r);
-    } else {
-        const VkClearColorValue cero{};
-        vkCmdClearColorImage(cb, t->vk, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &cero, 1, &r);
+    if (desc.ceros) {
+        const VkImageMemoryBarrier2 a_copia =
+            t->cambio(t->todo(), VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        nucleo::Dispositivo::barrera(cb, {&a_copia, 1});
+        const VkImageSubresourceRange r = t->todo();
+        if (prof) {
+            const VkClearDepthStencilValue cero{0.0f, 0};
+            vkCmdClearDepthStencilImage(cb, t->vk, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &cero, 1,
+                                        &r);
+        } else {
+            const VkClearColorValue cero{};
+            vkCmdClearColorImage(cb, t->vk, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &cero, 1, &r);
+        }
     }
-    const VkImageMemoryBarrier2 a_reposo =
-        t->cambio(t->todo(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, t->reposo);
+    const VkImageMemoryBarrier2 a_reposo = t->cambio(
+        t->todo(), desc.ceros ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL : VK_IMAGE_LAYOUT_UNDEFINED,
+        t->reposo);
     nucleo::Dispositivo::barrera(cb, {&a_reposo, 1});
     d->prep_refs.push_back(t);
     return Textura(std::move(t));

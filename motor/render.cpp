@@ -176,16 +176,21 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     // 1. The frame block.
     r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
 
+    r.copias_gruesas = depurar.copias_gruesas && !depurar.caras_traseras;
+
     // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
     const std::uint32_t lado = std::clamp(depurar.lado_sombra, 256u, LADO_SOMBRA);
     r.sombras.texeles = static_cast<float>(lado);
+    // Not zero-filled: a layer is cleared by its shadow pass, and every slot starts empty, so the
+    // first frame draws all five before the scene samples them.
     r.sombra = d.crear_textura({"sombra",
                                 {lado, lado, 5},
                                 1,
                                 1,
                                 FORMATO_SOMBRA,
                                 UsoTextura::Dibujo | UsoTextura::Muestreo,
-                                {}});
+                                {},
+                                false});
     r.sombra_vista = r.sombra.crear_vista({"sombra", Formato::Indefinido, Dimension::D2Array});
     for (std::uint32_t i = 0; i < 5; ++i)
         r.sombra_capas[i] =

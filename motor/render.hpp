@@ -144,14 +144,34 @@ struct Variante {
     std::uint32_t primer_indice = 0;
     std::uint32_t cuenta = 0;
     std::int32_t base_vertice = 0;
+    glm::vec4 esfera{0.0f}; // a sphere around its vertices in kit space: centre, radius
 };
 
-// All variants of one kit in one vertex and one index buffer.
+// All variants of one kit, and a coarse copy of each, in one vertex and one index buffer.
 struct KitGpu {
     gpu::Bufer vertices;
     gpu::Bufer indices;
     std::vector<Variante> variantes;
+    // Per variant its coarse copy (variante_gruesa) and the largest move of a vertex that copy
+    // makes, along each kit axis (m, before the piece's scale).
+    std::vector<Variante> gruesas;
+    std::vector<glm::vec3> errores;
 };
+
+// Cells per side of a variant's box in its coarse copy.
+inline constexpr float CELDAS_GRUESA = 8.0f;
+// A piece is drawn with its coarse copy in a view where the bound on that copy's vertex moves
+// (a cell's side, after the piece's scale) is under this many pixels (or shadow-map texels) at
+// the piece's nearest point: the choice depends on the view alone, the same every run. Most
+// moves are far below the bound (a cell's vertices go to their mean): on the village's capture
+// at 1440 × 900 the picture changes by under one level per channel on average.
+inline constexpr float PIXELES_GRUESA = 4.0f;
+
+// A coarse copy of a mesh by vertex clustering: the box around it is cut into `celdas` cells per
+// side; each cell's vertices move to their mean position, and keep apart only by normal
+// direction (so hard edges stay hard) with their mean normal and colour; triangles that fold
+// into a line, or turn to face the other way, are dropped. The same mesh gives the same bytes.
+malla::Malla variante_gruesa(const malla::Malla& m, float celdas);
 
 // Instance range [desde, hasta) of one variant.
 struct Tramo {
@@ -167,7 +187,41 @@ struct PiezasGpu {
     gpu::Bufer instancias;     // "instancias", 52-byte Instancia records, bucketed by variant
     std::vector<Tramo> tramos; // one per kit variant at upload time
     std::uint8_t modo = MODO_ESCENA;
+    std::vector<piezas::Instancia> lista; // what `instancias` holds, for culling on the CPU
 };
+
+// Views of a frame that draw the mode-0 sets: the camera (also the pre-pass's), then the five
+// shadow cascades.
+inline constexpr std::size_t VISTAS_RECORTE = 6;
+
+// The instances of the mode-0 sets that each view of one frame can see. An instance whose bounding
+// sphere lies wholly outside a view's side planes (or, for the camera, behind its near plane)
+// would put no sample on the target there, so leaving it out changes no pixel.
+// Each view also picks per instance its variant's full or coarse copy (PIXELES_GRUESA).
+struct Recorte {
+    gpu::Bufer instancias; // "instancias_vistas": the views' instances, view after view
+    // Per mode-0 set (key of Renderizador::piezas), per view: for n variants, n ranges in
+    // `instancias` drawn with the full variants, then n drawn with their coarse copies.
+    std::map<std::string, std::array<std::vector<Tramo>, VISTAS_RECORTE>> tramos;
+};
+
+// One view a frame culls for: world to clip, and how large a pixel is at a distance d from the
+// eye (`pixel` × d for the camera, the constant `pixel` for a shadow cascade), in metres.
+struct VistaRecorte {
+    glm::mat4 matriz{1.0f};
+    bool perspectiva = false;
+    glm::vec3 ojo{0.0f};
+    float pixel = 0.0f; // 0: never coarse
+};
+
+// True unless the sphere (centre c, radius r, world) lies wholly outside one of the side planes
+// of clip = m × world, or with `cerca` behind the near plane of a reversed-depth projection
+// (depth above 1). A degenerate or non-finite sphere counts as visible.
+bool esfera_visible(const glm::mat4& m, glm::vec3 c, float r, bool cerca);
+
+// The world bounding sphere of a kit variant's sphere (centre, radius in kit space) placed by an
+// instance, the way the "piezas" vertex stage places its vertices.
+glm::vec4 esfera_colocada(glm::vec4 esfera, const piezas::Instancia& i);
 
 // The ground: its mesh and the mask of path coverage (r) and occupancy (g), one texel per cell.
 struct SueloGpu {
@@ -264,7 +318,13 @@ struct Depuracion {
     // The opaque scene and pre-pass pipelines cull nothing, and wherever most of a pixel's samples
     // show a back face the output is pure magenta (1, 0, 1), past fog, bloom, depth of field and
     // the tone curve: a hole in a closed shell or a triangle wound the wrong way stands out.
+    // It also draws every piece with its full variant: a coarse copy may open a hole of about a
+    // pixel, which this picture would report as a fault of the generator.
     bool caras_traseras = false;
+    // Small pieces drawn with the coarse copies of their kit variants. Off: merging vertices can
+    // still open a hole of about a pixel in a copy, through which light would show, so every
+    // piece keeps its full variant until the copies are checked to stay closed.
+    bool copias_gruesas = false;
     // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
     // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
     std::uint32_t lado_sombra = LADO_SOMBRA;
@@ -334,9 +394,15 @@ public:
     void dibujar_mallas_con(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
                             const gpu::TuboRender* con_detalle) const;
     // Every instance set of draw mode `modo` in key order: one instanced draw per non-empty
-    // variant; the detail choice keyed by the kit name.
+    // variant; the detail choice keyed by the kit name. With a `recorte`, the mode-0 sets draw
+    // only the instances view `vista` of it holds.
     void dibujar_piezas_con(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
-                            const gpu::TuboRender* con_detalle, std::uint8_t modo) const;
+                            const gpu::TuboRender* con_detalle, std::uint8_t modo,
+                            const Recorte* recorte = nullptr, std::size_t vista = 0) const;
+    // The instances of the mode-0 sets each view (camera, then cascades 0 … 4: world to clip)
+    // can see, in one new buffer; none when no set has instances.
+    std::optional<Recorte> recortar(const gpu::Gpu& gpu,
+                                    const std::array<VistaRecorte, VISTAS_RECORTE>& vistas) const;
 
     // --- long-lived objects ---
     gpu::Bufer marco;                       // "marco", 752 bytes
@@ -381,6 +447,8 @@ public:
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
     std::optional<Objetivos> objetivos;
     foco::Sonda sonda;
+    // Whether views may pick the coarse copies of kit variants (off while looking for back faces).
+    bool copias_gruesas = true;
     // Shadow-map layers the last frame redrew.
     std::uint32_t capas_redibujadas = 0;
     // The per-pass GPU timer, installed by the measuring path only: while present every frame

@@ -18,8 +18,10 @@ std::uint32_t mitad(std::uint32_t n) {
     return n / 2 + n % 2;
 }
 
+// `ceros` false for the scene's targets, which its pass clears or resolves into every frame
+// before anything reads them.
 Textura textura(const Dispositivo& d, const char* etiqueta, std::uint32_t ancho, std::uint32_t alto,
-                Formato f, std::uint32_t muestras, bool leer) {
+                Formato f, std::uint32_t muestras, bool leer, bool ceros = true) {
     return d.crear_textura(
         {etiqueta,
          {ancho, alto, 1},
@@ -27,7 +29,8 @@ Textura textura(const Dispositivo& d, const char* etiqueta, std::uint32_t ancho,
          muestras,
          f,
          leer ? UsoTextura::Dibujo | UsoTextura::Muestreo : Bits<UsoTextura>(UsoTextura::Dibujo),
-         {}});
+         {},
+         ceros});
 }
 
 // A full-screen pass into `destino`, cleared to `limpiar`, drawing three vertices.
@@ -58,10 +61,10 @@ Objetivos Objetivos::nuevos(const Gpu& gpu, const Renderizador& r, std::uint32_t
     o.normales = textura(d, "normales", w, h, FORMATO_NORMALES, 1, true);
     o.oclusion_cruda = textura(d, "oclusion_cruda", w, h, Formato::Rg16Float, 1, true);
     o.oclusion = textura(d, "oclusion", w, h, Formato::Rg16Float, 1, true);
-    o.hdr_msaa = textura(d, "hdr_msaa", ancho, alto, FORMATO_HDR, MUESTRAS_ESCENA, false);
-    o.hdr = textura(d, "hdr", ancho, alto, FORMATO_HDR, 1, true);
+    o.hdr_msaa = textura(d, "hdr_msaa", ancho, alto, FORMATO_HDR, MUESTRAS_ESCENA, false, false);
+    o.hdr = textura(d, "hdr", ancho, alto, FORMATO_HDR, 1, true, false);
     o.profundidad =
-        textura(d, "profundidad", ancho, alto, FORMATO_PROFUNDIDAD, MUESTRAS_ESCENA, false);
+        textura(d, "profundidad", ancho, alto, FORMATO_PROFUNDIDAD, MUESTRAS_ESCENA, false, false);
     for (std::uint32_t i = 0; i < 6; ++i)
         o.bloom[i] = textura(d, "bloom", std::max(ancho >> (i + 1), 1u),
                              std::max(alto >> (i + 1), 1u), FORMATO_HDR, 1, true);
@@ -185,6 +188,15 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     const Ajustes a{l.exposicion, efectos.bits(), efectos.bloom ? BLOOM : 0.0f, 0.0f};
     gpu.cola.escribir_bufer(ajustes, 0, bytes_de(std::span<const Ajustes>(&a, 1)));
 
+    // The instances each view can see: the camera's for the pre-pass and the scene, each
+    // cascade's for its shadow pass.
+    std::array<VistaRecorte, VISTAS_RECORTE> vistas;
+    vistas[0] = {m.vista_proyeccion, true, glm::vec3(m.ojo), m.sombra.y};
+    for (std::size_t i = 0; i < 5; ++i)
+        vistas[i + 1] = {m.luz[i], false, glm::vec3(0.0f), m.cascadas[i].x};
+    const std::optional<Recorte> recorte = recortar(gpu, vistas);
+    const Recorte* rc = recorte ? &*recorte : nullptr;
+
     // 6. Grass: this view's tile lists and a reset counter.
     if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
 
@@ -210,7 +222,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupos_sombra[i]);
         dibujar_mallas_con(pase, tubos.sombra_mallas, nullptr);
-        dibujar_piezas_con(pase, tubos.sombra_piezas, nullptr, MODO_ESCENA);
+        dibujar_piezas_con(pase, tubos.sombra_piezas, nullptr, MODO_ESCENA, rc, i + 1);
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_SOMBRA, nullptr);
     }
 
@@ -231,7 +243,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
             pase.dibujar_indexado(suelo->cuenta);
         }
         dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
-        dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA);
+        dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA, rc, 0);
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
     }
 
@@ -280,7 +292,7 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
             pase.dibujar_indexado(suelo->cuenta);
         }
         dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
-        dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA);
+        dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA, rc, 0);
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
                         grupo_detalle ? &*grupo_detalle : nullptr);
         if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);

@@ -4,10 +4,160 @@
 #include "motor/render.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <set>
+#include <unordered_map>
 
 namespace motor::render {
 
 using namespace gpu;
+
+namespace {
+
+// The sphere around a variant's vertices: the centre of their box, the farthest vertex from it.
+glm::vec4 esfera_de(const malla::Malla& m) {
+    if (m.vertices.empty()) return glm::vec4(0.0f);
+    glm::vec3 lo = m.vertices.front().posicion, hi = lo;
+    for (const malla::Vertice& v : m.vertices) {
+        lo = glm::min(lo, v.posicion);
+        hi = glm::max(hi, v.posicion);
+    }
+    const glm::vec3 c = (lo + hi) * 0.5f;
+    float r = 0.0f;
+    for (const malla::Vertice& v : m.vertices) r = std::max(r, glm::length(v.posicion - c));
+    return glm::vec4(c, r);
+}
+
+// The "piezas" vertex stage's rotation: v + w t + q.xyz × t with t = 2 q.xyz × v.
+glm::vec3 rotar_como_piezas(const glm::quat& q, glm::vec3 v) {
+    const glm::vec3 u(q.x, q.y, q.z);
+    const glm::vec3 t = 2.0f * glm::cross(u, v);
+    return v + q.w * t + glm::cross(u, t);
+}
+
+} // namespace
+
+malla::Malla variante_gruesa(const malla::Malla& m, float celdas) {
+    if (m.vertices.empty() || m.indices.empty() || !(celdas >= 1.0f) || !std::isfinite(celdas))
+        return m;
+    glm::vec3 lo = m.vertices.front().posicion, hi = lo;
+    for (const malla::Vertice& v : m.vertices) {
+        lo = glm::min(lo, v.posicion);
+        hi = glm::max(hi, v.posicion);
+    }
+    const glm::vec3 lado = hi - lo;
+    if (!std::isfinite(lado.x + lado.y + lado.z)) return m;
+    const float n = std::min(celdas, 1024.0f);
+    const auto celda_de = [&](glm::vec3 p) {
+        std::uint64_t k = 0;
+        for (int e = 0; e < 3; ++e) {
+            const float t = lado[e] > 0.0f ? (p[e] - lo[e]) / lado[e] * n : 0.0f;
+            const auto c = std::uint64_t(std::clamp(std::floor(t), 0.0f, n - 1.0f));
+            k = k * 1024 + c;
+        }
+        return k;
+    };
+    const auto direccion_de = [](glm::vec3 nn) {
+        std::uint32_t k = 0;
+        for (int e = 0; e < 3; ++e) {
+            const float t =
+                std::isfinite(nn[e]) ? std::clamp(std::round(nn[e] * 1.2f), -1.0f, 1.0f) : 0.0f;
+            k = k * 3 + std::uint32_t(t + 1.0f);
+        }
+        return k;
+    };
+
+    // Cells and output vertices numbered in order of first use.
+    std::unordered_map<std::uint64_t, std::uint32_t> celdas_de;
+    std::vector<glm::vec3> suma_celda;
+    std::vector<std::uint32_t> cuenta_celda;
+    std::unordered_map<std::uint64_t, std::uint32_t> salida_de;
+    std::vector<std::uint32_t> celda_salida;
+    std::vector<glm::vec3> suma_normal, suma_color;
+    std::vector<std::uint32_t> cuenta_salida;
+    std::vector<std::uint32_t> nuevo(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const malla::Vertice& v = m.vertices[i];
+        const auto [c, nueva] =
+            celdas_de.try_emplace(celda_de(v.posicion), std::uint32_t(suma_celda.size()));
+        if (nueva) {
+            suma_celda.emplace_back(0.0f);
+            cuenta_celda.push_back(0);
+        }
+        suma_celda[c->second] += v.posicion;
+        ++cuenta_celda[c->second];
+        const std::uint64_t clave = std::uint64_t(c->second) * 27 + direccion_de(v.normal);
+        const auto [o, otra] = salida_de.try_emplace(clave, std::uint32_t(celda_salida.size()));
+        if (otra) {
+            celda_salida.push_back(c->second);
+            suma_normal.emplace_back(0.0f);
+            suma_color.emplace_back(0.0f);
+            cuenta_salida.push_back(0);
+        }
+        suma_normal[o->second] += v.normal;
+        suma_color[o->second] += v.color;
+        ++cuenta_salida[o->second];
+        nuevo[i] = o->second;
+    }
+
+    malla::Malla g;
+    g.vertices.reserve(celda_salida.size());
+    for (std::size_t o = 0; o < celda_salida.size(); ++o) {
+        const std::uint32_t c = celda_salida[o];
+        const glm::vec3 p = suma_celda[c] / float(cuenta_celda[c]);
+        const float largo = glm::length(suma_normal[o]);
+        const glm::vec3 normal = largo > 1e-6f ? suma_normal[o] / largo : glm::vec3(0, 1, 0);
+        g.vertices.push_back({p, normal, suma_color[o] / float(cuenta_salida[o])});
+    }
+    std::set<std::array<std::uint32_t, 3>> vistos;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const std::uint32_t a0 = m.indices[t], b0 = m.indices[t + 1], c0 = m.indices[t + 2];
+        if (a0 >= nuevo.size() || b0 >= nuevo.size() || c0 >= nuevo.size()) continue;
+        const std::uint32_t a = nuevo[a0], b = nuevo[b0], c = nuevo[c0];
+        if (celda_salida[a] == celda_salida[b] || celda_salida[b] == celda_salida[c] ||
+            celda_salida[a] == celda_salida[c])
+            continue;
+        const glm::vec3 antes = glm::cross(m.vertices[b0].posicion - m.vertices[a0].posicion,
+                                           m.vertices[c0].posicion - m.vertices[a0].posicion);
+        const glm::vec3 ahora = glm::cross(g.vertices[b].posicion - g.vertices[a].posicion,
+                                           g.vertices[c].posicion - g.vertices[a].posicion);
+        if (!(glm::dot(antes, ahora) > 0.0f)) continue;
+        // One winding of each triangle: the rotation that starts at its smallest index.
+        std::array<std::uint32_t, 3> clave{a, b, c};
+        std::rotate(clave.begin(), std::min_element(clave.begin(), clave.end()), clave.end());
+        if (!vistos.insert(clave).second) continue;
+        g.indices.insert(g.indices.end(), {a, b, c});
+    }
+    return g;
+}
+
+bool esfera_visible(const glm::mat4& m, glm::vec3 c, float r, bool cerca) {
+    // Rows of m: clip x, y, z, w as planes over world points.
+    const auto fila = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const glm::vec4 x = fila(0), y = fila(1), z = fila(2), w = fila(3);
+    const glm::vec4 planos[5] = {w + x, w - x, w + y, w - y, w - z};
+    const glm::vec4 p(c, 1.0f);
+    for (int k = 0; k < (cerca ? 5 : 4); ++k) {
+        const glm::vec4& pl = planos[k];
+        const float largo = glm::length(glm::vec3(pl));
+        const float d = glm::dot(pl, p);
+        // Outside only when the whole sphere, with a margin for rounding, is on the far side.
+        if (std::isfinite(d) && std::isfinite(largo) && d < -(r * 1.001f + 1e-3f) * largo)
+            return false;
+    }
+    return true;
+}
+
+glm::vec4 esfera_colocada(glm::vec4 esfera, const piezas::Instancia& i) {
+    const glm::vec3 e = glm::abs(i.escala);
+    const glm::vec3 c = i.posicion + rotar_como_piezas(i.rotacion, glm::vec3(esfera) * i.escala);
+    const glm::quat& q = i.rotacion;
+    // A rotation by a quaternion that is not of unit length also scales by its squared length.
+    const float giro = std::max(1.0f, q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return glm::vec4(c, esfera.w * std::max(e.x, std::max(e.y, e.z)) * giro);
+}
 
 void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const malla::Malla& m) {
     invalidar_sombras();
@@ -27,11 +177,27 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     std::vector<malla::Vertice> vertices;
     std::vector<std::uint32_t> indices;
     KitGpu k;
-    for (const malla::Malla& m : kit.mallas) {
-        k.variantes.push_back({std::uint32_t(indices.size()), std::uint32_t(m.indices.size()),
-                               std::int32_t(vertices.size())});
+    const auto poner = [&](const malla::Malla& m) {
+        const Variante v{std::uint32_t(indices.size()), std::uint32_t(m.indices.size()),
+                         std::int32_t(vertices.size()), esfera_de(m)};
         vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
         indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+        return v;
+    };
+    for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
+    for (const malla::Malla& m : kit.mallas) {
+        const malla::Malla g = variante_gruesa(m, CELDAS_GRUESA);
+        Variante v = poner(g);
+        v.esfera = k.variantes[k.gruesas.size()].esfera;
+        k.gruesas.push_back(v);
+        // A vertex moves at most across its cell: the box's side over the cells, per axis.
+        glm::vec3 lo(0.0f), hi(0.0f);
+        if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
+        for (const malla::Vertice& x : m.vertices) {
+            lo = glm::min(lo, x.posicion);
+            hi = glm::max(hi, x.posicion);
+        }
+        k.errores.push_back((hi - lo) / CELDAS_GRUESA);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});
@@ -68,6 +234,7 @@ std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std:
         instancias[cuantas[p.variante % n]++] = piezas::Instancia::de(p);
     s.instancias =
         gpu.dispositivo.crear_bufer_con("instancias", UsoBufer::Vertices, bytes_de(instancias));
+    s.lista = std::move(instancias);
     piezas[nombre] = std::move(s);
     return std::nullopt;
 }
@@ -175,11 +342,22 @@ void Renderizador::dibujar_mallas_con(PaseRender& pase, const TuboRender& tubo,
 }
 
 void Renderizador::dibujar_piezas_con(PaseRender& pase, const TuboRender& tubo,
-                                      const TuboRender* con_detalle, std::uint8_t modo) const {
+                                      const TuboRender* con_detalle, std::uint8_t modo,
+                                      const Recorte* recorte, std::size_t vista) const {
     for (const auto& [nombre, s] : piezas) {
         if (s.modo != modo) continue;
         const auto k = kits.find(s.kit);
         if (k == kits.end()) continue;
+        // The culled ranges of this set and view, when the frame made them.
+        const std::vector<Tramo>* tramos = &s.tramos;
+        if (recorte && modo == MODO_ESCENA && vista < VISTAS_RECORTE) {
+            const auto r = recorte->tramos.find(nombre);
+            if (r != recorte->tramos.end()) tramos = &r->second[vista];
+        }
+        const bool recortado = tramos != &s.tramos;
+        if (recortado && std::all_of(tramos->begin(), tramos->end(),
+                                     [](const Tramo& t) { return t.hasta <= t.desde; }))
+            continue;
         if (con_detalle && grupo_detalle && detalles.contains(s.kit)) {
             pase.fijar_tubo(*con_detalle);
             pase.fijar_grupo(1, *grupo_detalle);
@@ -188,16 +366,78 @@ void Renderizador::dibujar_piezas_con(PaseRender& pase, const TuboRender& tubo,
         }
         pase.fijar_vertices(0, k->second.vertices);
         pase.fijar_indices(k->second.indices, FormatoIndice::Uint32);
-        pase.fijar_vertices(1, s.instancias);
-        const std::size_t n = std::min(k->second.variantes.size(), s.tramos.size());
-        for (std::size_t v = 0; v < n; ++v) {
-            const Tramo t = s.tramos[v];
-            const Variante& var = k->second.variantes[v];
+        pase.fijar_vertices(1, recortado ? recorte->instancias : s.instancias);
+        const std::vector<Variante>& finas = k->second.variantes;
+        const std::vector<Variante>& gruesas = k->second.gruesas;
+        const std::size_t n = std::min(finas.size(), tramos->size());
+        const std::size_t total =
+            recortado ? std::min(n + std::min(gruesas.size(), n), tramos->size()) : n;
+        for (std::size_t v = 0; v < total; ++v) {
+            const Tramo t = (*tramos)[v];
+            const Variante& var = v < n ? finas[v] : gruesas[v - n];
             if (t.hasta <= t.desde || var.cuenta == 0) continue;
             pase.dibujar_indexado(var.cuenta, t.hasta - t.desde, var.primer_indice,
                                   var.base_vertice, t.desde);
         }
     }
+}
+
+std::optional<Recorte>
+Renderizador::recortar(const Gpu& gpu,
+                       const std::array<VistaRecorte, VISTAS_RECORTE>& vistas) const {
+    Recorte r;
+    std::vector<piezas::Instancia> todas;
+    std::vector<piezas::Instancia> gruesas;
+    for (std::size_t vista = 0; vista < VISTAS_RECORTE; ++vista) {
+        const VistaRecorte& vr = vistas[vista];
+        for (const auto& [nombre, s] : piezas) {
+            if (s.modo != MODO_ESCENA) continue;
+            const auto k = kits.find(s.kit);
+            if (k == kits.end()) continue;
+            const KitGpu& kit = k->second;
+            const std::size_t n = s.tramos.size();
+            std::vector<Tramo>& tramos = r.tramos[nombre][vista];
+            tramos.assign(2 * n, Tramo{});
+            // Per variant: the full copies straight into `todas`, the coarse ones gathered and
+            // appended after every full range of this set.
+            std::vector<Tramo> rangos_gruesos(n);
+            gruesas.clear();
+            for (std::size_t v = 0; v < n; ++v) {
+                const auto desde = std::uint32_t(todas.size());
+                const auto desde_grueso = std::uint32_t(gruesas.size());
+                const bool hay = v < kit.variantes.size() && kit.variantes[v].cuenta > 0;
+                const bool puede =
+                    hay && copias_gruesas && v < kit.gruesas.size() && vr.pixel > 0.0f;
+                for (std::uint32_t i = s.tramos[v].desde;
+                     hay && i < s.tramos[v].hasta && i < s.lista.size(); ++i) {
+                    const piezas::Instancia& p = s.lista[i];
+                    const glm::vec4 e = esfera_colocada(kit.variantes[v].esfera, p);
+                    if (!esfera_visible(vr.matriz, glm::vec3(e), e.w, vr.perspectiva)) continue;
+                    bool grueso = false;
+                    if (puede) {
+                        const glm::vec3 mueve = kit.errores[v] * glm::abs(p.escala);
+                        const float error = std::max(mueve.x, std::max(mueve.y, mueve.z));
+                        const float lejos =
+                            vr.perspectiva ? glm::length(glm::vec3(e) - vr.ojo) - e.w : 1.0f;
+                        grueso = lejos > 0.0f && error < PIXELES_GRUESA * vr.pixel * lejos;
+                    }
+                    (grueso ? gruesas : todas).push_back(p);
+                }
+                tramos[v] = {desde, std::uint32_t(todas.size())};
+                rangos_gruesos[v] = {desde_grueso, std::uint32_t(gruesas.size())};
+            }
+            const auto base = std::uint32_t(todas.size());
+            todas.insert(todas.end(), gruesas.begin(), gruesas.end());
+            for (std::size_t v = 0; v < n; ++v)
+                tramos[n + v] = {base + rangos_gruesos[v].desde, base + rangos_gruesos[v].hasta};
+        }
+    }
+    if (r.tramos.empty()) return std::nullopt;
+    // Vulkan has no empty buffers; with nothing in view every range is empty and none is read.
+    if (!todas.empty())
+        r.instancias = gpu.dispositivo.crear_bufer_con("instancias_vistas", UsoBufer::Vertices,
+                                                       bytes_de(todas));
+    return r;
 }
 
 } // namespace motor::render

@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
 #include <optional>
 
 namespace motor::render {
@@ -961,7 +964,6 @@ TEST(Codigo, DetalleConTextoExtraVacioYDecimalesCortos) {
     EXPECT_EQ(e.find("layout(set = 0, binding = 0, std140) uniform BloqueMarco"), e.find("layout"));
     EXPECT_LT(e.find("vec3 iluminar("), e.find("// propio"));
 }
-
 } // namespace
 } // namespace motor::render
 
@@ -1050,7 +1052,6 @@ TEST_F(PruebaRender, LaHierbaSeMueveConElTiempo) {
     EXPECT_EQ(a.rgba, b.rgba);
     EXPECT_NE(a.rgba, d.rgba);
 }
-
 } // namespace
 } // namespace motor::render
 
@@ -1159,6 +1160,124 @@ TEST_F(PruebaRender, SinIndicesNiAtlasNoSeDibujaNada) {
     EXPECT_EQ(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
     ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
     EXPECT_NE(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
+}
+// --- culling and coarse copies of kit variants
+// ----------------------------------------------------
+
+TEST(Recorte, EsferasDentroYFueraDeLaVista) {
+    // Eye at (0, 0, 10) looking down −z; at z = 0 the view spans about ±7.5 m across.
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 50.0f};
+    const glm::mat4 vp = c.vista_proyeccion(1.6f);
+    const glm::mat4 orto = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Caso {
+        const glm::mat4* m;
+        glm::vec3 c;
+        float r;
+        bool cerca, visible;
+    };
+    const Caso casos[] = {
+        {&vp, {0, 0, 0}, 0.1f, true, true},                // in the middle
+        {&vp, {100, 0, 0}, 1.0f, true, false},             // far to the right
+        {&vp, {8, 0, 0}, 1.0f, true, true},                // straddles the right edge
+        {&vp, {0, 0, 30}, 1.0f, true, false},              // behind the eye
+        {&vp, {0, 0, -1e6f}, 1.0f, true, true},            // no far plane
+        {&vp, {nan, 0, 0}, 1.0f, true, true},              // non-finite: drawn as before
+        {&orto, {0.5f, 0.5f, -100.0f}, 0.1f, false, true}, // a cascade keeps what lies before it
+        {&orto, {3, 0, 0}, 1.0f, false, false},
+        {&orto, {1.9f, 0, 0}, 1.0f, false, true},
+        {&orto, {0, -2.2f, 0}, 1.0f, false, false},
+    };
+    for (const Caso& k : casos)
+        EXPECT_EQ(esfera_visible(*k.m, k.c, k.r, k.cerca), k.visible)
+            << k.c.x << ", " << k.c.y << ", " << k.c.z << " r " << k.r;
+}
+
+TEST(Recorte, LaEsferaColocadaSigueAlVerticeDeLaPieza) {
+    const piezas::Instancia i{
+        {1, 2, 3}, {2, 1, 1}, glm::angleAxis(1.2f, glm::vec3(0, 1, 0)), {1, 1, 1}};
+    const glm::vec4 e = esfera_colocada({0.5f, 0.0f, 0.0f, 1.0f}, i);
+    const glm::vec3 esperado = glm::vec3(1, 2, 3) + i.rotacion * glm::vec3(1.0f, 0.0f, 0.0f);
+    EXPECT_LT(glm::length(glm::vec3(e) - esperado), 1e-5f);
+    EXPECT_FLOAT_EQ(e.w, 2.0f);
+}
+
+TEST(VarianteGruesa, MenosTriangulosCercaDeLaSuperficie) {
+    const malla::Malla fina = malla::Malla::esfera({0.5f, 0.4f, 0.3f});
+    const malla::Malla g = variante_gruesa(fina, 4.0f);
+    ASSERT_GT(g.indices.size(), 0u);
+    EXPECT_LT(g.indices.size(), fina.indices.size() / 2);
+    const float celda = 1.0f / 4.0f;
+    for (const malla::Vertice& v : g.vertices) {
+        EXPECT_LE(glm::length(v.posicion), 0.5f + 1e-5f);
+        EXPECT_GT(glm::length(v.posicion), 0.5f - celda * std::sqrt(3.0f));
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        EXPECT_GT(glm::dot(v.normal, glm::normalize(v.posicion)), 0.5f);
+        EXPECT_LT(glm::length(v.color - glm::vec3(0.5f, 0.4f, 0.3f)), 1e-5f);
+    }
+    const malla::Malla otra = variante_gruesa(fina, 4.0f);
+    EXPECT_EQ(otra.vertices, g.vertices);
+    EXPECT_EQ(otra.indices, g.indices);
+}
+
+TEST(VarianteGruesa, CajaIntactaYEntradasDegeneradas) {
+    // A box has nothing to merge: its hard edges stay hard.
+    const malla::Malla caja = malla::Malla::caja({0, 0, 0}, {1, 0.02f, 0.5f}, {1, 1, 1});
+    const malla::Malla g = variante_gruesa(caja, 8.0f);
+    EXPECT_EQ(g.indices.size(), caja.indices.size());
+    for (const malla::Vertice& v : g.vertices)
+        EXPECT_NEAR(std::max({std::abs(v.normal.x), std::abs(v.normal.y), std::abs(v.normal.z)}),
+                    1.0f, 1e-6f);
+    EXPECT_TRUE(variante_gruesa(malla::Malla{}, 8.0f).indices.empty());
+    EXPECT_EQ(variante_gruesa(caja, 0.0f).indices, caja.indices);
+    malla::Malla rota = caja;
+    rota.vertices[0].posicion.x = std::numeric_limits<float>::infinity();
+    rota.indices.push_back(9999); // an index past the vertices is skipped
+    rota.indices.push_back(0);
+    rota.indices.push_back(1);
+    EXPECT_EQ(variante_gruesa(rota, 8.0f).indices, rota.indices);
+}
+
+// Pieces out of view are not drawn and change no pixel; far pieces take the coarse copy.
+TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
+    Depuracion gruesas;
+    gruesas.copias_gruesas = true;
+    Renderizador x = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, gruesas);
+    poner_prado(gpu(), x);
+    x.poner_kit(gpu(), "bolas", piezas::Kit{{malla::Malla::esfera({0.6f, 0.5f, 0.4f})}});
+    const camara::Camara c{{0.0f, 1.0f, 0.0f}, 8.0f, 0.0f, 15.0f, 50.0f};
+    const piezas::Pieza dentro = pieza(0, {0.0f, 1.0f, 0.0f});
+    const piezas::Pieza fuera = pieza(0, {60.0f, 1.0f, 0.0f});
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", std::span(&dentro, 1), MODO_ESCENA));
+    const png::Imagen una = fotografiar(gpu(), x, c, 160, 100, "");
+    const piezas::Pieza dos[] = {dentro, fuera};
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", dos, MODO_ESCENA));
+    EXPECT_EQ(fotografiar(gpu(), x, c, 160, 100, "recorte").rgba, una.rgba);
+
+    // View 0 holds the piece in view, in the full range near and the coarse range far away.
+    const auto vistas = [&](const camara::Camara& cc) {
+        std::array<VistaRecorte, VISTAS_RECORTE> v;
+        // Pixels of a 900-row picture.
+        v[0] = {cc.vista_proyeccion(1.6f), true, cc.ojo(), 2.0f * std::tan(0.4363323f) / 900.0f};
+        for (std::size_t i = 1; i < VISTAS_RECORTE; ++i) v[i] = v[0];
+        return v;
+    };
+    const auto cuenta = [](const Recorte& rc, std::size_t desde, std::size_t hasta) {
+        std::uint32_t n = 0;
+        const auto& t = rc.tramos.at("bolas")[0];
+        for (std::size_t v = desde; v < hasta; ++v) n += t[v].hasta - t[v].desde;
+        return n;
+    };
+    const std::optional<Recorte> cerca = x.recortar(gpu(), vistas(c));
+    ASSERT_TRUE(cerca);
+    EXPECT_EQ(cuenta(*cerca, 0, 1), 1u);
+    EXPECT_EQ(cuenta(*cerca, 1, 2), 0u);
+    camara::Camara lejos = c;
+    lejos.distancia = 400.0f;
+    const std::optional<Recorte> lejano = x.recortar(gpu(), vistas(lejos));
+    ASSERT_TRUE(lejano);
+    EXPECT_EQ(cuenta(*lejano, 0, 1), 0u);
+    EXPECT_EQ(cuenta(*lejano, 1, 2), 2u); // both in view from there
 }
 
 } // namespace

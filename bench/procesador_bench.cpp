@@ -1,0 +1,130 @@
+// The program on the processor adapter, run as a user runs it: frames and the scene pass of the
+// village and the orchard (`--medir=2`), and whole capture processes on 8 and on 2 cores.
+//
+// Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
+// of the commit before a change), every case runs it too, under the same name ending in "/antes",
+// right after the current one: before and after in one run on the same machine. Counters:
+// marco_ms (the frame, mean over 2 frames), escena_ms (the scene pass's GPU time) and, for whole
+// processes, the wall time as the benchmark's time.
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Salida {
+    std::string texto;
+    double segundos = 0.0;
+};
+
+// Runs a command line through the shell and keeps what it prints.
+Salida ejecutar(const std::string& orden) {
+    const auto inicio = std::chrono::steady_clock::now();
+    std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen((orden + " 2>&1").c_str(), "r"), pclose);
+    if (!tubo) throw std::runtime_error("no se ha podido ejecutar " + orden);
+    Salida s;
+    char trozo[4096];
+    while (std::fgets(trozo, sizeof trozo, tubo.get())) s.texto += trozo;
+    const int estado = pclose(tubo.release());
+    s.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    if (estado != 0) throw std::runtime_error(orden + " ha fallado:\n" + s.texto);
+    return s;
+}
+
+// The number after `clave` in `texto`, or −1.
+double numero_tras(const std::string& texto, const std::string& clave) {
+    const std::size_t i = texto.find(clave);
+    if (i == std::string::npos) return -1.0;
+    return std::strtod(texto.c_str() + i + clave.size(), nullptr);
+}
+
+// One program build: this build's, or the one TARVEL_ANTES names.
+std::string programa(bool antes) {
+    if (antes) return std::getenv("TARVEL_ANTES");
+    return TARVEL_PROGRAMA;
+}
+
+// Frame and scene pass of one scene, `--medir=2`.
+void medir_escena(benchmark::State& estado, const std::string& opciones, bool antes) {
+    const std::string salida = "/tmp/tarvel_bench_procesador.png";
+    for (auto _ : estado) {
+        const Salida s =
+            ejecutar(programa(antes) + " " + opciones + " --captura=" + salida + " --medir=2");
+        const double marco = numero_tras(s.texto, "fotogramas de ");
+        const std::size_t dos_puntos = s.texto.find(':', s.texto.find("fotogramas de "));
+        estado.counters["marco_ms"] = marco < 0 || dos_puntos == std::string::npos
+                                          ? -1.0
+                                          : std::strtod(s.texto.c_str() + dos_puntos + 1, nullptr);
+        estado.counters["escena_ms"] = numero_tras(s.texto, "escena ");
+        estado.SetIterationTime(estado.counters["marco_ms"] / 1000.0);
+    }
+    std::remove(salida.c_str());
+}
+
+// A whole capture process, start to exit, optionally pinned to two cores.
+void proceso(benchmark::State& estado, const std::string& delante, bool antes) {
+    const std::string salida = "/tmp/tarvel_bench_procesador.png";
+    for (auto _ : estado) {
+        const Salida s = ejecutar(delante + programa(antes) + " --aldea=demo --captura=" + salida);
+        estado.SetIterationTime(s.segundos);
+    }
+    std::remove(salida.c_str());
+}
+
+struct Caso {
+    const char* nombre;
+    const char* opciones;
+};
+
+const Caso ESCENAS[] = {
+    {"Aldea1440x900", "--aldea=demo"},
+    {"AldeaSinHierba1440x900", "--aldea=demo --sinhierba"},
+    {"Aldea480x300", "--aldea=demo --ancho=480 --alto=300"},
+    {"Huerto1440x900", "--manzano=huerto"},
+};
+
+const Caso PROCESOS[] = {
+    {"ProcesoAldea8Nucleos", ""},
+    {"ProcesoAldea2Nucleos", "taskset -c 0,1 "},
+};
+
+// Registered at start so that the "/antes" twins exist only when TARVEL_ANTES is set.
+const bool REGISTRADOS = [] {
+    const bool con_antes = std::getenv("TARVEL_ANTES") != nullptr;
+    for (const Caso& c : ESCENAS) {
+        for (const bool antes : {false, true}) {
+            if (antes && !con_antes) continue;
+            const std::string opciones = c.opciones;
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
+                [opciones, antes](benchmark::State& e) { medir_escena(e, opciones, antes); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    for (const Caso& c : PROCESOS) {
+        for (const bool antes : {false, true}) {
+            if (antes && !con_antes) continue;
+            const std::string delante = c.opciones;
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
+                [delante, antes](benchmark::State& e) { proceso(e, delante, antes); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    return true;
+}();
+
+} // namespace
