@@ -279,5 +279,244 @@ TEST(Elegir, DistanciaConHojas) {
     EXPECT_NEAR(*c.distancia_en_rayo({1, 1, 8}, {0, 0, -1}), 8.1f, 1e-5f); // through to a stone
 }
 
+TEST(Elegir, RayosSobreLaEscena) {
+    const Mundo m = prueba::escena_elegir();
+    ASSERT_TRUE(m.generadas[0].huecos[0].vano.puesto);  // the door
+    ASSERT_FALSE(m.generadas[0].huecos[1].vano.puesto); // the window at the corner
+    struct Caso {
+        const char* que;
+        glm::vec3 o, d;
+        std::optional<Obra> obra;
+        bool muro; // a building wall point
+        bool superficie;
+    };
+    const glm::vec3 a_la_puerta{3.0f, 2.0f, 0.0f};
+    for (const Caso& c : {
+             // From 3 m out the ray passes under the eaves onto the door; from 1 m it meets the
+             // overhanging slates first.
+             Caso{"door",
+                  {3, 3.5f, -3},
+                  a_la_puerta - glm::vec3(3, 3.5f, -3),
+                  Obra::en_hueco(0, 0),
+                  true,
+                  true},
+             Caso{"door under the eaves",
+                  {3, 3.5f, -1},
+                  a_la_puerta - glm::vec3(3, 3.5f, -1),
+                  Obra::edificio(0),
+                  true,
+                  true},
+             Caso{"refused window", {0.5f, 1.5f, 10}, {0, 0, -1}, Obra::edificio(0), true, true},
+             Caso{"down on the roof", {3, 20, 2.5f}, {0, -1, 0}, Obra::edificio(0), false, true},
+             Caso{"free wall", {11, 0.6f, -8}, {0, 0, 1}, Obra::muro(0), false, true},
+             Caso{"fence", {2, 5, 8}, {0, -1, 0}, Obra::valla(0), false, false},
+             Caso{"tree", {-6, 2.5f, 0}, {0, 0, 1}, Obra::arbol(0), false, false},
+             Caso{"parallel to the front", {-5, 1, -1}, {1, 0, 0}, std::nullopt, false, false},
+             Caso{"up from above", {3, 8, -5}, {0, 1, 1}, std::nullopt, false, false},
+             Caso{"away from everything", {50, 1, 50}, {1, 0, 0}, std::nullopt, false, false},
+             // Standing in the wall's column with no direction: nothing, not a hit at t = 0.
+             Caso{"zero direction in a column",
+                  {11, 0.6f, -3},
+                  glm::vec3(0),
+                  std::nullopt,
+                  false,
+                  false},
+         }) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(m.obra_en_rayo(c.o, c.d), c.obra);
+        const std::optional<EnMuro> w = m.muro_en_rayo(c.o, c.d);
+        EXPECT_EQ(w.has_value(), c.muro);
+        if (w) {
+            EXPECT_EQ(w->edificio, 0u);
+            EXPECT_EQ(m.muro_en_rayo(c.o, c.d, 0), w);
+        }
+        EXPECT_EQ(m.superficie_en_rayo(c.o, c.d).has_value(), c.superficie);
+        const bool edificio =
+            c.obra && (c.obra->tipo == Obra::Tipo::Edificio || c.obra->tipo == Obra::Tipo::Hueco);
+        EXPECT_EQ(m.edificio_en_rayo_a(c.o, c.d).has_value(), edificio);
+        // The leaf cards count for the distance only.
+        const bool hojas = c.obra == Obra::arbol(0);
+        EXPECT_EQ(m.distancia_en_rayo(c.o, c.d).has_value(), c.superficie || hojas);
+    }
+}
+
+TEST(Elegir, ObjetosCercanos) {
+    Mundo m = Mundo::nuevo();
+    m.poner_muro(prueba::muro_abierto(1, 3, 0.0f));
+    m.poner_muro(prueba::muro_abierto(2, 3, 2.0f));
+    m.poner_muro(muros::Muro::por({{20, 0}}, 3, 1.2f)); // one point: no axis
+    m.poner_valla(prueba::valla(4, 8.0f));
+    m.poner_valla(prueba::valla(5, 9.5f));
+    m.poner_arbol({30, 0, 6, 4.0f, 0});
+    m.poner_arbol({32, 0, 7, 4.0f, 0});
+    m.regenerar_todo();
+    m.poner_muro(prueba::muro_abierto(8, 3, 1.0f)); // a placeholder, nothing generated
+    using O = std::optional<std::size_t>;
+    struct Caso {
+        const char* que;
+        glm::vec2 p;
+        O muro, valla, arbol;
+    };
+    for (const Caso& c : {
+             Caso{
+                 "between the walls: the lower index", {1.5f, 1.0f}, 0, std::nullopt, std::nullopt},
+             Caso{"nearer the second wall", {1.5f, 1.1f}, 1, std::nullopt, std::nullopt},
+             Caso{"just within a wall's reach", {1.5f, -1.19f}, 0, std::nullopt, std::nullopt},
+             Caso{"at a wall's reach", {1.5f, -1.2f}, std::nullopt, std::nullopt, std::nullopt},
+             Caso{"between the fences", {1.0f, 8.75f}, std::nullopt, 0, std::nullopt},
+             Caso{"at a fence's reach", {1.0f, 10.5f}, std::nullopt, std::nullopt, std::nullopt},
+             Caso{"just within it", {1.0f, 10.49f}, std::nullopt, 1, std::nullopt},
+             Caso{"between the trees", {31.0f, 0.0f}, std::nullopt, std::nullopt, 0},
+             Caso{"within 0.4 × alto", {32.0f, 1.59f}, std::nullopt, std::nullopt, 1},
+             Caso{"at 0.4 × alto", {32.0f, 1.6f}, std::nullopt, std::nullopt, std::nullopt},
+             Caso{"by the one-point wall", {20.0f, 0.0f}, std::nullopt, std::nullopt, std::nullopt},
+             Caso{"not finite", {NAN_F, 1.0f}, std::nullopt, std::nullopt, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(m.muro_cerca(c.p), c.muro);
+        EXPECT_EQ(m.valla_cerca(c.p), c.valla);
+        EXPECT_EQ(m.arbol_cerca(c.p), c.arbol);
+    }
+}
+
+TEST(Elegir, EdificioCerca) {
+    const Mundo e = prueba::escena_elegir();
+    EXPECT_EQ(e.edificio_cerca(3.0f, 2.5f, 0.6f), 0u);
+    EXPECT_EQ(e.edificio_cerca(3.0f, -0.5f, 0.6f), 0u);
+    EXPECT_EQ(e.edificio_cerca(3.0f, -0.7f, 0.6f), std::nullopt);
+    EXPECT_EQ(e.edificio_cerca(NAN_F, 2.5f, 0.6f), std::nullopt);
+
+    // Two overlapping results: the later one wins; one with no outline (red) is found by its
+    // footprint; an entry with no result at all is not found.
+    Mundo m = caja();
+    m.edificios.push_back(m.edificios[0]);
+    m.generadas.push_back(m.generadas[0]);
+    EXPECT_EQ(m.edificio_cerca(2.0f, 2.0f, 0.6f), 1u);
+    m.generadas[1].planta.clear();
+    m.edificios[1].planta = {{10, 0}, {12, 0}, {12, 2}, {10, 2}};
+    EXPECT_EQ(m.edificio_cerca(2.0f, 2.0f, 0.6f), 0u);
+    EXPECT_EQ(m.edificio_cerca(12.5f, 1.0f, 0.6f), 1u);
+    m.generadas[1] = {};
+    EXPECT_EQ(m.edificio_cerca(11.0f, 1.0f, 0.6f), std::nullopt);
+}
+
+TEST(Elegir, CurvaYFantasma) {
+    const Mundo m = prueba::escena_elegir();
+    EXPECT_EQ(m.curva_de(Obra::muro(0)), m.muros[0].curva());
+    EXPECT_EQ(m.curva_de(Obra::edificio(0)), m.edificios[0].muro().curva());
+    EXPECT_EQ(m.curva_de(Obra::valla(0)), m.vallas[0].curva());
+    for (const Obra o :
+         {Obra::arbol(0), Obra::en_hueco(0, 0), Obra::muro(1), Obra::valla(3), Obra::edificio(1)}) {
+        EXPECT_EQ(m.curva_de(o), std::nullopt);
+    }
+
+    // The wall runs (9, −3), (11, −3), (13, −3): midway between its first two points a ghost,
+    // near a point none.
+    const muros::trazo::Curva c = m.muros[0].curva();
+    const auto muestra = [&](float x) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < c.puntos.size(); ++i) {
+            if (std::fabs(c.puntos[i].x - x) < std::fabs(c.puntos[k].x - x)) k = i;
+        }
+        return k;
+    };
+    const std::size_t medio = muestra(10.0f);
+    const auto f = m.fantasma_en(Obra::muro(0), c, medio);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->obra, Obra::muro(0));
+    EXPECT_EQ(f->tramo, 0u);
+    EXPECT_EQ(f->punto, c.puntos[medio]);
+    EXPECT_EQ(f->alto, c.alturas[medio]);
+    EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, muestra(12.0f))->tramo, 1u);
+    EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, muestra(10.8f)), std::nullopt);
+    EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, muestra(9.0f)), std::nullopt);
+    EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, c.puntos.size()), std::nullopt);
+    EXPECT_EQ(m.fantasma_en(Obra::muro(4), c, medio), std::nullopt);
+}
+
+TEST(Elegir, Apuntar) {
+    Mundo m = prueba::escena_elegir();
+    const Tirador t = Tirador::de(Tirador::Tipo::PieMuro, 0, 1);
+    const tiradores::Fantasma f{Obra::muro(0), 0, {10, -3}, 1.2f};
+    const auto con_tiradores = [&] {
+        m.tiradores_elegidos = {t};
+        m.fantasma = f;
+        m.tirador_pulsado = t;
+    };
+
+    // None against none keeps the picked handles and the ghost.
+    con_tiradores();
+    m.panel = Obra::muro(0);
+    m.apuntar(std::nullopt);
+    EXPECT_EQ(m.seleccion, std::nullopt);
+    EXPECT_EQ(m.panel, std::nullopt);
+    EXPECT_EQ(m.tiradores_elegidos.size(), 1u);
+    EXPECT_EQ(m.fantasma, f);
+    EXPECT_EQ(m.tirador_pulsado, std::nullopt);
+
+    // Another object clears them; the same one again keeps them.
+    con_tiradores();
+    m.apuntar(Obra::muro(0));
+    EXPECT_EQ(m.seleccion, Obra::muro(0));
+    EXPECT_EQ(m.panel, Obra::muro(0));
+    EXPECT_TRUE(m.tiradores_elegidos.empty());
+    EXPECT_EQ(m.fantasma, std::nullopt);
+    con_tiradores();
+    m.apuntar(Obra::muro(0));
+    EXPECT_EQ(m.tiradores_elegidos.size(), 1u);
+    EXPECT_EQ(m.fantasma, f);
+    EXPECT_EQ(m.tirador_pulsado, std::nullopt);
+
+    // An opening: its sizes' fits, a door three of them, its own size fitting.
+    m.apuntar(Obra::en_hueco(0, 0));
+    EXPECT_EQ(m.panel, Obra::en_hueco(0, 0));
+    ASSERT_EQ(m.caben.size(), 3u);
+    EXPECT_TRUE(m.caben[0]);
+    EXPECT_EQ(m.caben, m.tamanos_que_caben(0, 0));
+    // Another opening of the same building is a change; a window is offered four sizes.
+    con_tiradores();
+    m.apuntar(Obra::en_hueco(0, 1));
+    EXPECT_TRUE(m.tiradores_elegidos.empty());
+    EXPECT_EQ(m.caben.size(), 4u);
+    // Out of range: the panel is set, the fits are kept.
+    const std::vector<bool> caben = m.caben;
+    for (const Obra o : {Obra::en_hueco(0, 2), Obra::en_hueco(1, 0)}) {
+        m.apuntar(o);
+        EXPECT_EQ(m.panel, o);
+        EXPECT_EQ(m.seleccion, o);
+        EXPECT_EQ(m.caben, caben);
+    }
+}
+
+TEST(Elegir, Plantar) {
+    Mundo m = Mundo::nuevo();
+    m.panel = Obra::muro(3);
+    m.tiradores_elegidos = {Tirador::de(Tirador::Tipo::PieArbol, 0)};
+    m.plantar(NAN_F, 1.0f);
+    m.plantar(1.0f, 2e6f);
+    EXPECT_TRUE(m.arboles.empty());
+    EXPECT_EQ(m.historia.pasos.size(), 1u);
+
+    m.plantar(1.0f, 2.0f);
+    m.tirador_pulsado = Tirador::de(Tirador::Tipo::PieArbol, 0);
+    m.plantar(5.0f, 2.0f);
+    ASSERT_EQ(m.arboles.size(), 2u);
+    ASSERT_TRUE(prueba::paralelas(m));
+    EXPECT_EQ(m.arboles[0], (arboles::Arbol{1.0f, 2.0f, 1, 4.0f, 0}));
+    EXPECT_EQ(m.arboles[1], (arboles::Arbol{5.0f, 2.0f, 2, 4.0f, 0}));
+    EXPECT_FALSE(m.arboles_generados[1].hojas.empty());
+    EXPECT_EQ(m.seleccion, Obra::arbol(1));
+    EXPECT_EQ(m.panel, Obra::muro(3));
+    EXPECT_TRUE(m.tiradores_elegidos.empty());
+    EXPECT_EQ(m.tirador_pulsado, std::nullopt);
+    EXPECT_EQ(m.historia.pasos.size(), 3u);
+    EXPECT_EQ(m.arbol_cerca({5.0f, 2.5f}), 1u);
+
+    // Among other objects the seed is one more than the largest.
+    Mundo e = prueba::escena_elegir();
+    e.plantar(-10.0f, -10.0f);
+    EXPECT_EQ(e.arboles.back().semilla, 5u);
+}
+
 } // namespace
 } // namespace tarvel::mundo
