@@ -455,7 +455,15 @@ std::optional<std::size_t> Mundo::muro_cerca(glm::vec2 p) const {
     return mas_cerca(
         std::min(muros.size(), muros_generados.size()),
         [&](std::size_t i) {
-            return muros_generados[i].vacio() ? motor::mates::MAX : distancia_a_eje(eje(i), p, p);
+            const muros::Generado& g = muros_generados[i];
+            if (g.vacio()) {
+                return motor::mates::MAX;
+            }
+            // The generated polyline is the axis whenever it has two points: read in place.
+            if (g.recorrido.size() >= 2) {
+                return distancia_a_eje(g.recorrido, p, p);
+            }
+            return distancia_a_eje(eje(i), p, p);
         },
         [](std::size_t) { return MURO_CERCA; });
 }
