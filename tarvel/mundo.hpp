@@ -291,7 +291,8 @@ struct Mundo {
     // generated outline (else its footprint) holds the point or comes closer than `radio`.
     std::optional<std::size_t> edificio_cerca(float x, float z, float radio) const;
     // The ghost insert point at sample k of `curva`, the curve of `obra`: none when a control
-    // point's sample lies within 0.4 m of it, or `obra` or k is out of range.
+    // point's sample lies within 0.4 m of it, for a tree or an opening, or when `obra` or k is
+    // out of range.
     std::optional<tiradores::Fantasma>
     fantasma_en(const Obra& obra, const muros::trazo::Curva& curva, std::size_t k) const;
     // The smooth centre-line curve of a wall, a building (its walls as one closed wall) or a

@@ -149,6 +149,10 @@ std::optional<float> rayo_a_columnas(glm::vec3 o, glm::vec3 d, std::span<const g
     std::optional<float> mejor;
     for (std::size_t i = 0; i < n; ++i) {
         const float cima = altos[i] + 0.2f;
+        const glm::vec2 p = puntos[i];
+        if (!std::isfinite(cima) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+            continue;
+        }
         float lo = 0.0f;
         float hi = motor::mates::MAX;
         if (horizontal) {
@@ -164,7 +168,6 @@ std::optional<float> rayo_a_columnas(glm::vec3 o, glm::vec3 d, std::span<const g
                 continue;
             }
         }
-        const glm::vec2 p = puntos[i];
         const float t_p = g >= 1e-9f ? ((p.x - o.x) * d.x + (p.y - o.z) * d.z) / g : 0.0f;
         const float t = std::clamp(t_p, lo, hi);
         const glm::vec2 en{o.x + t * d.x - p.x, o.z + t * d.z - p.y};
@@ -396,8 +399,8 @@ std::optional<std::size_t> Mundo::edificio_cerca(float x, float z, float radio) 
 
 std::optional<tiradores::Fantasma>
 Mundo::fantasma_en(const Obra& obra, const muros::trazo::Curva& curva, std::size_t k) const {
-    if (!existe(obra) || k >= curva.puntos.size() || k >= curva.de_punto.size() ||
-        k >= curva.alturas.size()) {
+    if (obra.tipo == Obra::Tipo::Arbol || obra.tipo == Obra::Tipo::Hueco || !existe(obra) ||
+        k >= curva.puntos.size() || k >= curva.de_punto.size() || k >= curva.alturas.size()) {
         return std::nullopt;
     }
     const glm::vec2 g = curva.puntos[k];

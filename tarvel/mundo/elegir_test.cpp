@@ -80,6 +80,7 @@ TEST(Elegir, RayoAColumnas) {
              Caso{"down onto the far side", {6, 1, 0}, {-1, -0.1f, 0}, 0.3f, 2.0f},
              Caso{"zero direction", {0, 0.5f, 0}, {0, 0, 0}, 0.3f, std::nullopt},
              Caso{"NaN origin", {NAN_F, 0.5f, 0}, {1, 0, 0}, 0.3f, std::nullopt},
+             Caso{"behind the origin", {5, 0.5f, 0}, {1, 0, 0}, 0.3f, std::nullopt},
          }) {
         const std::optional<float> t = rayo_a_columnas(c.o, c.d, puntos, altos, c.radio);
         ASSERT_EQ(t.has_value(), c.t.has_value()) << c.que;
@@ -87,6 +88,10 @@ TEST(Elegir, RayoAColumnas) {
             EXPECT_NEAR(*t, *c.t, 1e-5f) << c.que;
         }
     }
+    // A column of no finite height is never hit.
+    EXPECT_EQ(rayo_a_columnas({-5, 0.5f, 0}, {1, 0, -0.01f}, puntos,
+                              std::vector<float>{NAN_F, NAN_F, NAN_F}, 0.3f),
+              std::nullopt);
     // Only as many columns as both lists hold; none at all gives none.
     EXPECT_EQ(rayo_a_columnas({-5, 0.5f, 0}, {1, 0, 0}, puntos, std::vector<float>{}, 0.3f),
               std::nullopt);
@@ -109,6 +114,7 @@ Mundo caja() {
         piedra({3, 1, 0.1f}),  // behind it
         piedra({2, 2.2f, 0}),  // over the door: top 2.4
         piedra({2, 2.2f, 4}),  // over the window
+        piedra({0.5f, 1, 0}),  // centred on the front face
     };
     g.revoco.vertices.push_back({{1, 1.5f, 0.5f}, {0, 0, -1}, glm::vec3(1)});
     const glm::quat ladeada = glm::angleAxis(0.5f, glm::vec3(1, 0, 0));
@@ -165,6 +171,14 @@ TEST(Elegir, RayosSobreUnaCajaHechaAMano) {
                   caja0},
              // The stone behind the face: the wall point, with the outline's normal.
              Caso{"stone behind", {3, 1, -5}, z, sup({3, 1, 0}, -z), EnMuro{0, {3, 0}, 1}, caja0},
+             // A slanting ray meets the stone centred on the face as far along as the wall
+             // point: the stone stays, with −d as its normal.
+             Caso{"tie",
+                  {-2.5f, 1, -4},
+                  {0.6f, 0, 0.8f},
+                  sup({0.5f, 1, 0}, {-0.6f, 0, -0.8f}),
+                  EnMuro{0, {0.5f, 0}, 1},
+                  caja0},
              // Above the proud stone's top but under the plaster vertex 0.5 m away.
              Caso{"plaster top",
                   {1, 1.45f, -5},
@@ -432,6 +446,7 @@ TEST(Elegir, CurvaYFantasma) {
     EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, muestra(9.0f)), std::nullopt);
     EXPECT_EQ(m.fantasma_en(Obra::muro(0), c, c.puntos.size()), std::nullopt);
     EXPECT_EQ(m.fantasma_en(Obra::muro(4), c, medio), std::nullopt);
+    EXPECT_EQ(m.fantasma_en(Obra::arbol(0), c, medio), std::nullopt);
 }
 
 TEST(Elegir, Apuntar) {
