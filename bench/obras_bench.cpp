@@ -1,6 +1,7 @@
 // The building tools of the world: a house drag step beside the test village's houses, next to
 // the regeneration of the same house alone; opening previews on a village house, changed and
-// unchanged, next to the generation with one opening singled out they make.
+// unchanged, next to the generation with one opening singled out they make; a roof proposal over
+// one of many wall loops, unchanged.
 #include "tarvel/mundo.hpp"
 #include "tarvel/tarvel_test.hpp"
 
@@ -80,6 +81,28 @@ void BM_proponer_hueco_igual(benchmark::State& estado) {
 }
 BENCHMARK(BM_proponer_hueco_igual)
     ->Name("obras/proponer_hueco_igual")
+    ->Unit(benchmark::kMicrosecond);
+
+// The pointer moving inside one of 50 generated 4 m wall loops (a 10 × 5 grid, 6 m apart) while
+// it is proposed: every loop is tested, nothing is built.
+void BM_proponer_tejado_igual(benchmark::State& estado) {
+    Mundo m = Mundo::nuevo();
+    for (int i = 0; i < 50; ++i) {
+        m.poner_muro(tarvel::prueba::muro_cuadrado(static_cast<std::uint64_t>(i + 1), 4.0f,
+                                                   6.0f * static_cast<float>(i % 10),
+                                                   6.0f * static_cast<float>(i / 10)));
+    }
+    m.regenerar_todo();
+    m.proponer_tejado(glm::vec2(24.0f, 12.0f));
+    bool otro = false;
+    for (auto _ : estado) {
+        otro = !otro;
+        benchmark::DoNotOptimize(m.proponer_tejado(glm::vec2(otro ? 24.5f : 24.0f, 12.0f)));
+    }
+    estado.counters["puntos_por_lazo"] = static_cast<double>(m.muros_generados[0].recorrido.size());
+}
+BENCHMARK(BM_proponer_tejado_igual)
+    ->Name("obras/proponer_tejado_igual")
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

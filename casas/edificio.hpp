@@ -140,9 +140,9 @@ struct Edificio {
     muros::Muro muro_con(bool mover, std::size_t hueco, std::span<const std::size_t> ocultos) const;
     muros::Muro muro() const { return muro_con(false, 0, {}); }
 
-    // The simplified outline, side by side; the whole loop when the wall has no sides. Empty when
-    // the footprint has a non-finite point, one beyond muros::trazo::LIMITE or a perimeter beyond
-    // muros::trazo::LARGO_MAXIMO.
+    // The simplified outline, side by side (a side under 0.3 m as drawn); the whole loop when the
+    // wall has no sides. Empty when the footprint has a non-finite point, one beyond
+    // muros::trazo::LIMITE or a perimeter beyond muros::trazo::LARGO_MAXIMO.
     Contorno contorno() const;
     // Per side: whether it is straight (every point within 0.01 m of its end-to-end line).
     std::vector<bool> rectos() const;

@@ -1,9 +1,11 @@
 // The program's entry point: reads the command line, then exports the world, captures a frame of
-// it, or both (the export first, each from a world of its own). The window mode is not built yet.
+// it, or both (the export first, each from a world of its own); with neither, opens the window
+// (tarvel/app.hpp) until it is closed.
 //
-// Exit status: 0 after a run; 2 for a bad option or one this build cannot carry out yet, with
-// "tarvel: " and the reason on standard error; 1 after a fatal failure of the GPU or of the
-// image save, with its message on standard error.
+// Exit status: 0 after a run or a closed window; 2 for a bad option or one this build cannot
+// carry out yet, with "tarvel: " and the reason on standard error; 1 after a fatal failure (of
+// the GPU, the image save, the display or the window), with its message on standard error.
+#include "tarvel/app.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 #include "tarvel/programa.hpp"
@@ -31,6 +33,7 @@ int main(int argc, const char* const* argv) {
         exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);
+    if (!o.captura && !o.exportar) modo_ventana(o);
     return 0;
 }
 

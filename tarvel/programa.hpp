@@ -59,7 +59,7 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
 // scene drawn stroke by stroke with the editing tools (--recto, --unidos), a scripted gesture or
-// edit, the window mode (neither --captura nor --exportar), or the interface drawn into a capture.
+// edit (in every mode, the window's too), or the interface drawn into a capture.
 // None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
 

@@ -228,7 +228,6 @@ TEST(Programa, FallosYRechazos) {
          2,
          "tarvel: no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, rebote, bruma, "
          "bloom, desenfoque)\n"},
-        {{"--aldea=demo"}, 2, "tarvel: el modo con ventana no está disponible todavía…"},
         {{"--captura=x.png", "--deshacer=1"}, 2, "tarvel: --deshacer: …"},
         {{"--captura=x.png", "--interfaz"}, 2, "tarvel: --interfaz: …"},
         {{"--captura=x.png", "--ancho=0"}, 2, "tarvel: --ancho …"},

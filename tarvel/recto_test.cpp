@@ -314,6 +314,24 @@ TEST(Recto, Forma) {
     EXPECT_TRUE(Trazo{}.forma(true, 0.1f).empty());
 }
 
+// A 10,000-point stroke is shaped, straight or freehand, in one pass (the final reduction of a
+// freehand run belongs to muros::trazo::reducir and is left out here).
+TEST(Recto, TrazoLargo) {
+    for (const std::uint8_t r : {std::uint8_t{0}, std::uint8_t{1}}) {
+        Trazo t = Trazo::nuevo(r, {0, 0});
+        for (int i = 1; i < 10000; ++i) {
+            const float x = 0.15f * static_cast<float>(i);
+            t.puntos.push_back({x, 3.0f * std::sin(0.05f * x) + 0.1f * static_cast<float>(i % 3)});
+            t.rectos.push_back(r);
+        }
+        const Forma f = t.forma(r == 1, 0.1f);
+        ASSERT_EQ(f.size(), r == 1 ? 2u : 10000u);
+        EXPECT_EQ(f.front().punto, glm::vec2(0.0f));
+        for (const Vertice& v : f)
+            ASSERT_TRUE(std::isfinite(v.punto.x) && std::isfinite(v.punto.y));
+    }
+}
+
 // Random mixed strokes: the straight polylines turn in 45° steps from their reference, never run
 // on in one direction, keep segments of 0.2 m or more, and every shape is finite.
 TEST(Recto, PropiedadesDeTrazosAlAzar) {

@@ -32,7 +32,7 @@ constexpr std::array<carpinteria::Tamano, 4> TAMANOS_VENTANA{
 constexpr std::array<carpinteria::Tamano, 3> TAMANOS_PUERTA{
     carpinteria::Tamano::Pequena, carpinteria::Tamano::Ancha, carpinteria::Tamano::Grande};
 
-bool finito(const EnMuro& e) {
+bool en_muro_finito(const EnMuro& e) {
     return std::isfinite(e.punto.x) && std::isfinite(e.punto.y) && std::isfinite(e.y);
 }
 
@@ -99,7 +99,7 @@ ConHueco Mundo::construir_con_hueco(std::size_t b, const casas::Edificio& e, std
 }
 
 bool Mundo::proponer_hueco(std::optional<EnMuro> punto) {
-    if (punto && (!finito(*punto) || punto->edificio >= edificios.size() ||
+    if (punto && (!en_muro_finito(*punto) || punto->edificio >= edificios.size() ||
                   punto->edificio >= generadas.size())) {
         punto.reset();
     }
@@ -194,7 +194,7 @@ std::optional<muros::Rechazo> Mundo::rechazo_hueco() const {
 }
 
 bool Mundo::empezar_hueco(const EnMuro& punto) {
-    if (!hueco_apuntado || !finito(punto) ||
+    if (!hueco_apuntado || !en_muro_finito(punto) ||
         !existe(Obra::en_hueco(hueco_apuntado->first, hueco_apuntado->second))) {
         return false;
     }
@@ -205,7 +205,7 @@ bool Mundo::empezar_hueco(const EnMuro& punto) {
 }
 
 bool Mundo::mover_hueco(const EnMuro& punto) {
-    if (!hueco_movido || !hueco_apuntado || !finito(punto)) {
+    if (!hueco_movido || !hueco_apuntado || !en_muro_finito(punto)) {
         return false;
     }
     const auto [b, k] = *hueco_apuntado;

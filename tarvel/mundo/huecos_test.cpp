@@ -18,7 +18,7 @@ Mundo pueblo_con_cobertizo() {
     return m;
 }
 
-const casas::HuecoPuesto* buscar(const casas::Generada& g, std::size_t k) {
+const casas::HuecoPuesto* puesto_en(const casas::Generada& g, std::size_t k) {
     for (const casas::HuecoPuesto& h : g.huecos)
         if (h.indice == k) return &h;
     return nullptr;
@@ -62,7 +62,7 @@ TEST(Huecos, PropuestasPuertasVentanasYRechazos) {
 
         const casas::Edificio& e = m.edificios[p.edificio];
         const std::size_t k = e.huecos.size();
-        const casas::HuecoPuesto* h = buscar(p.otra, k);
+        const casas::HuecoPuesto* h = puesto_en(p.otra, k);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->vano.puesto, !c.rechazo);
         if (!c.rechazo) {
@@ -144,7 +144,7 @@ TEST(Huecos, PonerInstalaLaVistaTalCual) {
     EXPECT_EQ(m.generadas[0], vista.otra);
     EXPECT_EQ(m.propias[0], vista.generada);
     EXPECT_EQ(m.hueco_apuntado, (std::pair<std::size_t, std::size_t>{0, 2}));
-    const casas::HuecoPuesto* h = buscar(vista.otra, 2);
+    const casas::HuecoPuesto* h = puesto_en(vista.otra, 2);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(m.edificios[0].huecos[2].alfeizar, h->vano.alfeizar);
     EXPECT_EQ(m.historia.pasos.size(), pasos); // the shell commits
@@ -190,7 +190,7 @@ TEST(Huecos, CrecerRecorreLosTamanosYGuardaElUltimoQueCupo) {
         while (w.crecer_hueco()) {
             const std::uint8_t t = w.edificios[b].huecos[k].tamano.indice();
             visitados.push_back(t);
-            const casas::HuecoPuesto* h = buscar(w.generadas[b], k);
+            const casas::HuecoPuesto* h = puesto_en(w.generadas[b], k);
             ASSERT_NE(h, nullptr);
             if (h->vano.puesto) {
                 ultimo = t;

@@ -28,7 +28,7 @@ using motor::piezas::Pieza;
 // The seed every kit is built from, and the size of the stone and slate kits.
 constexpr std::uint64_t SEMILLA_KITS = 2026;
 constexpr std::uint32_t PIEDRAS_MENUDAS = 16;
-constexpr std::uint32_t PIZARRAS = 8;
+constexpr std::uint32_t PIZARRAS_DEL_KIT = 8;
 // Side of the ground plane (m) and the meadow rectangle the grass grows on (x0, z0, x1, z1).
 constexpr float LADO_PRADO = 2000.0f;
 constexpr glm::vec4 AREA_HIERBA{-100.0f, -100.0f, 100.0f, 100.0f};
@@ -221,7 +221,7 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
     suelo_sucio = caminos::Rectangulo{0, 0, caminos.lado, caminos.lado};
 
     receptor.poner_kit(gpu, "piedras", muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS));
-    receptor.poner_kit(gpu, "pizarras", tejados::kit::pizarras(PIZARRAS, SEMILLA_KITS));
+    receptor.poner_kit(gpu, "pizarras", tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS));
     receptor.poner_kit(gpu, "madera", carpinteria::kit::madera(SEMILLA_KITS));
     receptor.poner_kit(gpu, "madera_valla", vallas::kit::madera(SEMILLA_KITS));
 
