@@ -256,6 +256,64 @@ struct Mundo {
     // minimum reached) or when a building would no longer stand.
     bool quitar(std::span<const Tirador> tiradores);
 
+    // --- picking, selection and nearest objects (mundo/elegir.cpp) -----------------------------
+    // Read-only queries the shell asks with a view ray (origin and direction, world frame,
+    // metres) or a ground point, all on the main thread; only `apuntar` and `plantar` write.
+    // Directions are normalised first; an origin or direction that is not finite, or a direction
+    // of zero length, hits nothing. Only objects with a generated result are seen (a placeholder
+    // of a stroke or house in progress is not). Pieces are spheres about their position; a
+    // piece's ray parameter is t = d·(c − o), hit when t > 0 and the ray passes within the radius.
+
+    // The surface point under the ray and its unit normal: roof slates (radius 0.25 m, normal the
+    // slate's turned up axis) and stones (radius clamp(0.5·max(sx, sz), 0.12, 0.35) m, normal
+    // −d) of every building, then every free wall's stones, the nearest winning (a later one only
+    // when strictly nearer); a building wall point (`muro_en_rayo`) replaces it only when strictly
+    // nearer, with the outline's outward normal there, horizontal.
+    std::optional<std::pair<glm::vec3, glm::vec3>> superficie_en_rayo(glm::vec3 o,
+                                                                      glm::vec3 d) const;
+    // The point on a building wall under the ray: the ray's ground trace against each edge of the
+    // generated outlines (only building `solo` when given; none when it is out of range) that
+    // faces the ray, at a height from 0 up to the local wall top (stones within 0.4 m, plaster
+    // vertices within 0.6 m); the nearest along the trace wins.
+    std::optional<EnMuro> muro_en_rayo(glm::vec3 o, glm::vec3 d,
+                                       std::optional<std::size_t> solo = std::nullopt) const;
+    // The building under the ray with the distance along it: its nearest roof slate, or its wall
+    // point when strictly nearer.
+    std::optional<std::pair<float, std::size_t>> edificio_en_rayo_a(glm::vec3 o, glm::vec3 d) const;
+    // The object a click selects: buildings, then placed openings (0.01 m in front of the wall
+    // point they hold), walls (columns along the curve, radius 0.5·grosor + 0.15 m), fences (0.3
+    // m) and trees (0.35·alto up to the crown's top); a later kind wins only when strictly nearer.
+    std::optional<Obra> obra_en_rayo(glm::vec3 o, glm::vec3 d) const;
+    // The distance along the ray to the first surface or leaf card (a sphere of the card's
+    // `tamano`); none over an empty scene.
+    std::optional<float> distancia_en_rayo(glm::vec3 o, glm::vec3 d) const;
+    // The building at ground point (x, z), searched from the last index down: the first whose
+    // generated outline (else its footprint) holds the point or comes closer than `radio`.
+    std::optional<std::size_t> edificio_cerca(float x, float z, float radio) const;
+    // The ghost insert point at sample k of `curva`, the curve of `obra`: none when a control
+    // point's sample lies within 0.4 m of it, for a tree or an opening, or when `obra` or k is
+    // out of range.
+    std::optional<tiradores::Fantasma>
+    fantasma_en(const Obra& obra, const muros::trazo::Curva& curva, std::size_t k) const;
+    // The smooth centre-line curve of a wall, a building (its walls as one closed wall) or a
+    // fence; none for a tree, an opening or an index out of range.
+    std::optional<muros::trazo::Curva> curva_de(const Obra& obra) const;
+    // The wall (axis closer than 1.2 m), fence (stroke points closer than 1.0 m) or tree (trunk
+    // foot closer than 0.4·alto) nearest to ground point p; the lowest index wins a tie. None
+    // for a non-finite point.
+    std::optional<std::size_t> muro_cerca(glm::vec2 p) const;
+    std::optional<std::size_t> valla_cerca(glm::vec2 p) const;
+    std::optional<std::size_t> arbol_cerca(glm::vec2 p) const;
+    // The pointer tool's click: `obra` becomes the selection and the panel object. Pointing at
+    // the selected object again keeps the picked handles and the ghost; another object (or none
+    // against some) empties and clears them. The pressed handle is cleared. For an existing
+    // opening `caben` is rebuilt with `cabe_de` for each size offered; otherwise it is kept.
+    void apuntar(std::optional<Obra> obra);
+    // The tree tool: appends a tree at (x, z) (seed `semilla_nueva`, 4 m high, palette 0),
+    // regenerates and selects it, leaves the panel alone and commits one undo step. A point that
+    // is not finite or lies beyond muros::trazo::LIMITE plants nothing and commits nothing.
+    void plantar(float x, float z);
+
     // --- export (mundo/exportar.cpp) -----------------------------------------------------------
     // Writes the scene as one binary glTF file at `ruta`, parent folders created, and returns its
     // summary or why it could not be written. The piece kits are built again with the renderer's
@@ -644,6 +702,29 @@ bool dentro_de(std::span<const glm::vec2> poligono, glm::vec2 p);
 bool sobre_hueco(const muros::VanoPuesto& vano, glm::vec2 punto, float y);
 // The sizes offered to a window (0, 1, 2, 3) or a door (0, 2, 3), in order.
 std::span<const carpinteria::Tamano> tamanos_ofrecidos(bool ventana);
+
+// --- picking helpers (mundo/elegir.cpp) ---------------------------------------------------------
+
+// The nearest point of a closed outline to a ground point, and the outline's outward unit normal
+// there.
+struct PuntoCercano {
+    glm::vec2 punto{0.0f};
+    glm::vec2 normal{1.0f, 0.0f};
+
+    bool operator==(const PuntoCercano&) const = default;
+};
+// The nearest point of the closed polygon (last point joined to the first) to p: of equally near
+// edges the first, in order, ending with the closing edge. The normal is (d.z, −d.x)/|d| of the
+// edge d, or (0, −1) for an edge of no length, turned outward for either winding. An empty
+// polygon gives (0, 0) with normal (1, 0).
+PuntoCercano cercano(std::span<const glm::vec2> poligono, glm::vec2 p);
+// The ray parameter of the first hit of the view ray (origin o, direction d, not normalised
+// here) on a row of vertical columns standing on the ground at `puntos`, each `altos[i]` + 0.2 m
+// high (the first min of both lengths): a column is hit when the ray, within its height band
+// and in front of the origin, passes strictly closer than `radio` horizontally. The smallest t
+// wins. None for no hit, and for an origin or direction that is not finite or a zero direction.
+std::optional<float> rayo_a_columnas(glm::vec3 o, glm::vec3 d, std::span<const glm::vec2> puntos,
+                                     std::span<const float> altos, float radio);
 
 // The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
 // of "manzano_grande" (the middle tree's place and seed, taller).

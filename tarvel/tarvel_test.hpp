@@ -107,6 +107,22 @@ inline mundo::Mundo dos_casas() {
     return m;
 }
 
+// The picking scene, generated: a 6 × 5 m house (wall axis x 0.25 … 5.75, z 0.25 … 4.75) with a
+// door in its front (z = 0.25, opening 0) and a window refused at a back corner (opening 1), a
+// free wall along z = −3 from x = 9 to 13, a fence along z = 8 from x = 0 to 4 and a 4 m tree at
+// (−6, 8).
+inline mundo::Mundo escena_elegir() {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    casas::Edificio e = casa(1);
+    e.huecos = {casas::prueba::puerta({3.0f, 0.25f}), casas::prueba::ventana({0.5f, 4.75f}, 1.0f)};
+    m.poner_edificio(std::move(e));
+    m.poner_muro(muros::Muro::por({{9.0f, -3.0f}, {11.0f, -3.0f}, {13.0f, -3.0f}}, 2, 1.2f));
+    m.poner_valla(valla(3, 8.0f));
+    m.poner_arbol(arbol(4, -6.0f));
+    m.regenerar_todo();
+    return m;
+}
+
 // The fingerprint of everything the world generated: walls, solids, buildings (own and shown),
 // fences, trees, and the path and occupancy grids, list by list in index order.
 inline std::uint64_t huella(const mundo::Mundo& m) {
