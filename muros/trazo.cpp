@@ -19,10 +19,6 @@ constexpr float LARGO_MINIMO = 0.3f;
 constexpr unsigned PASADAS_ALTURA = 4;
 constexpr float COS_ESQUINA = 0.90630776f; // cos 25°
 
-bool usable(glm::vec2 p) {
-    return std::abs(p.x) <= LIMITE && std::abs(p.y) <= LIMITE; // false for NaN too
-}
-
 // The height of point k: its own, else the last given, else 1.0; an unusable one reads as 1.0.
 float altura_de(std::span<const float> alturas, std::size_t k) {
     if (alturas.empty()) return 1.0f;

@@ -6,6 +6,7 @@
 // turning from +x towards +z.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -19,6 +20,11 @@ namespace muros::trazo {
 // (and non-finite ones) are dropped, such heights read as 1.0. It keeps every sum of two
 // coordinates finite.
 inline constexpr float LIMITE = 1.0e6f;
+
+// Whether a ground point is one a village stands on: finite and within LIMITE on both axes.
+inline bool usable(glm::vec2 p) {
+    return std::abs(p.x) <= LIMITE && std::abs(p.y) <= LIMITE; // false for NaN too
+}
 
 // The longest stroke that is resampled (a million samples); longer ones give none.
 inline constexpr float LARGO_MAXIMO = 1.0e5f;

@@ -10,11 +10,6 @@
 namespace tarvel::recto {
 namespace {
 
-bool punto_usable(glm::vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= muros::trazo::LIMITE &&
-           std::abs(p.y) <= muros::trazo::LIMITE;
-}
-
 // A unit direction, or none when v has no usable length.
 std::optional<glm::vec2> unitaria(glm::vec2 v) {
     const glm::vec2 u = motor::mates::normalizar_o(v, {0.0f, 0.0f});
@@ -47,7 +42,7 @@ std::vector<glm::vec2> rectificar_desde(std::span<const glm::vec2> entrada,
     std::vector<glm::vec2> puntos;
     puntos.reserve(entrada.size());
     for (const glm::vec2 p : entrada) {
-        if (punto_usable(p)) {
+        if (muros::trazo::usable(p)) {
             puntos.push_back(p);
         }
     }
@@ -87,7 +82,8 @@ std::vector<glm::vec2> rectificar_desde(std::span<const glm::vec2> entrada,
 }
 
 std::optional<glm::vec2> correr_esquina(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 q) {
-    if (!punto_usable(p0) || !punto_usable(p1) || !punto_usable(p2) || !punto_usable(q)) {
+    if (!muros::trazo::usable(p0) || !muros::trazo::usable(p1) || !muros::trazo::usable(p2) ||
+        !muros::trazo::usable(q)) {
         return std::nullopt;
     }
     const glm::vec2 d1 = motor::mates::normalizar_o(p1 - p0, {0.0f, 0.0f});
@@ -110,7 +106,7 @@ Forma Trazo::forma(bool final, float tolerancia) const {
     p.reserve(puntos.size() + 1);
     rec.reserve(puntos.size() + 1);
     for (std::size_t k = 0; k < puntos.size(); ++k) {
-        if (punto_usable(puntos[k])) {
+        if (muros::trazo::usable(puntos[k])) {
             p.push_back(puntos[k]);
             rec.push_back(k < rectos.size() && rectos[k] != 0 ? 1 : 0);
         }
@@ -125,8 +121,8 @@ Forma Trazo::forma(bool final, float tolerancia) const {
     }
     const std::optional<glm::vec2> dir = direccion ? unitaria(*direccion) : std::nullopt;
     const std::optional<glm::vec2> hasta =
-        destino && punto_usable(*destino) ? destino : std::nullopt;
-    glm::vec2 v = punto_usable(desfase) ? desfase : glm::vec2(0.0f);
+        destino && muros::trazo::usable(*destino) ? destino : std::nullopt;
+    glm::vec2 v = muros::trazo::usable(desfase) ? desfase : glm::vec2(0.0f);
 
     const std::size_t n = p.size();
     std::vector<glm::vec2> lista;

@@ -24,11 +24,6 @@ constexpr float PENDIENTE_MAYOR = 80.0f;
 // The second roof value snaps to 0 below this size.
 constexpr float EXTRA_NULO = 0.08f;
 
-bool en_el_mundo(glm::vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= muros::trazo::LIMITE &&
-           std::fabs(p.y) <= muros::trazo::LIMITE;
-}
-
 // The building among the first `hasta` ones whose shown outline holds p, the highest index first.
 std::optional<std::size_t> edificio_bajo(const Mundo& m, glm::vec2 p, std::size_t hasta) {
     for (std::size_t j = std::min({hasta, m.edificios.size(), m.generadas.size()}); j-- > 0;) {
@@ -61,7 +56,7 @@ bool dentro_de(std::span<const glm::vec2> poligono, glm::vec2 p) {
 }
 
 void Mundo::empezar_casa(glm::vec2 punto, float angulo) {
-    if (!en_el_mundo(punto) || !std::isfinite(angulo)) {
+    if (!muros::trazo::usable(punto) || !std::isfinite(angulo)) {
         return;
     }
     if (casa_arrastrada) {
@@ -78,7 +73,7 @@ void Mundo::empezar_casa(glm::vec2 punto, float angulo) {
 }
 
 bool Mundo::arrastrar_casa(glm::vec2 punto) {
-    if (!casa_arrastrada || edificios.empty() || !en_el_mundo(punto)) {
+    if (!casa_arrastrada || edificios.empty() || !muros::trazo::usable(punto)) {
         return false;
     }
     const std::size_t i = edificios.size() - 1;

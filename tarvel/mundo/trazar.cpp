@@ -21,11 +21,6 @@ constexpr float CIERRE_AL_SOLTAR = 1.0f;
 // The spacing of the final shape, metres.
 constexpr float TOLERANCIA_FINAL = 0.1f;
 
-bool en_el_suelo(glm::vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= muros::trazo::LIMITE &&
-           std::abs(p.y) <= muros::trazo::LIMITE;
-}
-
 template <typename T>
 struct TrazosDe;
 
@@ -91,7 +86,7 @@ std::optional<unir::Extremo> si_abierto(std::span<const T> trazos,
 template <typename T>
 void empezar(Mundo& m, float x, float z) {
     const glm::vec2 p{x, z};
-    if (!en_el_suelo(p)) return;
+    if (!muros::trazo::usable(p)) return;
     if (m.trazo) {
         if (m.enlace.es_valla) {
             m.terminar_valla();
@@ -226,7 +221,7 @@ glm::vec2 Mundo::empezar_trazo(bool valla, std::uint64_t semilla, glm::vec2 p) {
 }
 
 std::optional<std::pair<recto::Forma, bool>> Mundo::paso_de_trazo(glm::vec2 p) {
-    if (!trazo || trazo->puntos.empty() || !en_el_suelo(p) ||
+    if (!trazo || trazo->puntos.empty() || !muros::trazo::usable(p) ||
         (enlace.es_valla ? vallas.empty() : muros.empty())) {
         return std::nullopt;
     }

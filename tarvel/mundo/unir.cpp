@@ -22,11 +22,6 @@ bool cerrado_de(const vallas::Valla& v) {
     return v.cerrada;
 }
 
-bool usable_en_suelo(glm::vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= muros::trazo::LIMITE &&
-           std::abs(p.y) <= muros::trazo::LIMITE;
-}
-
 // Whether stroke i offers free ends.
 template <typename T>
 bool abierto(std::span<const T> trazos, std::uint64_t i) {
@@ -105,7 +100,7 @@ empezar(std::span<const T> trazos, std::uint8_t recto, glm::vec2 p, float iman) 
 template <typename T>
 bool imantar(recto::Trazo& trazo, Enlace& enlace, std::span<const T> trazos, glm::vec2 p, float r,
              float R) {
-    if (trazo.puntos.empty() || !usable_en_suelo(p)) {
+    if (trazo.puntos.empty() || !muros::trazo::usable(p)) {
         return false;
     }
     const glm::vec2 primero = trazo.puntos.front();
