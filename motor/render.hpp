@@ -321,13 +321,13 @@ struct Depuracion {
     // It also draws every piece with its full variant: a coarse copy may open a hole of about a
     // pixel, which this picture would report as a fault of the generator.
     bool caras_traseras = false;
+    // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
+    // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
+    std::uint32_t lado_sombra = LADO_SOMBRA;
     // Small pieces drawn with the coarse copies of their kit variants. Off: merging vertices can
     // still open a hole of about a pixel in a copy, through which light would show, so every
     // piece keeps its full variant until the copies are checked to stay closed.
     bool copias_gruesas = false;
-    // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
-    // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
-    std::uint32_t lado_sombra = LADO_SOMBRA;
 };
 
 class Renderizador : public Receptor {
