@@ -566,6 +566,20 @@ struct Mundo {
     // --- end of swatch rows, colour picks and tree moves
     // ------------------------------------------
 
+    // --- path painting (mundo/caminos.cpp) ------------------------------------------------------
+    // The path brush (Camino) and eraser (Goma, `borrar` set): the shell calls `pintar_hasta` on
+    // the press and on every move, then `terminar_pincelada` on release. Dabs of radius `radio`
+    // lie every 0.25·`radio` (at least 0.0125 m) along the way; with `recto` held the stroke is
+    // straightened in 45° runs and laid again from the grid as it was when the run began, so only
+    // the last straightened path stays painted. Walls and fences within `radio` + 0.5 m of what
+    // was painted (and, straight, of the path it replaced) are regenerated in index order, and
+    // `suelo_sucio` grows by every brush square touched. A non-finite or far point (beyond
+    // muros::trazo::LIMITE) or a radius that is not a finite positive number paints nothing.
+    void pintar_hasta(bool borrar, glm::vec2 punto);
+    // Ends the stroke (none is kept) and commits an undo step when anything changed.
+    void terminar_pincelada();
+    // --- end of path painting ------------------------------------------------------------------
+
     // --- roof proposals (mundo/tejado.cpp) ------------------------------------------------------
     // Pointer move with the roof tool: the innermost closed wall loop (3 points or more) holding
     // the point inside its axis becomes the proposal, a building over it generated as if appended
