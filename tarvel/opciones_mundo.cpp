@@ -3,6 +3,8 @@
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 
+#include <iostream>
+
 namespace tarvel {
 namespace {
 
@@ -58,8 +60,13 @@ Mundo de_escena(const std::optional<std::string>& clave) {
 } // namespace
 
 Mundo Opciones::mundo() const {
+    return mundo(std::cout);
+}
+
+Mundo Opciones::mundo(std::ostream& informes) const {
     Mundo m = de_escena(escena);
     aplicar(m);
+    deshacer_y_rehacer(m, informes);
     return m;
 }
 
