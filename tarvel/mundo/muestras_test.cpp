@@ -181,6 +181,11 @@ TEST(Muestras, PonerColor) {
     EXPECT_EQ(m.historia.pasos[1].accion, tejado);
     EXPECT_EQ(m.historia.pasos[0].estado.edificios[0]->tejado.color, color);
     EXPECT_EQ(m.historia.pasos[1].estado.edificios[0]->tejado.color, 5u);
+    {
+        Mundo w = m;
+        EXPECT_TRUE(w.deshacer());
+        EXPECT_EQ(w.edificios[0].tejado.color, color);
+    }
 
     // "Sin revoco" keeps the plaster index; the next colour puts plaster back.
     const Ajuste revoco{Ajuste::Tipo::Revoco, Obra::edificio(0)};
