@@ -141,6 +141,29 @@ struct Tiro {
     std::vector<float> alturas;
 };
 
+// --- swatch rows (mundo/muestras.cpp) ---------------------------------------------------------
+// One named choice of a swatch row: its label and the sRGB colour (components 0..1) drawn.
+struct Opcion {
+    std::string_view nombre;
+    glm::vec3 color{0.0f};
+
+    bool operator==(const Opcion&) const = default;
+};
+
+// One swatch row of the panel object. Rows are values built on demand from the scene
+// (`Mundo::muestras`); the indices in `objetivo` are checked again when a choice is applied.
+struct Fila {
+    Ajuste objetivo;                // what choosing option k changes (`Mundo::poner_color`)
+    std::vector<Opcion> opciones;   // in display order
+    std::vector<std::size_t> extra; // options that cannot be chosen ("Tamaño" only)
+    std::string_view nombre;        // the row label
+    std::size_t elegida = 0;        // the object's current option; may lie past `opciones`
+    bool de_puerta = false;         // the "Tamaño" row of a door
+
+    bool operator==(const Fila&) const = default;
+};
+// --- end of swatch rows ----------------------------------------------------------------------
+
 // The tools, in tool-bar order: the values of `Mundo::herramienta`.
 namespace herramientas {
 inline constexpr std::uint8_t Puntero = 0;
@@ -612,6 +635,44 @@ struct Mundo {
     // does not exist.
     std::vector<bool> tamanos_que_caben(std::size_t b, std::size_t k) const;
 
+    // --- swatch rows, colour picks and tree moves (mundo/muestras.cpp) --------------------------
+    // The rows of the panel object, in order: a wall "Piedra"; a building "Tejado", "Punta"
+    // (both left out under battlements, and on a flat roof without crown), "Revoco", "Piedra",
+    // "Remate"; an opening its wood row ("Ventana" or "Puerta") and "Tamaño" (options whose flag
+    // in `caben` is false are `extra`; past its end they fit); a tree "Copa". A fence, a stale
+    // index or no panel object gives none.
+    std::vector<Fila> muestras() const;
+    // The option the object has now for the row `ajuste` names, the stored value as it is (a
+    // plaster-less building answers 6, a door of size 1 answers 0); none when the object is
+    // gone or the row does not apply to it.
+    std::optional<std::size_t> color_de(const Ajuste& ajuste) const;
+    // Applies option k of the row `ajuste`: writes the field, regenerates the object (a building
+    // drops the opening proposal first) and commits an undo step carrying `ajuste`, so picks on
+    // one row merge into one step. False, changing nothing and committing nothing, when the
+    // object is gone, k is the current choice or does not fit the field, or a size is not
+    // offered or does not fit the wall. Option 6 of "Revoco" keeps the plaster index.
+    bool poner_color(const Ajuste& ajuste, std::size_t k);
+    // Moves the foot of tree i to `pie` (x, z) and regenerates it; the occupancy is rebuilt over
+    // the old and new trunk discs. A move of 1 mm or less, a non-finite or far point (beyond
+    // muros::trazo::LIMITE) or a stale index changes nothing. Commits nothing.
+    void mover_arbol(std::size_t i, glm::vec2 pie);
+    // --- end of swatch rows, colour picks and tree moves
+    // ------------------------------------------
+
+    // --- path painting (mundo/caminos.cpp) ------------------------------------------------------
+    // The path brush (Camino) and eraser (Goma, `borrar` set): the shell calls `pintar_hasta` on
+    // the press and on every move, then `terminar_pincelada` on release. Dabs of radius `radio`
+    // lie every 0.25·`radio` (at least 0.0125 m) along the way; with `recto` held the stroke is
+    // straightened in 45° runs and laid again from the grid as it was when the run began, so only
+    // the last straightened path stays painted. Walls and fences within `radio` + 0.5 m of what
+    // was painted (and, straight, of the path it replaced) are regenerated in index order, and
+    // `suelo_sucio` grows by every brush square touched. A non-finite or far point (beyond
+    // muros::trazo::LIMITE) or a radius that is not a finite positive number paints nothing.
+    void pintar_hasta(bool borrar, glm::vec2 punto);
+    // Ends the stroke (none is kept) and commits an undo step when anything changed.
+    void terminar_pincelada();
+    // --- end of path painting ------------------------------------------------------------------
+
     // --- roof proposals (mundo/tejado.cpp) ------------------------------------------------------
     // Pointer move with the roof tool: the innermost closed wall loop (3 points or more) holding
     // the point inside its axis becomes the proposal, a building over it generated as if appended
@@ -725,6 +786,15 @@ PuntoCercano cercano(std::span<const glm::vec2> poligono, glm::vec2 p);
 // wins. None for no hit, and for an origin or direction that is not finite or a zero direction.
 std::optional<float> rayo_a_columnas(glm::vec3 o, glm::vec3 d, std::span<const glm::vec2> puntos,
                                      std::span<const float> altos, float radio);
+
+// --- swatch options (mundo/muestras.cpp) ---------------------------------------------------------
+// The size options offered to a window (4) or a door (3), named after their class, each in the
+// neutral swatch colour.
+std::vector<Opcion> tamanos_de(bool ventana);
+// The tree crown options "Verde" and "Rosa crema": each palette's first OKLCh colour in sRGB,
+// every channel clamped to [0, 1] before the encoding.
+std::vector<Opcion> copas();
+// --- end of swatch options -----------------------------------------------------------------------
 
 // The trees of `Mundo::junto_al_prado`: three apple trees of the key "manzanos", and the big one
 // of "manzano_grande" (the middle tree's place and seed, taller).
