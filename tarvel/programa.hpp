@@ -58,7 +58,7 @@ std::string linea_medir(std::uint32_t n, std::uint32_t ancho, std::uint32_t alto
 std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, double>> pasos);
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scene drawn stroke by stroke with the editing tools (--recto, --unidos), a scripted gesture or
+// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or
 // edit, the window mode (neither --captura nor --exportar), or the interface drawn into a capture.
 // None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);

@@ -198,7 +198,9 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--captura=x.png", "--soltar"}, "--soltar: "},
         {{"--pendiente=1"}, "--pendiente: "},
         {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},
-        {{"--exportar=x.glb", "--unidos"}, "--unidos: "},
+        {{"--exportar=x.glb", "--unidos"}, ""},
+        {{"--captura=x.png", "--arrastre=1,2,3,4", "--tejado=1,2,poner"}, ""},
+        {{"--captura=x.png", "--hueco=1,2,3"}, "--hueco: "},
     };
     for (const Caso& c : casos) {
         const std::optional<std::string> e = no_disponible(opciones(c.args));
