@@ -217,6 +217,30 @@ TEST(Programa, ExportaYDespuesCaptura) {
     png_rgba(d / "x.png", 32, 20);
 }
 
+// The scripted gestures report while each world is built: once for the export and once for the
+// capture, in their fixed order whatever the command line's, the upload timed after the drag.
+TEST(Programa, GestosGuionizadosEnExportYCaptura) {
+    const fs::path d = carpeta("gestos");
+    const Salida s = correr(d, {"--tejado=1,1", "--captura=x.png", "--exportar=x.glb",
+                                "--arrastre=0,0,6,4", "--ancho=160", "--alto=100", "--sinhierba"});
+    ASSERT_EQ(s.estado, 0) << s.error;
+    ASSERT_GE(s.lineas.size(), 8u) << s.salida;
+    const std::string arrastre = "arrastre: la casa, en el peor paso, se rehace en ";
+    const std::string tejado = "tejado: propuesto en ";
+    // In this order, other capture lines (view, focus) between them.
+    const std::vector<std::string> en_orden{
+        arrastre,          tejado, "x.glb: ", arrastre, tejado, "arrastre: subir a la GPU, ",
+        "x.png: 160×100, "};
+    std::size_t j = 0;
+    for (const std::string& l : s.lineas)
+        if (j < en_orden.size() && l.starts_with(en_orden[j])) ++j;
+    EXPECT_EQ(j, en_orden.size()) << s.salida;
+    EXPECT_EQ(que_empiezan(s, arrastre).size(), 2u) << s.salida;
+    EXPECT_EQ(que_empiezan(s, tejado).size(), 2u) << s.salida;
+    EXPECT_TRUE(s.lineas[1].ends_with("(None)")) << s.lineas[1];
+    png_rgba(d / "x.png", 160, 100);
+}
+
 TEST(Programa, FallosYRechazos) {
     struct Caso {
         std::vector<std::string> args;
