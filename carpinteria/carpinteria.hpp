@@ -30,6 +30,8 @@ namespace carpinteria {
 
 // The size class of a door or window, one byte. A window reads it only for its transom (odd
 // classes); a door above class 1 becomes a two-leaf door (2) or a gate under a round arch (3).
+// Any byte above 3, however it got into a record, reads as `Grande`: everything reads the class
+// through `indice`, and two sizes are equal when their classes read the same.
 struct Tamano {
     enum Clase : std::uint8_t {
         Pequena = 0, // window narrow and low; single door
@@ -46,9 +48,9 @@ struct Tamano {
     static constexpr Tamano de_indice(std::size_t i) {
         return Tamano(i >= 3 ? Grande : static_cast<Clase>(i));
     }
-    constexpr std::uint8_t indice() const { return clase; }
+    constexpr std::uint8_t indice() const { return clase <= Grande ? clase : Grande; }
 
-    constexpr bool operator==(const Tamano&) const = default;
+    constexpr bool operator==(const Tamano& o) const { return indice() == o.indice(); }
 };
 static_assert(sizeof(Tamano) == 1);
 

@@ -226,8 +226,10 @@ Contorno Edificio::contorno() const {
     for (std::size_t k = 0; k < lados.size(); ++k) {
         const muros::Muro& l = lados[k];
         const auto t = muros::trazo::Trazo::nuevo(l.puntos, l.alturas, !recto(l.puntos), false);
-        if (!t) continue;
-        simplificados(t->puntos, static_cast<std::uint32_t>(k), true, c);
+        // A side too short to stroke (under 0.3 m) keeps its points as drawn: dropping it would
+        // lose that part of the outline, all of it where every point is a corner.
+        simplificados(t ? std::span<const glm::vec2>(t->puntos) : std::span(l.puntos),
+                      static_cast<std::uint32_t>(k), true, c);
     }
     if (!lados.empty()) return c;
 
@@ -281,6 +283,7 @@ void Edificio::seguir_pinones(std::span<const Extremos> antes) {
 
 bool Edificio::valido() const {
     if (!(alto - hundido >= 2.2f - 0.001f)) return false;
+    if (!dentro_del_tope()) return false;
     return tejados::estrechez(contorno().puntos) >= 2.5f - 0.001f;
 }
 
@@ -340,6 +343,14 @@ tejados::Cubierta Edificio::cubierta_con(std::int32_t tipo, float numero) const 
         const std::vector<glm::vec2> borde = desplazar(arriba, signo_de(arriba), fuera);
         cubierta = tejados::Cubierta::alzada(borde, esquinas, {}, t, alto + nivel.cima(), grueso,
                                              numero, tejado.pendiente_extra);
+        // Where the outline moved out crosses itself (a courtyard narrower than twice `fuera`
+        // closes up), the roof stands on the wall top's own outline with walls thicker by
+        // `fuera` on each side: the same outer face, the courtyard roofed over.
+        if (cubierta.esqueleto.etapas.empty() && fuera > 0.0f) {
+            cubierta =
+                tejados::Cubierta::alzada(arriba, esquinas, {}, t, alto + nivel.cima(),
+                                          grueso + 2.0f * fuera, numero, tejado.pendiente_extra);
+        }
     } else {
         std::vector<std::uint8_t> pinones(c.puntos.size(), 0);
         for (std::size_t i = 0; i < pinones.size(); ++i) {

@@ -140,9 +140,9 @@ struct Edificio {
     muros::Muro muro_con(bool mover, std::size_t hueco, std::span<const std::size_t> ocultos) const;
     muros::Muro muro() const { return muro_con(false, 0, {}); }
 
-    // The simplified outline, side by side; the whole loop when the wall has no sides. Empty when
-    // the footprint has a non-finite point, one beyond muros::trazo::LIMITE or a perimeter beyond
-    // muros::trazo::LARGO_MAXIMO.
+    // The simplified outline, side by side (a side under 0.3 m as drawn); the whole loop when the
+    // wall has no sides. Empty when the footprint has a non-finite point, one beyond
+    // muros::trazo::LIMITE or a perimeter beyond muros::trazo::LARGO_MAXIMO.
     Contorno contorno() const;
     // Per side: whether it is straight (every point within 0.01 m of its end-to-end line).
     std::vector<bool> rectos() const;
@@ -156,8 +156,9 @@ struct Edificio {
     // were before it (`antes`, from `extremos_de_lados`), within 0.001 m.
     void seguir_pinones(std::span<const Extremos> antes);
 
-    // Whether the building can stand: walls at least 2.2 m above its base and an outline at least
-    // 2.5 m across at its narrowest (both less 0.001).
+    // Whether the building can stand: walls at least 2.2 m above its base, within the cap of one
+    // object (`dentro_del_tope`) and an outline at least 2.5 m across at its narrowest (the
+    // measures less 0.001).
     bool valido() const;
 
     // A copy standing on the ground: base 0, walls as high as they stood above the base, window
@@ -194,6 +195,13 @@ struct Edificio {
     // std::runtime_error "el hilo de un lado".
     Generada generar_sin(std::uint32_t piedras, std::uint32_t pizarras, bool mover,
                          std::size_t hueco, std::span<const std::size_t> ocultos) const;
+
+    // Whether one generation stays within what one object may hold (muros::PIEZAS_MAXIMAS and
+    // muros::VERTICES_MAXIMOS), estimated at an ordinary density from the record: the walls'
+    // faces with their gables and crown, the roof's slopes and the openings' joinery. A building
+    // beyond it generates nothing and cannot stand. False for a footprint or height that cannot
+    // be built at all.
+    bool dentro_del_tope() const;
 
     // Moves previewed joinery with the building's leaning walls (whole outline, no side).
     void pegar_al_muro(carpinteria::Carpinteria& carpinteria) const;

@@ -1,6 +1,7 @@
 #include "casas/casas_test.hpp"
 #include "casas/cerrado.hpp"
 #include "casas/edificio.hpp"
+#include "muros/azar.hpp"
 #include "muros/revocar.hpp"
 #include "tejados/esqueleto.hpp"
 
@@ -198,6 +199,36 @@ TEST(Edificio, MedidasDeLosHuecos) {
     }
 }
 
+// A size byte past the last class, however it got into the record, reads as the last class:
+// the opening, its joinery and the whole house are those of a `Grande` one.
+TEST(Edificio, TamanoFueraDeLaTablaEsElMayor) {
+    const auto de_byte = [](std::uint8_t b) { return Tamano(static_cast<Tamano::Clase>(b)); };
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const Tamano t = de_byte(static_cast<std::uint8_t>(b));
+        const Tamano esperado = Tamano::de_indice(static_cast<std::size_t>(b));
+        EXPECT_EQ(t.indice(), esperado.indice());
+        EXPECT_EQ(t, esperado);
+        for (const bool ventana : {false, true}) {
+            const muros::Vano v = Hueco{{3, 4}, 2, 1.2f, t, ventana}.vano(1);
+            const muros::Vano w = Hueco{{3, 4}, 2, 1.2f, esperado, ventana}.vano(1);
+            EXPECT_EQ(v.ancho, w.ancho);
+            EXPECT_EQ(v.alto, w.alto);
+            EXPECT_EQ(v.valor_b, w.valor_b);
+            EXPECT_EQ(v.marca_a, w.marca_a);
+            EXPECT_EQ(v.marca_b, w.marca_b);
+        }
+    }
+    // An 8 × 6 m dragged house with one window of size byte 4.
+    Edificio e = prueba::casa(8.0f, 6.0f);
+    e.huecos = {prueba::ventana({4.0f, 0.25f}, 0.9f)};
+    e.huecos[0].tamano = de_byte(4);
+    Edificio grande = e;
+    grande.huecos[0].tamano = Tamano::Grande;
+    EXPECT_EQ(prueba::huella(e.generar_sin(16, 8, false, 0, {})),
+              prueba::huella(grande.generar_sin(16, 8, false, 0, {})));
+}
+
 std::vector<std::uint64_t> indices(const muros::Muro& m) {
     std::vector<std::uint64_t> r;
     for (const muros::Vano& v : m.vanos) r.push_back(v.indice);
@@ -378,6 +409,162 @@ TEST(Edificio, Cubiertas) {
     const tejados::Cubierta a = e.adarve(k, e.deformacion());
     EXPECT_EQ(a.pendiente(), 0.0f);
     EXPECT_FLOAT_EQ(a.base, 2.6f + 2.0f * (0.22f * 0.62f) + 0.02f);
+}
+
+// A loop of 600 points 4 cm apart, every one flagged a corner, wavering by a centimetre: it turns
+// sharply enough here and there to be cut into sides, some too short to stroke. Those are kept as
+// drawn, so the outline keeps its shape (it used to shrink to a few points) and has a roof.
+TEST(Edificio, ContornoDeLadosCortos) {
+    std::vector<glm::vec2> p;
+    muros::azar::Azar azar = muros::azar::Azar::nuevo(1);
+    for (int i = 0; i < 600; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / 600.0f;
+        p.push_back(4.0f * (1.0f + azar.entre(-0.0025f, 0.0025f)) *
+                    glm::vec2(std::cos(a), std::sin(a)));
+    }
+    Edificio e;
+    e.planta = p;
+    e.es_esquina.assign(p.size(), true);
+    e.alto = 3.0f;
+    ASSERT_GT(e.muro().lados().size(), 1u);
+    const Contorno c = e.contorno();
+    ASSERT_GE(c.puntos.size(), 48u);
+    for (const glm::vec2 q : c.puntos) EXPECT_NEAR(glm::length(q), 4.0f, 0.03f);
+    const tejados::Cubierta t = e.cubierta_con(2, 40.0f);
+    ASSERT_FALSE(t.esqueleto.etapas.empty());
+    EXPECT_LE(t.contorno(0.0f).size(), 256u);
+    for (const glm::vec2 q : t.contorno(t.mitad + t.vuelo)) EXPECT_GT(glm::length(q), 4.0f);
+}
+
+// Triangles, kites and arrowheads with tips of 5-30°, 6-20 m long: every valid building has a
+// roof, and no eaves corner runs further out than four eaves widths past its wall corner (the
+// cut), give or take the cut's half width (at most 1.04 eaves widths at a tip under 29°).
+TEST(Edificio, TejadosDePuntasAgudas) {
+    std::size_t validos = 0, cortados = 0;
+    for (int forma = 0; forma < 3; ++forma) {
+        for (const float grados : {5.0f, 8.0f, 10.0f, 13.0f, 20.0f, 30.0f}) {
+            for (const float largo : {6.0f, 12.0f, 20.0f}) {
+                const float w = largo * std::tan(grados * 0.017453292f / 2.0f);
+                const std::vector<std::vector<glm::vec2>> formas = {
+                    {{0, 0}, {largo, -w}, {largo, w}},
+                    {{0, 0}, {0.75f * largo, -0.75f * w}, {largo, 0}, {0.75f * largo, 0.75f * w}},
+                    {{0, 0}, {largo, -w}, {0.7f * largo, 0}, {largo, w}}};
+                Edificio e;
+                e.planta = formas[static_cast<std::size_t>(forma)];
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = 3.0f;
+                SCOPED_TRACE(testing::Message() << forma << ' ' << grados << "° " << largo << " m");
+                if (!e.valido()) continue;
+                ++validos;
+                const tejados::Cubierta c = e.cubierta_con(2, 40.0f);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                const float alero = c.mitad + c.vuelo;
+                const std::vector<glm::vec2> pie = c.contorno(0.0f), alera = c.contorno(alero);
+                ASSERT_EQ(pie.size(), alera.size());
+                cortados += pie.size() - e.planta.size();
+                for (std::size_t i = 0; i < pie.size(); ++i)
+                    EXPECT_LE(glm::distance(pie[i], alera[i]), 4.14f * alero + 0.01f) << i;
+                const tejados::Generado g = e.cubrir(c, 4);
+                EXPECT_GT(g.piezas.size(), 0u);
+                for (const motor::piezas::Pieza& q : g.piezas) {
+                    ASSERT_TRUE(std::isfinite(q.posicion.x) && std::isfinite(q.posicion.y) &&
+                                std::isfinite(q.posicion.z));
+                    ASSERT_GT(q.posicion.x, -4.0f * alero - 0.3f);
+                }
+            }
+        }
+    }
+    EXPECT_GE(validos, 12u);
+    EXPECT_GT(cortados, 0u);
+}
+
+// L plans 30-60 m across with 25 m arms and smaller, each point wavering by a centimetre as a hand
+// draws, under an enclosed storey: a roof every time, no stage of its skeleton (from the eaves up)
+// past the outline grown by the storey's reach, eaves and overhang.
+TEST(Edificio, EleGrandeConPisoCerrado) {
+    for (const float lado : {30.0f, 50.0f, 60.0f}) {
+        for (std::uint64_t semilla = 1; semilla <= 3; ++semilla) {
+            for (const float alto : {3.0f, 10.0f}) {
+                const float m = lado / 2.0f;
+                muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
+                Edificio e;
+                e.planta = {{0, 0}, {lado, 0}, {lado, m}, {m, m}, {m, lado}, {0, lado}};
+                for (glm::vec2& q : e.planta)
+                    q += glm::vec2(azar.entre(-0.01f, 0.01f), azar.entre(-0.01f, 0.01f));
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = alto;
+                e.semilla = semilla;
+                e.poner_remate(Remate::Cerrado);
+                SCOPED_TRACE(testing::Message() << lado << " m, seed " << semilla << ", " << alto);
+                const tejados::Cubierta c = e.cubierta_con(2, e.tejado.pendiente);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                const std::vector<glm::vec2> pie = c.contorno(0.0f);
+                glm::vec2 lo(1e9f), hi(-1e9f);
+                for (const glm::vec2 q : pie) lo = glm::min(lo, q), hi = glm::max(hi, q);
+                const float alero = c.mitad + c.vuelo;
+                for (const tejados::esqueleto::Etapa& etapa : c.esqueleto.etapas) {
+                    for (const tejados::esqueleto::Vertice& v : etapa.vertices) {
+                        for (const float t : {std::max(etapa.desde, -alero), etapa.hasta}) {
+                            const glm::vec2 q = v.en(t);
+                            ASSERT_TRUE(q.x >= lo.x - 1.5f * alero && q.x <= hi.x + 1.5f * alero &&
+                                        q.y >= lo.y - 1.5f * alero && q.y <= hi.y + 1.5f * alero)
+                                << q.x << ' ' << q.y << " at " << t;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A U whose courtyard is a slot, flat-ended or pointed, 9 cm to 1 m wide, under an enclosed
+// storey (walls 10 m, pitch 18.9°, bend −0.82): a roof every time, no board or slate past the
+// outline grown by the storey's reach, its eaves and overhang. The slot's end used to send its
+// eaves out through the slot, metres past its mouth; where the storey's outline moved out closes
+// the slot it crosses itself, and the roof used to go.
+TEST(Edificio, UConRendija) {
+    for (const float ancho : {0.086f, 0.3f, 1.0f}) {
+        for (const float hondo : {4.0f, 6.0f}) {
+            for (const bool punta : {false, true}) {
+                const float a = 5.65f - ancho / 2.0f, b = 5.65f + ancho / 2.0f;
+                Edificio e;
+                e.planta = {{0, 0}, {11.3f, 0}, {11.3f, 7.2f}, {b, 7.2f}};
+                if (punta) {
+                    e.planta.push_back({5.65f, 7.2f - hondo});
+                } else {
+                    e.planta.insert(e.planta.end(), {{b, 7.2f - hondo}, {a, 7.2f - hondo}});
+                }
+                e.planta.insert(e.planta.end(), {{a, 7.2f}, {0, 7.2f}});
+                e.es_esquina.assign(e.planta.size(), true);
+                e.alto = 10.0f;
+                e.poner_remate(Remate::Cerrado);
+                e.tejado.pendiente = 18.9f;
+                e.tejado.pendiente_extra = -0.82f;
+                SCOPED_TRACE(testing::Message() << ancho << " m wide, " << hondo << " m deep"
+                                                << (punta ? ", pointed" : ""));
+                const tejados::Cubierta c = e.cubierta_con(2, e.tejado.pendiente);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                glm::vec2 lo(1e9f), hi(-1e9f), lo0(1e9f), hi0(-1e9f);
+                for (const glm::vec2 q : e.contorno().puntos)
+                    lo = glm::min(lo, q), hi = glm::max(hi, q);
+                for (const glm::vec2 q : c.contorno(0.0f))
+                    lo0 = glm::min(lo0, q), hi0 = glm::max(hi0, q);
+                const float alcance =
+                    std::max({lo.x - lo0.x, lo.y - lo0.y, hi0.x - hi.x, hi0.y - hi.y}) + c.mitad +
+                    c.vuelo + 0.3f;
+                const tejados::Generado g = e.cubrir(c, 4);
+                ASSERT_GT(g.piezas.size(), 1000u);
+                const auto dentro = [&](glm::vec3 q) {
+                    return q.x >= lo.x - alcance && q.x <= hi.x + alcance &&
+                           q.z >= lo.y - alcance && q.z <= hi.y + alcance;
+                };
+                for (const motor::malla::Vertice& v : g.tablero.vertices)
+                    ASSERT_TRUE(dentro(v.posicion)) << v.posicion.x << ' ' << v.posicion.z;
+                for (const motor::piezas::Pieza& q : g.piezas)
+                    ASSERT_TRUE(dentro(q.posicion)) << q.posicion.x << ' ' << q.posicion.z;
+            }
+        }
+    }
 }
 
 TEST(Edificio, Desplazar) {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <map>
 #include <optional>
 
@@ -47,6 +49,18 @@ bool se_puede(const Edificio& e) {
     }
     return largo <= muros::trazo::LARGO_MAXIMO && largo * alto <= SUPERFICIE_MAXIMA;
 }
+
+// Ordinary densities of what a building adds to its walls, generous: slates and cap slates per
+// square metre of roof slope and the boards' vertices with them; the joinery pieces and glass
+// vertices of one opening.
+constexpr double PIZARRAS_POR_METRO2 = 20.0;
+constexpr double TABLERO_POR_METRO2 = 30.0;
+constexpr double PIEZAS_POR_HUECO = 250.0;
+constexpr double VERTICES_POR_HUECO = 400.0;
+// How far a roof reaches out from the walls' axis (half the wall, the overhang, an enclosed
+// storey's jetty), and how high the tallest crown stands over the wall top.
+constexpr double ALERO = 1.5;
+constexpr double CORONA = 4.0;
 
 glm::vec2 plano(glm::vec3 v) {
     return {v.x, v.z};
@@ -150,6 +164,55 @@ void bajos(const std::vector<glm::vec2>& planta, float y, glm::vec3 color, motor
 
 } // namespace
 
+// --- the cap ------------------------------------------------------------------------------------
+
+bool Edificio::dentro_del_tope() const {
+    if (!se_puede(*this)) return false;
+    const std::size_t n = planta.size();
+    double perimetro = 0.0, doble_area = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::dvec2 a(planta[i]), b(planta[(i + 1) % n]);
+        perimetro += glm::distance(a, b);
+        doble_area += a.x * b.y - b.x * a.y;
+    }
+    const float tamano = piedra == 1 ? 0.34f * 0.85f : 0.34f;
+    const float hilada = piedra == 1 ? 0.26f * 0.85f : 0.26f;
+    const double alto_muros = static_cast<double>(alto) - std::max(hundido, 0.0f);
+    muros::Estimacion e = muros::estimar_cara(perimetro, alto_muros + 0.3, tamano, hilada, true);
+    const bool plano_tejado = tejado.pendiente < 1.0f;
+    const bool ninguno = remate == Remate::Ninguno;
+    if (!ninguno || plano_tejado) e += muros::estimar_cara(perimetro, CORONA, tamano, hilada, true);
+
+    // The roof's slopes: the footprint grown by the eaves, at its pitch (an enclosed storey's
+    // roof always pitched, a walkway flat).
+    const bool inclinado = remate.indice() == 2 || (ninguno && !plano_tejado);
+    const double grados = !inclinado ? 0.0
+                          : std::isfinite(tejado.pendiente) && !plano_tejado
+                              ? std::clamp(static_cast<double>(tejado.pendiente), 12.0, 80.0)
+                              : 40.0;
+    const double radianes = grados * 0.017453292519943295;
+    const double ladera = (0.5 * std::fabs(doble_area) + ALERO * perimetro + 4.0 * ALERO * ALERO) /
+                          std::cos(radianes);
+    e.piezas += PIZARRAS_POR_METRO2 * ladera;
+    e.vertices += TABLERO_POR_METRO2 * ladera;
+    e.piezas += PIEZAS_POR_HUECO * static_cast<double>(huecos.size());
+    e.vertices += VERTICES_POR_HUECO * static_cast<double>(huecos.size());
+
+    // Gable walls rise to the roof: a triangle over each gable side, as steep as the roof.
+    if (ninguno && !plano_tejado && !tejado.pinones.empty() && e.cabe()) {
+        const std::vector<Extremos> lados = extremos_de_lados();
+        double cara = 0.0, largo = 0.0;
+        for (const std::uint32_t g : tejado.pinones) {
+            if (g >= lados.size()) continue;
+            const double l = glm::distance(glm::dvec2(lados[g].first), glm::dvec2(lados[g].second));
+            cara += 0.25 * l * l * std::tan(radianes);
+            largo += l;
+        }
+        if (largo > 0.0) e += muros::estimar_cara(largo, cara / largo, tamano, hilada, true);
+    }
+    return e.cabe();
+}
+
 // --- HuecoPuesto ---------------------------------------------------------------------------------
 
 carpinteria::Carpinteria HuecoPuesto::carpinteria(std::uint64_t semilla) const {
@@ -190,7 +253,7 @@ tejados::Generado Edificio::cubrir(const tejados::Cubierta& cubierta,
 
 Generada Edificio::generar_sin(std::uint32_t n_piedras, std::uint32_t n_pizarras, bool mover,
                                std::size_t hueco, std::span<const std::size_t> ocultos) const {
-    if (!se_puede(*this)) return {};
+    if (!dentro_del_tope()) return {};
 
     if (hundido > 0.0f) {
         Generada r = a_ras().generar_sin(n_piedras, n_pizarras, mover, hueco, ocultos);

@@ -436,6 +436,31 @@ TEST(Generar, WhatCannotBeBuiltGivesTheEmptyResult) {
     EXPECT_TRUE(generar(enorme) == Generada{});
 }
 
+// Buildings whose walls or roof would hold more than one object may: empty at once, and shown
+// as unable to stand. A large but ordinary building stays within the cap.
+TEST(Generar, PastTheCapGivesTheEmptyResultAtOnce) {
+    std::vector<std::pair<const char*, Edificio>> casos;
+    Edificio astilla = prueba::casa(28.5f, 0.63f, 1000.0f); // 28 × 0.13 m, 1000 m high
+    astilla.remate = Remate::Almenas;
+    casos.push_back({"sliver 1000 m", astilla});
+    casos.push_back({"ten-sided tower 1000 m",
+                     Edificio::sobre(prueba::muro_cerrado(prueba::circulo(5, 10), 1000.0f))});
+    casos.push_back({"9.2 x 3.7 km", prueba::casa(9200.0f, 3700.0f)});
+    // A house footprint scaled to 500 × 300 m, clockwise.
+    casos.push_back(
+        {"roof 500 x 300 m", prueba::sobre({{0, 0}, {0, 300}, {500, 300}, {500, 0}}, 3.0f)});
+    for (const auto& [nombre, e] : casos) {
+        SCOPED_TRACE(nombre);
+        EXPECT_FALSE(e.dentro_del_tope());
+        EXPECT_FALSE(e.valido());
+        EXPECT_TRUE(generar(e) == Generada{});
+    }
+    EXPECT_TRUE(prueba::casa(120.0f, 120.0f).dentro_del_tope());
+    EXPECT_TRUE(prueba::casa(40.0f, 20.0f, 30.0f).dentro_del_tope());
+    EXPECT_FALSE(prueba::casa(250.0f, 250.0f).dentro_del_tope());
+    for (const auto& [m, g] : generados()) EXPECT_TRUE(m.edificio.dentro_del_tope()) << m.nombre;
+}
+
 // Seeded houses of every size: sound numbers and every promise kept.
 TEST(Generar, SeededHousesAreSound) {
     muros::azar::Azar azar = muros::azar::Azar::nuevo(4242);

@@ -150,19 +150,14 @@ TEST(Manchas, MismosBytesEnCualquierTrozo) {
     EXPECT_TRUE(vacia.vacia());
 }
 
-// 10 000 vertices go in chunks of 4096: three chunks, the last one 1808 long.
+// 10 000 vertices go in chunks of 4096: three chunks, the last one 1808 long; each vertex is
+// visited once.
 TEST(Manchas, TrozosDeCuatroMil) {
+    const std::size_t trozo = std::max<std::size_t>((10000 + 7) / 8, 4096);
+    EXPECT_EQ(motor::hilos::largo_de_trozo(10000, trozo), 4096u);
     std::vector<int> v(10000);
-    std::mutex m;
-    std::map<std::thread::id, int> cuenta;
-    perfil::en_trozos(std::span(v), std::max<std::size_t>((10000 + 7) / 8, 4096), [&](int&) {
-        std::lock_guard l(m);
-        ++cuenta[std::this_thread::get_id()];
-    });
-    std::vector<int> tamanos;
-    for (const auto& [id, n] : cuenta) tamanos.push_back(n);
-    std::sort(tamanos.begin(), tamanos.end());
-    EXPECT_EQ(tamanos, (std::vector<int>{1808, 4096, 4096}));
+    perfil::en_trozos(std::span(v), trozo, [&](int& x) { ++x; });
+    EXPECT_EQ(std::count(v.begin(), v.end(), 1), 10000);
 }
 
 } // namespace

@@ -269,8 +269,7 @@ std::pair<glm::vec3, glm::vec3> Deformacion::mover(std::optional<std::uint32_t> 
 }
 
 std::size_t hilos() {
-    const unsigned p = std::thread::hardware_concurrency();
-    return std::min<std::size_t>(p == 0 ? 4 : p, 8);
+    return motor::hilos::nucleos();
 }
 
 namespace {

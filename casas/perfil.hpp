@@ -7,19 +7,17 @@
 // deforms to the same bytes on every run and any thread count.
 #pragma once
 
+#include "motor/hilos.hpp"
 #include "motor/malla.hpp"
 #include "motor/piezas.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,41 +108,16 @@ struct Deformacion {
     bool operator==(const Deformacion&) const = default;
 };
 
-// Worker threads for a large list: the reported core count, at most 8 (4 when none is reported).
+// Worker threads for a large list: `motor::hilos::nucleos()`.
 std::size_t hilos();
 
-// Applies `paso` to every item, in consecutive chunks of `trozo` items, one scoped thread per
-// chunk. At most 8 chunks are made: a chunk is never shorter than ceil(n/8) items, whatever `trozo`
-// says. Every thread is joined before returning; the first failure, in chunk order, is raised again
-// here. A thread that cannot be started runs its chunk on this thread.
+// Applies `paso` to every item, in consecutive chunks of `trozo` items on the program's bounded
+// threads (`motor::hilos::en_trozos`). At most 8 chunks are made: a chunk is never shorter than
+// ceil(n/8) items, whatever `trozo` says. Every thread is joined before returning; the first
+// failure, in chunk order, is raised again here as it was thrown.
 template <typename T, typename F>
 void en_trozos(std::span<T> items, std::size_t trozo, const F& paso) {
-    const std::size_t n = items.size();
-    if (n == 0) return;
-    trozo = std::max({trozo, n / 8 + (n % 8 != 0), std::size_t{1}});
-    const std::size_t cuantos = n / trozo + (n % trozo != 0);
-    std::vector<std::exception_ptr> fallos(cuantos);
-    {
-        std::vector<std::jthread> trabajos;
-        trabajos.reserve(cuantos);
-        for (std::size_t k = 0; k < cuantos; ++k) {
-            const std::span<T> parte = items.subspan(k * trozo, std::min(trozo, n - k * trozo));
-            auto trabajo = [&paso, &fallos, parte, k] {
-                try {
-                    for (T& x : parte) paso(x);
-                } catch (...) {
-                    fallos[k] = std::current_exception();
-                }
-            };
-            try {
-                trabajos.emplace_back(trabajo);
-            } catch (const std::system_error&) {
-                trabajo();
-            }
-        }
-    }
-    for (const std::exception_ptr& f : fallos)
-        if (f) std::rethrow_exception(f);
+    motor::hilos::en_trozos(items, trozo, paso, nullptr);
 }
 
 } // namespace casas::perfil

@@ -1,12 +1,11 @@
 #include "exportar/suelo.hpp"
 
+#include "motor/hilos.hpp"
 #include "motor/mates.hpp"
 #include "motor/png.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace exportar {
 
@@ -209,19 +208,17 @@ Resultado<Suelo> poner(glb::Gltf& g, Rectangulo r, float lado, glm::vec3 c,
             }
         }
     };
-    // Every pixel depends only on its place: bands of rows on a few threads give the same bytes
-    // as one thread. The path probe must be safe to call from several threads (the world's reads
-    // its grid).
-    const std::uint32_t hilos = std::min<std::uint32_t>(
-        {std::max(std::thread::hardware_concurrency(), 1u), 8u, std::max(s.alto / 64u, 1u)});
-    {
-        std::vector<std::jthread> trabajo;
-        const std::uint32_t banda = (s.alto + hilos - 1) / hilos;
-        for (std::uint32_t h = 1; h < hilos; ++h)
-            trabajo.emplace_back(filas, std::min(h * banda, s.alto),
-                                 std::min((h + 1) * banda, s.alto));
-        filas(0, std::min(banda, s.alto));
-    }
+    // Every pixel depends only on its place: bands of 64 rows on the bounded threads give the
+    // same bytes as one thread. The path probe must be safe to call from several threads (the
+    // world's reads its grid).
+    const std::uint32_t bandas = (s.alto + 63u) / 64u;
+    motor::hilos::cada(
+        bandas,
+        [&](std::size_t b) {
+            const auto z0 = static_cast<std::uint32_t>(b) * 64u;
+            filas(z0, std::min(z0 + 64u, s.alto));
+        },
+        nullptr);
 
     const std::array<glm::vec2, 4> esquinas{
         {{r.lo.x, r.lo.y}, {r.hi.x, r.lo.y}, {r.hi.x, r.hi.y}, {r.lo.x, r.hi.y}}};

@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -748,21 +749,82 @@ public:
     const Limites& limites() const;
     // What the device has asked of the driver so far.
     Contadores contadores() const;
+    const std::shared_ptr<nucleo::Propietario>& nucleo() const { return n_; }
 
 private:
     std::shared_ptr<nucleo::Propietario> n_;
 };
 
-// A window surface. The window shell creates it from its window and the instance; the layer only
-// checks that the chosen adapter can present to it.
+// --- window surfaces -----------------------------------------------------------------------------
+
+// The linear and sRGB forms of a format with both (Rgba8, Bgra8); any other format is its own twin.
+Formato gemelo_lineal(Formato f);
+Formato gemelo_srgb(Formato f);
+
+struct Gpu;
+
+// How a surface presents: the format of its textures, the one other format their views may take
+// (the linear twin, so that an interface can be painted unconverted), and the size in pixels.
+// Presentation waits for the display (first in, first out: no frame is ever dropped).
+struct ConfiguracionSuperficie {
+    Formato formato = Formato::Bgra8UnormSrgb;
+    std::vector<Formato> formatos_vista;
+    std::uint32_t ancho = 1;
+    std::uint32_t alto = 1;
+};
+
+// What asking a surface for its texture, or presenting it, answered.
+enum class EstadoSuperficie : std::uint8_t {
+    Buena,
+    Suboptima, // usable, but the surface would rather be configured again
+    Caducada,  // out of date (a new size): configure again, then draw
+    Perdida,   // the surface is gone: make a new one for the window
+    Otra,      // a timeout, or a window with no area: skip the frame
+};
+
+struct TexturaSuperficie {
+    Textura textura; // present for Buena and Suboptima
+    EstadoSuperficie estado = EstadoSuperficie::Otra;
+};
+
+// A window surface. The window shell makes it on the instance (Instancia::crear_superficie) and
+// the GPU context is opened able to present to it; configurar then makes the textures it presents
+// (a swap chain), textura_actual hands out the next one, presentar shows it. The texture rests as
+// a render target (UsoTextura::Dibujo), its views take the configured formats; waiting for the
+// texture, and ordering the frame's work before presenting it, are the layer's affair. Main thread.
+// Dropping the surface waits for the GPU to finish with its textures.
 class Superficie {
 public:
     Superficie() = default;
     explicit Superficie(std::shared_ptr<nucleo::Superficie> n) : n_(std::move(n)) {}
     const std::shared_ptr<nucleo::Superficie>& nucleo() const { return n_; }
 
+    // The configuration for presenting from the context's device at ancho × alto (each at least
+    // 1): Bgra8UnormSrgb, else Rgba8UnormSrgb, with its linear twin as view format when the device
+    // can make textures of both (VK_KHR_swapchain_mutable_format). None when the device cannot
+    // present to the surface or the surface offers neither sRGB format.
+    std::optional<ConfiguracionSuperficie>
+    configuracion_por_defecto(const Gpu& gpu, std::uint32_t ancho, std::uint32_t alto) const;
+    // Makes the textures for `c`: the size is clamped to what the surface allows now and to at
+    // least 1 × 1. While the surface allows no area at all (a minimised window) no texture is
+    // made and textura_actual answers Otra (or Caducada once it has an area again). Fails with
+    // the driver's reason.
+    Resultado<void> configurar(const Gpu& gpu, const ConfiguracionSuperficie& c) const;
+    // The size of the textures configured last (0 × 0 when none could be made).
+    Extension tamano() const;
+    // The next texture to draw into, or why there is none. Waits up to a second for one.
+    TexturaSuperficie textura_actual() const;
+    // Shows the texture of the last textura_actual once the work submitted so far has finished.
+    // The device being lost throws DispositivoPerdido.
+    EstadoSuperficie presentar() const;
+
 private:
     std::shared_ptr<nucleo::Superficie> n_;
+};
+
+// Thrown when the driver reports the device lost: nothing more can be drawn in this process.
+struct DispositivoPerdido : std::runtime_error {
+    DispositivoPerdido() : std::runtime_error("gpu: se ha perdido el dispositivo") {}
 };
 
 enum class Potencia : std::uint8_t { Baja, Alta };
@@ -792,6 +854,7 @@ public:
     // Fails when a limit asked for exceeds the adapter's, or when a feature is not offered.
     Resultado<std::pair<Dispositivo, Cola>>
     pedir_dispositivo(const DescripcionDispositivo& d) const;
+    const std::shared_ptr<nucleo::Adaptador>& nucleo() const { return n_; }
 
 private:
     std::shared_ptr<nucleo::Adaptador> n_;
@@ -810,6 +873,11 @@ public:
     // The best adapter for the options: discrete, then integrated, virtual, other and last a
     // CPU device (with low power preferred, integrated before discrete).
     Resultado<Adaptador> pedir_adaptador(const OpcionesAdaptador& o = {}) const;
+    // A window surface: `crear` is given the native instance (a VkInstance) and answers the
+    // native surface it made for its window (a VkSurfaceKHR, as an integer) or why it could not.
+    // The instance must have been made with the window shell's extensions.
+    Resultado<Superficie>
+    crear_superficie(const std::function<Resultado<std::uint64_t>(void* instancia)>& crear) const;
     const std::shared_ptr<nucleo::Instancia>& nucleo() const { return n_; }
 
 private:

@@ -15,6 +15,7 @@ namespace motor::gpu {
 }
 
 void comprobar(VkResult r, const char* que) {
+    if (r == VK_ERROR_DEVICE_LOST) throw DispositivoPerdido();
     if (r != VK_SUCCESS) fallo(std::string(que) + " (VkResult " + std::to_string(r) + ")");
 }
 
@@ -155,7 +156,7 @@ VkCommandBuffer Dispositivo::preparacion() {
     return prep;
 }
 
-void Dispositivo::enviar(std::vector<VkCommandBuffer> cbs, Refs refs) {
+void Dispositivo::enviar(std::vector<VkCommandBuffer> cbs, Refs refs, VkSemaphore listo) {
     if (prep) {
         comprobar(vkEndCommandBuffer(prep), "vkEndCommandBuffer");
         cbs.insert(cbs.begin(), prep);
@@ -170,15 +171,18 @@ void Dispositivo::enviar(std::vector<VkCommandBuffer> cbs, Refs refs) {
         i.commandBuffer = cb;
         infos.push_back(i);
     }
-    VkSemaphoreSubmitInfo senal{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
-    senal.semaphore = linea;
-    senal.value = enviado + 1;
-    senal.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSemaphoreSubmitInfo senales[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
+                                        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
+    senales[0].semaphore = linea;
+    senales[0].value = enviado + 1;
+    senales[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    senales[1].semaphore = listo;
+    senales[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
     VkSubmitInfo2 s{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
     s.commandBufferInfoCount = static_cast<std::uint32_t>(infos.size());
     s.pCommandBufferInfos = infos.data();
-    s.signalSemaphoreInfoCount = 1;
-    s.pSignalSemaphoreInfos = &senal;
+    s.signalSemaphoreInfoCount = listo ? 2 : 1;
+    s.pSignalSemaphoreInfos = senales;
     comprobar(vkQueueSubmit2(cola, 1, &s, VK_NULL_HANDLE), "vkQueueSubmit2");
     ++enviado;
     en_vuelo.push_back({enviado, std::move(cbs), std::move(refs)});
@@ -388,6 +392,10 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
                             return !std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
                         });
     if (superficie && !cadena) return Fallo{nombre + " no puede presentar en una ventana"};
+    const bool cadena_mutable =
+        cadena && std::any_of(ext.begin(), ext.end(), [](const VkExtensionProperties& e) {
+            return !std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_MUTABLE_FORMAT_EXTENSION_NAME);
+        });
 
     auto a = std::make_shared<nucleo::Adaptador>();
     a->instancia = inst;
@@ -397,6 +405,7 @@ examinar(const std::shared_ptr<nucleo::Instancia>& inst, VkPhysicalDevice fisico
     a->info.tipo = tipo_de(p.deviceType);
     a->info.controlador = std::string(driver.driverName) + " " + driver.driverInfo;
     a->cadena = cadena;
+    a->cadena_mutable = cadena_mutable;
     a->maintenance4 = f13.maintenance4;
     a->anisotropia = f.features.samplerAnisotropy;
     a->max_anisotropia = p.limits.maxSamplerAnisotropy;
@@ -498,6 +507,7 @@ Adaptador::pedir_dispositivo(const DescripcionDispositivo& d) const {
 
     std::vector<const char*> extensiones;
     if (a.cadena) extensiones.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    if (a.cadena_mutable) extensiones.push_back(VK_KHR_SWAPCHAIN_MUTABLE_FORMAT_EXTENSION_NAME);
     VkDeviceCreateInfo ci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
     ci.pNext = &f;
     ci.queueCreateInfoCount = 1;

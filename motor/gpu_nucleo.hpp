@@ -8,6 +8,7 @@
 //   gpu_tubos.cpp         shaderc, modules, bind group layouts and their descriptor pools, bind
 //                         groups, pipeline layouts and pipelines
 //   gpu_comandos.cpp      command encoders, passes, copies, submission of recorded commands
+//   gpu_superficie.cpp    window surfaces, their swap chains, presentation
 //   lectura.cpp           blocking read-backs, above the layer (public API only)
 //
 // Lifetimes. Every public handle shares a `nucleo::` object that owns its Vulkan handle and keeps
@@ -94,12 +95,43 @@ struct Instancia {
     ~Instancia();
 };
 
-struct Superficie {
+// The native surface of a window, owned apart so that a swap chain can keep it alive.
+struct SuperficieVk {
     std::shared_ptr<Instancia> instancia;
     VkSurfaceKHR vk = VK_NULL_HANDLE;
-    ~Superficie() {
+    ~SuperficieVk() {
         if (vk) vkDestroySurfaceKHR(instancia->vk, vk, nullptr);
     }
+};
+
+struct Dispositivo;
+struct Textura;
+
+// A swap chain and what presenting from it takes (gpu_superficie.cpp): a fence the acquisition
+// is waited on with, and one semaphore per image that the frame's last submission signals and
+// the presentation waits for. Its textures keep it alive; it waits for the GPU before it goes.
+struct Cadena {
+    std::shared_ptr<Dispositivo> d;
+    std::shared_ptr<SuperficieVk> superficie;
+    VkSwapchainKHR vk = VK_NULL_HANDLE;
+    std::vector<VkImage> imagenes;
+    std::vector<VkSemaphore> listos;
+    VkFence adquirida = VK_NULL_HANDLE;
+    DescripcionTextura desc; // of every image
+
+    ~Cadena();
+};
+
+struct Superficie {
+    std::shared_ptr<SuperficieVk> propia;
+    VkSurfaceKHR vk = VK_NULL_HANDLE; // propia->vk
+    // Set by configurar.
+    std::shared_ptr<Dispositivo> d;
+    std::shared_ptr<Cadena> cadena; // none while the surface has no area
+    ConfiguracionSuperficie configuracion;
+    // The texture handed out by textura_actual, until presented.
+    std::shared_ptr<Textura> actual;
+    std::uint32_t indice = 0;
 };
 
 struct Adaptador {
@@ -115,7 +147,8 @@ struct Adaptador {
     bool anisotropia = false;
     bool mezcla_independiente = false;
     bool primera_instancia_indirecta = false;
-    bool cadena = false; // can present (VK_KHR_swapchain)
+    bool cadena = false;         // can present (VK_KHR_swapchain)
+    bool cadena_mutable = false; // VK_KHR_swapchain_mutable_format, enabled with the swap chain
 };
 
 // --- device memory (gpu_recursos.cpp) ------------------------------------------------------------
@@ -277,8 +310,9 @@ struct Dispositivo : std::enable_shared_from_this<Dispositivo> {
     // (gpu_recursos.cpp).
     Puente puente(std::uint64_t tamano);
 
-    // Sends the command buffers (after any preparation work) as one submission.
-    void enviar(std::vector<VkCommandBuffer> cbs, Refs refs);
+    // Sends the command buffers (after any preparation work) as one submission; it also signals
+    // the binary semaphore `listo` when one is given (a presentation waits for it).
+    void enviar(std::vector<VkCommandBuffer> cbs, Refs refs, VkSemaphore listo = VK_NULL_HANDLE);
     // Lets go of finished work; with `avisar`, runs the completions of finished mappings.
     void retirar(bool avisar);
     Sondeo sondear(bool esperar);
@@ -318,6 +352,7 @@ struct Textura {
     DescripcionTextura desc;
     VkImageLayout reposo = VK_IMAGE_LAYOUT_GENERAL;
     VkImageAspectFlags aspecto = VK_IMAGE_ASPECT_COLOR_BIT;
+    std::shared_ptr<Cadena> cadena; // a swap chain's image: it owns the image and its memory
 
     ~Textura();
 

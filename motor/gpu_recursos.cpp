@@ -265,7 +265,7 @@ Bufer::~Bufer() {
 }
 
 Textura::~Textura() {
-    if (vk) vkDestroyImage(d->vk, vk, nullptr);
+    if (vk && !cadena) vkDestroyImage(d->vk, vk, nullptr);
     d->asignador.soltar(memoria);
 }
 

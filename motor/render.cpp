@@ -3,6 +3,7 @@
 #include "motor/render.hpp"
 
 #include "motor/disposiciones.hpp"
+#include "motor/hilos.hpp"
 #include "motor/render_tabla.hpp"
 #include "motor/textos_glsl.hpp"
 
@@ -73,30 +74,11 @@ constexpr std::array<CampoMarco, 18> campos_std140(std::string_view texto) {
 static_assert(campos_std140(textos::MARCO) == CAMPOS_MARCO,
               "Marco and sombreadores/marco.glsl disagree");
 
-// Runs hacer(0 … n − 1) on at most one thread per core (at most 8); each index once, results by
-// index, so nothing depends on scheduling. The first failure is rethrown after every thread ends.
+// Runs hacer(0 … n − 1) on the program's bounded threads; each index once, results by index, so
+// nothing depends on scheduling. The first failure by index is rethrown after every thread ends.
 template <typename F>
 void en_paralelo(std::size_t n, F&& hacer) {
-    std::atomic<std::size_t> siguiente{0};
-    std::exception_ptr fallo;
-    std::mutex cerrojo;
-    const auto trabajar = [&] {
-        for (std::size_t k = siguiente++; k < n; k = siguiente++) {
-            try {
-                hacer(k);
-            } catch (...) {
-                const std::lock_guard<std::mutex> l(cerrojo);
-                if (!fallo) fallo = std::current_exception();
-            }
-        }
-    };
-    const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t hilos = std::min<std::size_t>({nucleos, 8, n});
-    std::vector<std::thread> trabajadores;
-    for (std::size_t h = 1; h < hilos; ++h) trabajadores.emplace_back(trabajar);
-    trabajar();
-    for (std::thread& t : trabajadores) t.join();
-    if (fallo) std::rethrow_exception(fallo);
+    hilos::cada(n, hacer, nullptr);
 }
 
 // Creates every entry's module from its build-time SPIR-V (compiling the text of any entry the

@@ -2,10 +2,67 @@
 
 #include "motor/mates.hpp"
 #include "muros/tramo.hpp"
+#include "muros/trazo.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <optional>
 
 namespace muros {
+
+namespace {
+
+// Ordinary densities, generous: core vertices per metre of wall (a section every 0.1 m, a few
+// boxes each), plaster vertices per square metre of plastered face, and the height a wall's
+// finish adds over its stroke.
+constexpr double NUCLEO_POR_METRO = 200.0;
+constexpr double REVOCO_POR_METRO2 = 180.0;
+constexpr double REMATE = 0.3;
+// No wall holds more courses than the generator lays (about 1.5 stone heights each at most).
+constexpr double HILADAS = 4096.0 * 1.5;
+
+} // namespace
+
+Estimacion& Estimacion::operator+=(const Estimacion& otra) {
+    piezas += otra.piezas;
+    vertices += otra.vertices;
+    return *this;
+}
+
+bool Estimacion::cabe() const {
+    return piezas <= PIEZAS_MAXIMAS && vertices <= VERTICES_MAXIMOS;
+}
+
+Estimacion estimar_cara(double largo, double alto, float tamano, float alto_piedra, bool revocado) {
+    const double t = medida_de_piedra(tamano), a = medida_de_piedra(alto_piedra);
+    const double h = std::min(std::max(alto, 0.0), HILADAS * a);
+    Estimacion e;
+    e.piezas = 2.0 * largo * h / (t * a);
+    e.vertices = NUCLEO_POR_METRO * largo + (revocado ? REVOCO_POR_METRO2 * largo * h : 0.0);
+    return e;
+}
+
+Estimacion estimar(const Muro& muro) {
+    // The points and heights the stroke would keep (trazo.hpp): far or non-finite points are
+    // dropped, far or non-finite heights read 1.0.
+    double largo = 0.0;
+    std::optional<glm::vec2> primero, antes;
+    for (const glm::vec2 p : muro.puntos) {
+        if (!(std::fabs(p.x) <= trazo::LIMITE && std::fabs(p.y) <= trazo::LIMITE)) continue;
+        if (antes) largo += std::hypot(double(p.x) - antes->x, double(p.y) - antes->y);
+        if (!primero) primero = p;
+        antes = p;
+    }
+    if (muro.cerrado && primero)
+        largo += std::hypot(double(primero->x) - antes->x, double(primero->y) - antes->y);
+    double alto = muro.alturas.empty() ? 1.0 : 0.0;
+    for (const float h : muro.alturas)
+        alto = std::max(alto, std::fabs(h) <= trazo::LIMITE ? h : 1.0);
+    const bool con_tope = muro.lado ? !muro.lado->marca : muro.cerrado && muro.tope.has_value();
+    return estimar_cara(largo, alto + REMATE, muro.tamano_piedra, muro.alto_piedra,
+                        muro.fuera.has_value() && con_tope);
+}
 
 Generado generar(const Muro& muro, std::uint32_t menudas, const Sonda& camino) {
     const Sonda sin_edificios = [](glm::vec2) { return motor::mates::MAX; };
@@ -23,6 +80,7 @@ Generado generar_junto(const Muro& muro, std::uint32_t menudas, const Sonda& cam
 
 Generado generar_de_su_medida(const Muro& muro, std::uint32_t menudas, const Sonda& camino,
                               const Sonda& pie) {
+    if (!estimar(muro).cabe()) return {};
     if (!muro.cerrado || muro.lado) return generar_tramo(muro, menudas, camino, pie);
     const std::vector<Muro> lados = muro.lados();
     if (lados.empty()) return generar_tramo(muro, menudas, camino, pie);

@@ -251,6 +251,35 @@ TEST(Hostil, MuroLargoConPasoCadaMetro) {
     EXPECT_FALSE(g.piezas.empty());
 }
 
+// A closed loop of `radio` metres, `n` points, `alto` high.
+Muro lazo(float radio, int n, float alto) {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / static_cast<float>(n);
+        p.push_back(radio * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    Muro m = Muro::por(p, 11, alto);
+    m.cerrado = true;
+    return m;
+}
+
+TEST(Hostil, MuroPasadoElTopeVacio) {
+    // A loop of 19 km would lay over a million stones: nothing, at once. One of 9.4 km is within
+    // the cap.
+    const Muro grande = lazo(3000.0f, 64, 2.5f);
+    EXPECT_FALSE(estimar(grande).cabe());
+    EXPECT_TRUE(generar(grande, 16, sin_camino).vacio());
+    EXPECT_TRUE(estimar(lazo(1500.0f, 64, 2.5f)).cabe());
+    Muro menudo = lazo(1500.0f, 64, 2.5f);
+    menudo.tamano_piedra = menudo.alto_piedra = 1e-7f; // stones of 10 cm: eight times as many
+    EXPECT_FALSE(estimar(menudo).cabe());
+    Muro revocado = lazo(300.0f, 64, 12.0f); // plastered faces hold far more vertices
+    EXPECT_TRUE(estimar(revocado).cabe());
+    revocado.fuera = 1.0f;
+    revocado.tope = 12.0f;
+    EXPECT_FALSE(estimar(revocado).cabe());
+}
+
 // --- seeded hostile records -------------------------------------------------------------------
 
 namespace azar_hostil {

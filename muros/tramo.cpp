@@ -47,8 +47,12 @@ float Zocalo::linea(float s) const {
 
 Tramo::Tramo(const Muro& muro_, std::uint32_t menudas_, const Sonda& camino_, const Sonda& pie_)
     : muro(muro_), menudas(menudas_), camino(camino_), pie(pie_), grosor(medida(muro_.grosor)),
-      tamano_piedra(medida(muro_.tamano_piedra, PIEDRA_MINIMA)),
-      alto_piedra(medida(muro_.alto_piedra, PIEDRA_MINIMA)) {}
+      tamano_piedra(medida_de_piedra(muro_.tamano_piedra)),
+      alto_piedra(medida_de_piedra(muro_.alto_piedra)) {}
+
+float medida_de_piedra(float x) {
+    return medida(x, PIEDRA_MINIMA);
+}
 
 bool Tramo::hasta(Fase ultima) {
     if (!preparar()) return false;

@@ -164,6 +164,10 @@ private:
     std::vector<std::uint32_t> siempre; // cuts whose reach is not a number
 };
 
+// A stone size or course height as the generator reads it: one that is not finite, or under
+// 0.1 m, reads as 0.1; none is over 100 m.
+float medida_de_piedra(float x);
+
 // The room one run takes in a result: stones, core and plaster vertices and indices, polyline
 // points and openings.
 struct Cabida {

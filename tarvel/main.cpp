@@ -1,15 +1,19 @@
 // The program's entry point: reads the command line, then exports the world, captures a frame of
-// it, or both (the export first, each from a world of its own). The window mode is not built yet.
+// it, or both (the export first, each from a world of its own); with neither, opens the window
+// (tarvel/app.hpp) until it is closed.
 //
-// Exit status: 0 after a run; 2 for a bad option or one this build cannot carry out yet, with
-// "tarvel: " and the reason on standard error; 1 after a fatal failure of the GPU or of the
-// image save, with its message on standard error.
+// Exit status: 0 after a run or a closed window; 2 for a bad option or one this build cannot
+// carry out yet, with "tarvel: " and the reason on standard error; 1 after a fatal failure (of
+// the GPU, the image save, the display or the window), with its message on standard error, and 1
+// after a run whose export failed (told on standard error; the capture asked for is still made).
+#include "tarvel/app.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 #include "tarvel/programa.hpp"
 #include "tarvel/programa_captura.hpp"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -25,13 +29,17 @@ int main(int argc, const char* const* argv) {
     const Opciones& o = std::get<Opciones>(lectura);
     if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
+    bool exportado = true;
     if (o.exportar) {
-        // A world of its own, released before the capture builds another.
-        const mundo::Mundo m = o.mundo();
-        exportar(m, *o.exportar);
+        // A world of its own, released before the capture builds another; its scripted reports
+        // are printed once, by the world the capture builds when there is a capture too.
+        std::ostringstream callado;
+        const mundo::Mundo m = o.captura ? o.mundo(callado) : o.mundo();
+        exportado = exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);
-    return 0;
+    if (!o.captura && !o.exportar) modo_ventana(o);
+    return exportado ? 0 : 1;
 }
 
 } // namespace tarvel

@@ -425,6 +425,41 @@ struct Mundo {
     // The history becomes one step holding the current scene.
     void reiniciar_historia();
 
+    // --- undo, redo and restore (historia.cpp; repainting in mundo/repintar.cpp) ---------------
+    // Undo: commits the scene first (`confirmar_con` without action, so uncommitted changes
+    // become a step; an empty history is restarted), then, unless the history stands at step 0
+    // (false), moves back one step and restores it with `volver`. Redo has no member of its own:
+    // the caller checks actual + 1 < pasos.size(), adds 1 to `actual` and calls `volver`,
+    // committing nothing.
+    bool deshacer();
+    // Makes the world show history step `actual`, rebuilding only what differs from it: ends
+    // every gesture (`terminar_gestos`); writes back the path tiles that differ (their cells join
+    // `suelo_sucio`); matches walls, buildings, fences and trees by value (`historia::emparejar`)
+    // and moves the results of matched ones to their new index; regenerates the new or changed
+    // objects, the walls and fences near the rewritten ground (never the trees), the walls at the
+    // foot of removed or changed buildings, and cuts again the unchanged buildings touching them
+    // (within 0.1 m); a building that differs only by its weathering is repainted, not rebuilt.
+    // Buildings are generated on the bounded worker threads and written back afterwards, changed
+    // ones first, then neighbours, each in index order. Drops a selection or panel naming an
+    // object that is gone (a kept opening's size flags `caben` are computed again).
+    // `regenerado_en` takes the time of the whole restore. With no step or `actual` out of range
+    // it changes nothing. A failed worker is raised as a std::runtime_error "el hilo de un
+    // edificio" (a changed building) or "el hilo de un vecino" (its cause nested) once every
+    // worker has joined, before any building result is written and after the rest of the restore:
+    // every record list then equals the step's and every result list has its length.
+    void volver();
+    // Ends every gesture and preview in progress: the opening under the pointer, the roof and
+    // opening proposals, the opening move and growth, the house drag, the handle drag (with its
+    // building copy), the grab point, the stroke, the path and weathering strokes, the handle
+    // under the pointer and the ghost point; the dragged and picked handle lists are emptied.
+    void terminar_gestos();
+    // Recolours the kept own result of building i from its current weathering inside the box
+    // (lo, hi) (`casas::Edificio::repintar`, slates of the registered kit), cuts it against its
+    // neighbours (none with `uniones_activas` off), tints it red when the building cannot stand,
+    // and shows it (`poner_generada`). Nothing for an index out of range or when no own result is
+    // kept (no stones and no outline). Writes its time to `regenerado_en`. Main thread.
+    void repintar_edificio(std::size_t i, glm::vec3 lo, glm::vec3 hi);
+
     // --- houses and building edits (mundo/casa.cpp) ---------------------------------------------
     // The house tool's drag (press, move, release) and the edits the building handles make.
     // Ground points are (x, z). A point that is not finite or lies beyond muros::trazo::LIMITE,
@@ -660,9 +695,11 @@ namespace tarvel {
 // reports it. On success one line on `salida`: "{ruta}: {KB} KB, {piezas} piezas en {mallas}
 // mallas con {tonos} tonos (error {%} %), suelo de {ancho}×{alto} px a {cm} cm en {tiempo}"; on
 // failure "tarvel: no se ha podido exportar a {ruta}: {reason}" on `errores`. Never fails to its
-// caller: the program goes on either way. The two-argument form reports on the standard streams.
-void exportar(const mundo::Mundo& mundo, const std::string& ruta);
-void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+// caller: the program goes on either way; the result says whether the file was written, so that
+// the program can end with a failure status. The two-argument form reports on the standard
+// streams.
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta);
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
               std::ostream& errores);
 
 } // namespace tarvel

@@ -507,6 +507,10 @@ private:
             const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
             if (v.empty() || ec != std::errc{} || fin != v.data() + v.size())
                 return "«" + std::string(v) + "» no es un número de pasos";
+            // One report line per step: a history of 200 moves needs no more.
+            if (n > PASOS_GUIONIZADOS)
+                return std::string(clave) + ": como mucho " + std::to_string(PASOS_GUIONIZADOS) +
+                       " pasos: «" + std::string(v) + "»";
             (clave == "--deshacer" ? o_.deshacer : o_.rehacer) = n;
             return Error{};
         }

@@ -29,6 +29,9 @@ namespace mundo {
 struct Mundo;
 }
 
+// The most scripted undo or redo steps one option may ask for.
+inline constexpr std::uint32_t PASOS_GUIONIZADOS = 1000;
+
 // The object whose editing handles are shown.
 struct ObjetoTiradores {
     std::uint8_t tipo = 0; // 0 wall, 1 building, 2 fence, 3 tree
@@ -160,7 +163,7 @@ struct Opciones {
     std::optional<MoverTirador> mover;
     std::optional<SubirTirador> subir;
     std::optional<float> pendiente;
-    std::uint32_t deshacer = 0, rehacer = 0;
+    std::uint32_t deshacer = 0, rehacer = 0; // at most PASOS_GUIONIZADOS each
 
     // Reads the arguments; `argumentos[0]` is the program path (read only by the preset views).
     // On the first bad argument returns its error text and no record.
@@ -171,6 +174,8 @@ struct Opciones {
     // none or a key it does not know), then `aplicar`, then `gestos` printing on standard
     // output. Never fails. Main thread.
     mundo::Mundo mundo() const;
+    // The same, with the scripted reports written to `informes` instead of standard output.
+    mundo::Mundo mundo(std::ostream& informes) const;
     // The shown object and the global switches, in this fixed order whatever the order of the
     // command line: the object whose handles are shown (--tiradores; an index the world does not
     // have selects nothing, and so does no option), the grass and crown switches, then each given
@@ -182,6 +187,13 @@ struct Opciones {
     // then the roof proposal (--tejado, placed with ",poner"). Each writes the tool it uses and
     // prints its report line on `salida`. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted undo and redo, after every other scripted edit: `deshacer` times, a commit
+    // (no swatch action) and then one step back when there is one; then `rehacer` times, one
+    // step forward when there is one, committing nothing. One line on `informes` per step:
+    // "deshacer: en {restore time, 1 decimal}; quedan {steps back} por deshacer y {steps
+    // forward} por rehacer", the same with "rehacer", or "deshacer: no hay nada" / "rehacer: no
+    // hay nada" when there was no step to take.
+    void deshacer_y_rehacer(mundo::Mundo& m, std::ostream& informes) const;
 };
 
 // A number of the options' grammar: the whole text must be one float. None when it is not.

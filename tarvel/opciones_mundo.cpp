@@ -61,9 +61,14 @@ Mundo de_escena(const std::optional<std::string>& clave) {
 } // namespace
 
 Mundo Opciones::mundo() const {
+    return mundo(std::cout);
+}
+
+Mundo Opciones::mundo(std::ostream& informes) const {
     Mundo m = de_escena(escena);
     aplicar(m);
-    gestos(m, std::cout);
+    gestos(m, informes);
+    deshacer_y_rehacer(m, informes);
     return m;
 }
 

@@ -95,6 +95,8 @@ TEST(Opciones, TextosDeError) {
         {{"--deshacer=-1"}, "«-1» no es un número de pasos"},
         {{"--rehacer=2.5"}, "«2.5» no es un número de pasos"},
         {{"--deshacer="}, "«» no es un número de pasos"},
+        {{"--deshacer=1001"}, "--deshacer: como mucho 1000 pasos: «1001»"},
+        {{"--rehacer=4294967295"}, "--rehacer: como mucho 1000 pasos: «4294967295»"},
         {{"--punta=gallo"}, "--punta espera ninguno, veleta o banderin"},
         {{"--sin=Bloom"},
          "no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, rebote, "

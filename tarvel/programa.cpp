@@ -111,6 +111,14 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
     return "en la GPU, por paso (ms): " + s;
 }
 
+std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho) {
+    if (!hecho) return std::string(orden) + ": no hay nada";
+    const std::size_t pasos = m.historia.pasos.size(), actual = m.historia.actual;
+    return std::string(orden) + ": en " + duracion(m.regenerado_en, 1) + "; quedan " +
+           std::to_string(actual) + " por deshacer y " +
+           std::to_string(pasos > actual ? pasos - actual - 1 : 0) + " por rehacer";
+}
+
 std::optional<std::string> no_disponible(const Opciones& o) {
     // The scripted gestures and edits, in the order they would run.
     const std::pair<bool, std::string_view> guion[] = {
@@ -128,8 +136,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.mover.has_value(), "--mover"},
         {o.subir.has_value(), "--subir"},
         {o.pendiente.has_value(), "--pendiente"},
-        {o.deshacer > 0, "--deshacer"},
-        {o.rehacer > 0, "--rehacer"},
     };
     // The scene drawn stroke by stroke that paints a path.
     if (o.escena && o.escena->starts_with("recto:"))
@@ -138,9 +144,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         if (dada)
             return std::string(nombre) +
                    ": los gestos y ediciones guionizados no están disponibles todavía";
-    if (!o.captura && !o.exportar)
-        return "el modo con ventana no está disponible todavía: usa --captura=FICHERO.png o "
-               "--exportar=FICHERO.glb";
     if (o.captura && o.interfaz)
         return "--interfaz: la interfaz dibujada en la captura no está disponible todavía";
     return std::nullopt;

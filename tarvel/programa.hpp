@@ -57,9 +57,13 @@ std::string linea_medir(std::uint32_t n, std::uint32_t ancho, std::uint32_t alto
 // GPU milliseconds per pass; none for an empty list.
 std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, double>> pasos);
 
+// The report of one scripted undo or redo (`orden` "deshacer" or "rehacer"): where the history
+// stands after it and how long the restore took, or "{orden}: no hay nada" when no step was taken.
+std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho);
+
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or
-// edit, the window mode (neither --captura nor --exportar), or the interface drawn into a capture.
+// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or edit (in
+// every mode, the window's too), or the interface drawn into a capture.
 // None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
 

@@ -6,6 +6,7 @@
 #include "motor/render.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/programa.hpp"
+#include "tarvel/titulo.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -92,6 +93,7 @@ void modo_captura(const Opciones& o) {
 
     const Reloj::time_point t0 = Reloj::now();
     mundo::Mundo m = o.mundo();
+    if (m.trazo || m.pincelada || m.pintado_hasta) linea("título: " + titulo(m));
     m.preparar(gpu, r);
     Tiempos t;
     t.preparar = desde(t0);

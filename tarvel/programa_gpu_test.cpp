@@ -217,28 +217,65 @@ TEST(Programa, ExportaYDespuesCaptura) {
     png_rgba(d / "x.png", 32, 20);
 }
 
-// The scripted gestures report while each world is built: once for the export and once for the
-// capture, in their fixed order whatever the command line's, the upload timed after the drag.
+// The scripted gestures report once, from the world the capture builds, in their fixed order
+// whatever the command line's, the upload timed after the drag.
 TEST(Programa, GestosGuionizadosEnExportYCaptura) {
     const fs::path d = carpeta("gestos");
     const Salida s = correr(d, {"--tejado=1,1", "--captura=x.png", "--exportar=x.glb",
                                 "--arrastre=0,0,6,4", "--ancho=160", "--alto=100", "--sinhierba"});
     ASSERT_EQ(s.estado, 0) << s.error;
-    ASSERT_GE(s.lineas.size(), 8u) << s.salida;
     const std::string arrastre = "arrastre: la casa, en el peor paso, se rehace en ";
     const std::string tejado = "tejado: propuesto en ";
     // In this order, other capture lines (view, focus) between them.
-    const std::vector<std::string> en_orden{
-        arrastre,          tejado, "x.glb: ", arrastre, tejado, "arrastre: subir a la GPU, ",
-        "x.png: 160×100, "};
+    const std::vector<std::string> en_orden{"x.glb: ", arrastre, tejado,
+                                            "arrastre: subir a la GPU, ", "x.png: 160×100, "};
     std::size_t j = 0;
     for (const std::string& l : s.lineas)
         if (j < en_orden.size() && l.starts_with(en_orden[j])) ++j;
     EXPECT_EQ(j, en_orden.size()) << s.salida;
-    EXPECT_EQ(que_empiezan(s, arrastre).size(), 2u) << s.salida;
-    EXPECT_EQ(que_empiezan(s, tejado).size(), 2u) << s.salida;
-    EXPECT_TRUE(s.lineas[1].ends_with("(None)")) << s.lineas[1];
+    EXPECT_EQ(que_empiezan(s, arrastre).size(), 1u) << s.salida;
+    const std::vector<std::string> t = que_empiezan(s, tejado);
+    ASSERT_EQ(t.size(), 1u) << s.salida;
+    EXPECT_TRUE(t[0].ends_with("(None)")) << t[0];
     png_rgba(d / "x.png", 160, 100);
+}
+
+// The scripted undo reports before the export's line; with a capture too, only once.
+TEST(Programa, DeshacerAntesDeExportar) {
+    const fs::path d = carpeta("deshacer");
+    const Salida s = correr(d, {"--aldea=demo", "--deshacer=1", "--exportar=a.glb"});
+    ASSERT_EQ(s.estado, 0) << s.error;
+    ASSERT_EQ(s.lineas.size(), 2u) << s.salida;
+    EXPECT_EQ(s.lineas[0], "deshacer: no hay nada");
+    EXPECT_TRUE(s.lineas[1].starts_with("a.glb: ")) << s.salida;
+
+    const Salida dos = correr(d, {"--deshacer=1", "--exportar=b.glb", "--captura=x.png",
+                                  "--ancho=16", "--alto=10", "--sinhierba"});
+    ASSERT_EQ(dos.estado, 0) << dos.error;
+    EXPECT_EQ(que_empiezan(dos, "deshacer: ").size(), 1u) << dos.salida;
+}
+
+// A failed export is told on the error stream, the capture asked for is still made, and the
+// process ends with status 1.
+TEST(Programa, UnaExportacionFallidaTerminaConUno) {
+    for (const bool captura : {false, true}) {
+        SCOPED_TRACE(captura);
+        const fs::path d = carpeta("exportar_fallida");
+        std::vector<std::string> args = {"--exportar=/proc/x.glb"};
+        if (captura)
+            args.insert(args.end(), {"--captura=x.png", "--ancho=32", "--alto=20", "--sinhierba"});
+        const Salida s = correr(d, args);
+        EXPECT_EQ(s.estado, 1);
+        EXPECT_TRUE(s.error.starts_with("tarvel: no se ha podido exportar a /proc/x.glb: "))
+            << s.error;
+        EXPECT_EQ(std::count(s.error.begin(), s.error.end(), '\n'), 1) << s.error;
+        if (captura) {
+            png_rgba(d / "x.png", 32, 20);
+            EXPECT_EQ(que_empiezan(s, "x.png: 32×20, ").size(), 1u) << s.salida;
+        } else {
+            EXPECT_EQ(s.salida, "");
+        }
+    }
 }
 
 TEST(Programa, FallosYRechazos) {
@@ -252,8 +289,9 @@ TEST(Programa, FallosYRechazos) {
          2,
          "tarvel: no hay ningún efecto «Bloom» (hay gradacion, cielo, oclusion, rebote, bruma, "
          "bloom, desenfoque)\n"},
-        {{"--aldea=demo"}, 2, "tarvel: el modo con ventana no está disponible todavía…"},
-        {{"--captura=x.png", "--deshacer=1"}, 2, "tarvel: --deshacer: …"},
+        {{"--captura=x.png", "--deshacer=1001"},
+         2,
+         "tarvel: --deshacer: como mucho 1000 pasos: «1001»\n"},
         {{"--captura=x.png", "--interfaz"}, 2, "tarvel: --interfaz: …"},
         {{"--captura=x.png", "--ancho=0"}, 2, "tarvel: --ancho …"},
         {{"--captura=x.jpg", "--ancho=16", "--alto=10", "--sinhierba"},
@@ -261,7 +299,9 @@ TEST(Programa, FallosYRechazos) {
          "no se ha podido guardar x.jpg: …"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::string orden; // some cases have a single argument
+        for (const std::string& a : c.args) orden += a + " ";
+        SCOPED_TRACE(orden);
         const fs::path d = carpeta("rechazo");
         const Salida s = correr(d, c.args);
         EXPECT_EQ(s.estado, c.estado);

@@ -4,8 +4,13 @@
 #include "tarvel/programa.hpp"
 #include "tarvel/tarvel_test.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +183,39 @@ TEST(Informes, LineasDeLaCaptura) {
     EXPECT_EQ(linea_pasos({}), std::nullopt);
 }
 
+// Steps 17 and 18 of the scripted edits: one line per undo or redo, and a scene undone to its
+// start exports as it was built.
+TEST(Informes, DeshacerYRehacerGuionizados) {
+    const std::regex tiempo("en [0-9]+\\.[0-9](s|ms|µs|ns);");
+    // --punta keeps the history: the first commit records the finials.
+    std::ostringstream atras;
+    Mundo deshecho = opciones({"--aldea=demo", "--punta=veleta", "--deshacer=1"}).mundo(atras);
+    EXPECT_EQ(std::regex_replace(atras.str(), tiempo, "en T;"),
+              "deshacer: en T; quedan 0 por deshacer y 1 por rehacer\n");
+    Mundo aldea = opciones({"--aldea=demo"}).mundo();
+    EXPECT_EQ(prueba::huella(deshecho), prueba::huella(aldea));
+    const std::filesystem::path d = std::filesystem::current_path() / "muestras";
+    std::filesystem::create_directories(d);
+    ASSERT_TRUE(deshecho.exportar(d / "aldea_deshecha.glb").ok());
+    ASSERT_TRUE(aldea.exportar(d / "aldea.glb").ok());
+    const auto leer = [](const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    };
+    EXPECT_EQ(leer(d / "aldea_deshecha.glb"), leer(d / "aldea.glb"));
+
+    // Then two redos: one step, then none left.
+    std::ostringstream adelante;
+    opciones({"--rehacer=2"}).deshacer_y_rehacer(deshecho, adelante);
+    EXPECT_EQ(std::regex_replace(adelante.str(), tiempo, "en T;"),
+              "rehacer: en T; quedan 1 por deshacer y 0 por rehacer\nrehacer: no hay nada\n");
+    EXPECT_EQ(deshecho.edificios[0].tejado.punta, tejados::punta::RematePunta::Veleta);
+    // Right after a scene the commit adds no step: nothing to undo.
+    std::ostringstream nada;
+    opciones({"--deshacer=1"}).deshacer_y_rehacer(aldea, nada);
+    EXPECT_EQ(nada.str(), "deshacer: no hay nada\n");
+}
+
 TEST(Informes, LoQueNoEstaDisponibleTodavia) {
     struct Caso {
         std::initializer_list<std::string_view> args;
@@ -188,13 +226,14 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--exportar=x.glb", "--aldea=demo"}, ""},
         {{"--exportar=x.glb", "--interfaz"}, ""},
         {{"--deshacer=0", "--captura=x.png"}, ""},
-        {{}, "el modo con ventana no está disponible todavía"},
-        {{"--aldea=demo", "--sinhierba"}, "el modo con ventana"},
+        {{}, ""},
+        {{"--aldea=demo", "--sinhierba"}, ""},
+        {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, "--llevar: "},
         {{"--captura=x.png", "--interfaz=2"}, "--interfaz: "},
         {{"--captura=x.png", "--mover=1,2,3"}, "--mover: "},
         {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
         {{"--captura=x.png", "--fantasma=1,2"}, "--fantasma: "},
-        {{"--captura=x.png", "--rehacer=2"}, "--rehacer: "},
+        {{"--captura=x.png", "--deshacer=1000", "--rehacer=2"}, ""},
         {{"--captura=x.png", "--soltar"}, "--soltar: "},
         {{"--pendiente=1"}, "--pendiente: "},
         {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},

@@ -73,21 +73,28 @@ TEST(Caballetes, HastialesYCuatroAguas) {
 }
 
 TEST(Caballetes, LimasEntreEtapasYLimahoyas) {
-    // A sharp unflagged corner at (12, 0); the bevel at the origin closes first and starts a
-    // second stage, through which the same hip goes on as one run.
+    // A sharp unflagged corner at (12, 0), 18°, its eaves cut square (the mitre limit): the cut
+    // closes first, then the bevel at the origin, each starting a stage, through which the hip
+    // from the closed cut goes on as one run.
     const std::vector<glm::vec2> t = {{0.3f, 0}, {12, 0}, {0, 4}, {0, 0.3f}};
     const Cubierta c = cubierta(t, {0, 0, 0, 0});
-    ASSERT_EQ(c.esqueleto.etapas.size(), 2u);
+    ASSERT_EQ(c.esqueleto.etapas.size(), 3u);
     const std::vector<Caballete> k = caballetes(c);
     ASSERT_EQ(k.size(), 1u);
-    EXPECT_EQ(k[0].hasta, c.esqueleto.etapas[1].hasta);
-    EXPECT_LT(k[0].desde, 0.0f);
-    // Flagged, the corner's hip is cut where the stages meet.
+    EXPECT_EQ(k[0].desde, c.esqueleto.etapas[0].hasta);
+    EXPECT_EQ(k[0].hasta, c.esqueleto.etapas[2].hasta);
+    // Flagged, both ends of the cut carry a hip up from the eaves to where the cut closes, and the
+    // corner's hip is cut where the stages meet.
     const std::vector<Caballete> m = caballetes(cubierta(t, {0, 1, 0, 0}));
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_NEAR(glm::distance(m[0].fin, m[1].inicio), 0.0f, 1e-4f);
-    EXPECT_EQ(m[0].hasta, m[1].desde);
-    EXPECT_EQ(m[1].fin, k[0].fin);
+    ASSERT_EQ(m.size(), 4u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_LT(m[i].desde, 0.0f);
+        EXPECT_NEAR(glm::distance(m[i].fin, m[2].inicio), 0.0f, 1e-4f);
+        EXPECT_EQ(m[i].hasta, m[2].desde);
+    }
+    EXPECT_NEAR(glm::distance(m[2].fin, m[3].inicio), 0.0f, 1e-4f);
+    EXPECT_EQ(m[2].hasta, m[3].desde);
+    EXPECT_EQ(m[3].fin, k[0].fin);
 
     // An L: no hip starts at the inner corner (4, 3), a valley.
     const Cubierta l =

@@ -27,9 +27,31 @@ float finito(float x) {
 // Bounds on a record: beyond them a cover means nothing and only costs time and memory.
 // Plan coordinates beyond this are not ground a building stands on (as for walls).
 constexpr float LIMITE = muros::trazo::LIMITE;
-// The most footprint points a cover is built over, once points where the outline goes straight on
-// are merged: the skeleton's stages, and the boards swept over them, grow with the square of it.
-constexpr std::size_t PUNTOS_MAXIMOS = 128;
+// Outlines of more points than this, once points where the outline goes straight on are merged,
+// are reduced to what the roof needs: the skeleton's stages, and the boards swept over them, grow
+// with the square of the count. Up to it an outline is used as given.
+constexpr std::size_t PUNTOS_SIN_REDUCIR = 128;
+// A reduced outline leaves out points within this of the line it keeps: a tenth of a slate's
+// width, well inside the eaves' overhang. The tolerance doubles until at most PUNTOS_MAXIMOS
+// points remain (fewer, see TRABAJO_MAXIMO), and halves (up to three times, to at most twice as
+// many points) while the reduced outline crosses itself.
+constexpr float TOLERANCIA = 0.02f;
+constexpr std::size_t PUNTOS_MAXIMOS = 256;
+// Eaves corners are limited as stroked outlines limit their mitres: a convex corner whose eaves
+// would run out more than INGLETE eaves widths (a corner sharper than 2 asin(1/INGLETE), about
+// 29°) gets a short cut side of weight INGLETE across its tip, so that its eaves end square that
+// far out. A reflex corner as sharp (the turn at the end of a narrow slot) would run its eaves as
+// far out through the slot and past its mouth; it gets a cut side of weight 1, a flat end to the
+// slot. The cut starts CORTE along each side from the corner.
+constexpr float INGLETE = 4.0f;
+constexpr float CORTE = 0.005f;
+// Gables dropped one at a time while the skeleton does not cover: past this many, all the rest
+// at once (each drop builds the skeleton again).
+constexpr std::size_t QUITADOS_MAXIMOS = 8;
+// The most work (vertices over all the skeleton's stages) a cover of a reduced outline is built
+// with: a hand-drawn loop of 40 m radius takes some 22,000, an outline of 128 points at most some
+// 16,000. Past it the outline is reduced to half as many points, at most three times over.
+constexpr std::size_t TRABAJO_MAXIMO = 32768;
 constexpr float GROSOR_MAXIMO = 4.0f; // wall thickness, metres
 constexpr float VUELO_MAXIMO = 2.0f;  // overhang, metres
 // The steepest rise: that of the steepest pitch, 80°, over the same run.
@@ -88,6 +110,114 @@ void sin_colineales(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquin
     hastial.resize(k);
 }
 
+// The points of the outline kept by a reduction within `tolerancia`: every point flagged as a
+// corner (unless `todas`) and every point where gable sides meet others stay, and between them
+// the Douglas-Peucker choice of muros::trazo::simplificar. Flags follow their points; a side
+// between kept points takes the gable flag of the first side it replaces.
+void reducir(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+             std::vector<bool>& hastial, float tolerancia, bool todas) {
+    const std::size_t n = p.size();
+    if (n <= 3) return;
+    std::vector<std::size_t> fijos;
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((!todas && esquina[i] != 0) || hastial[(i + n - 1) % n] != hastial[i])
+            fijos.push_back(i);
+    }
+    if (fijos.empty()) fijos.push_back(0);
+    if (fijos.size() == 1) { // a second anchor: the point farthest from the first
+        const std::size_t a = fijos[0];
+        std::size_t lejos = (a + 1) % n;
+        float mayor = -1.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float d = glm::distance(p[i], p[a]);
+            if (i != a && d > mayor) mayor = d, lejos = i;
+        }
+        fijos.push_back(lejos);
+        std::sort(fijos.begin(), fijos.end());
+    }
+    std::vector<bool> guardar(n, false);
+    std::vector<glm::vec2> tramo;
+    for (std::size_t k = 0; k < fijos.size(); ++k) {
+        const std::size_t a = fijos[k], b = fijos[(k + 1) % fijos.size()];
+        const std::size_t largo = (b + n - a) % n; // a == b only with one anchor, never here
+        tramo.clear();
+        for (std::size_t j = 0; j <= largo; ++j) tramo.push_back(p[(a + j) % n]);
+        for (const std::size_t j : muros::trazo::simplificar(tramo, tolerancia))
+            guardar[(a + j) % n] = true;
+    }
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!guardar[i]) continue;
+        p[k] = p[i];
+        esquina[k] = esquina[i];
+        hastial[k] = hastial[i];
+        ++k;
+    }
+    p.resize(k);
+    esquina.resize(k);
+    hastial.resize(k);
+}
+
+// Reduces an outline of more than PUNTOS_SIN_REDUCIR (and `maximo`) points to at most `maximo`, as
+// TOLERANCIA says, first keeping its flagged corners, then, when they alone are too many, not.
+// False when every reduction tried crosses itself (so does the outline, or nearly).
+bool reducido(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+              std::vector<bool>& hastial, std::size_t maximo) {
+    if (p.size() <= std::min(PUNTOS_SIN_REDUCIR, maximo)) return !se_cruza(p);
+    const std::vector<glm::vec2> p0 = p;
+    const std::vector<std::uint8_t> e0 = esquina;
+    const std::vector<bool> h0 = hastial;
+    const auto con = [&](float tolerancia, bool todas) {
+        p = p0, esquina = e0, hastial = h0;
+        reducir(p, esquina, hastial, tolerancia, todas);
+    };
+    bool todas = false;
+    float tolerancia = TOLERANCIA;
+    con(tolerancia, todas);
+    if (p.size() > maximo) con(tolerancia, todas = true);
+    // Each doubling at least halves what a smooth outline keeps; 30 reach past any building.
+    for (int i = 0; i < 30 && p.size() > maximo; ++i) con(tolerancia *= 2.0f, todas);
+    for (int i = 0; i < 3 && se_cruza(p); ++i) con(tolerancia *= 0.5f, todas);
+    return p.size() <= 2 * maximo && !se_cruza(p);
+}
+
+// Cuts the corners, convex or reflex, sharper than the mitre limit (INGLETE) between two sides
+// that are not gables: the corner point is replaced by two points CORTE along its sides (less on
+// short sides) joined by a cut side, whose weight `corte` gives (0 for every other side).
+// Expects a counter-clockwise outline.
+void cortar_agudas(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+                   std::vector<bool>& hastial, std::vector<float>& corte) {
+    const std::size_t n = p.size();
+    corte.assign(n, 0.0f);
+    if (n < 3) return;
+    std::vector<glm::vec2> q;
+    std::vector<std::uint8_t> e;
+    std::vector<bool> h;
+    std::vector<float> c;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = p[(i + n - 1) % n], b = p[(i + 1) % n];
+        const float la = glm::distance(a, p[i]), lb = glm::distance(b, p[i]);
+        bool cortar = !hastial[(i + n - 1) % n] && !hastial[i] && la > 0.0f && lb > 0.0f;
+        glm::vec2 ua{0.0f}, ub{0.0f};
+        if (cortar) {
+            ua = (a - p[i]) / la;
+            ub = (b - p[i]) / lb;
+            // sin(θ/2) = |ua − ub| / 2 below 1 / INGLETE, θ the angle between the two sides.
+            cortar = cruz(p[i] - a, b - p[i]) != 0.0f && glm::length(ua - ub) * INGLETE < 2.0f;
+        }
+        if (!cortar) {
+            q.push_back(p[i]), e.push_back(esquina[i]), h.push_back(hastial[i]), c.push_back(0.0f);
+            continue;
+        }
+        const float peso = cruz(p[i] - a, b - p[i]) > 0.0f ? INGLETE : 1.0f;
+        const float d = std::min(CORTE, 0.25f * std::min(la, lb));
+        q.push_back(p[i] + ua * d), e.push_back(esquina[i]), h.push_back(false), c.push_back(peso);
+        q.push_back(p[i] + ub * d), e.push_back(esquina[i]), h.push_back(hastial[i]);
+        c.push_back(0.0f);
+    }
+    p = std::move(q), esquina = std::move(e), hastial = std::move(h), corte = std::move(c);
+}
+
 // Whether every stage of the skeleton stays within `holgura` of the box [lo, hi], from the eaves
 // (time −alero) up to its end.
 bool cerca_de(const esqueleto::Esqueleto& s, glm::vec2 lo, glm::vec2 hi, float holgura,
@@ -115,7 +245,8 @@ struct Armado {
 };
 
 Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hastial,
-                     std::span<const std::uint8_t> esquinas, float alero) {
+                     const std::vector<float>& corte, std::span<const std::uint8_t> esquinas,
+                     float alero) {
     const std::size_t n = p.size();
     std::vector<glm::vec2> d(n);
     std::vector<glm::vec2> o(n);
@@ -127,7 +258,7 @@ Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hast
     std::vector<float> pesos(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t a = (i + n - 1) % n;
-        pesos[i] = hastial[i] ? 0.0f : 1.0f;
+        pesos[i] = hastial[i] ? 0.0f : corte[i] > 0.0f ? corte[i] : 1.0f;
         if (!hastial[a] && !hastial[i]) continue;
         const float c = cruz(d[a], d[i]);
         if (!(std::fabs(c) > 1e-4f)) continue;
@@ -138,6 +269,91 @@ Armado con_hastiales(std::span<const glm::vec2> p, const std::vector<bool>& hast
     r.esqueleto = esqueleto::Esqueleto::nuevo(q, pesos, esquinas);
     r.cubre = r.esqueleto.cubre(q);
     return r;
+}
+
+// The footprint as its cover uses it, with its skeleton: counter-clockwise, reduced when dense
+// (to at most `maximo` points), needle corners cut, gables set (none on a flat roof) and dropped
+// where they keep the skeleton from covering. Not `valida` when every reduction crosses itself.
+struct Armada {
+    std::vector<glm::vec2> p;
+    std::vector<std::uint8_t> esquina;
+    Armado armado;
+    bool valida = false;
+};
+
+Armada armar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> esquinas,
+             std::span<const std::uint8_t> pinones, bool plano, float alero, std::size_t maximo) {
+    Armada r;
+    std::vector<glm::vec2> p(contorno.begin(), contorno.end());
+    std::vector<std::uint8_t> esquina(p.size());
+    std::vector<bool> hastial(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        esquina[i] = i < esquinas.size() ? esquinas[i] & 1 : 0;
+        hastial[i] = i < pinones.size() && (pinones[i] & 1) != 0;
+    }
+    if (p.size() > PUNTOS_SIN_REDUCIR) sin_colineales(p, esquina, hastial, false);
+    if (p.size() > PUNTOS_SIN_REDUCIR) sin_colineales(p, esquina, hastial, true);
+    if (!reducido(p, esquina, hastial, maximo)) return r;
+    std::size_t n = p.size();
+    if (n >= 1 && esqueleto::area_poligono(p) < 0.0f) {
+        // Reversed, the side from new point j to j+1 is the old side n − 2 − j, backwards.
+        std::reverse(p.begin(), p.end());
+        std::reverse(esquina.begin(), esquina.end());
+        const std::vector<bool> antes = hastial;
+        for (std::size_t j = 0; j < n; ++j) hastial[j] = antes[(2 * n - 2 - j) % n];
+    }
+
+    if (plano) hastial.assign(n, false);
+    std::vector<float> corte;
+    cortar_agudas(p, esquina, hastial, corte);
+    n = p.size();
+
+    Armado armado = con_hastiales(p, hastial, corte, esquina, alero);
+    const auto con_alguno = [&] {
+        return std::find(hastial.begin(), hastial.end(), true) != hastial.end();
+    };
+    if (!armado.cubre && con_alguno()) {
+        const std::vector<bool> ninguno(n, false);
+        Armado sin = con_hastiales(p, ninguno, corte, esquina, alero);
+        if (sin.cubre) {
+            // Drop gables one at a time, first those with a reflex end, until the skeleton covers.
+            const auto reflejo = [&](std::size_t i) {
+                const glm::vec2 a = p[(i + n - 1) % n];
+                const glm::vec2 b = p[(i + 1) % n];
+                return cruz(p[i] - a, b - p[i]) < 0.0f;
+            };
+            for (std::size_t veces = 0; !armado.cubre && con_alguno(); ++veces) {
+                if (veces == QUITADOS_MAXIMOS) { // the rest go at once
+                    hastial = ninguno;
+                    armado = std::move(sin);
+                    break;
+                }
+                std::size_t quitado = n;
+                for (std::size_t i = 0; i < n && quitado == n; ++i) {
+                    if (hastial[i] && (reflejo(i) || reflejo((i + 1) % n))) quitado = i;
+                }
+                if (quitado == n) {
+                    quitado = static_cast<std::size_t>(
+                        std::find(hastial.begin(), hastial.end(), true) - hastial.begin());
+                }
+                hastial[quitado] = false;
+                armado = con_hastiales(p, hastial, corte, esquina, alero);
+            }
+        }
+    }
+    r.p = std::move(p);
+    r.esquina = std::move(esquina);
+    r.armado = std::move(armado);
+    r.valida = true;
+    return r;
+}
+
+// The work a skeleton stands for: the vertices of all its stages, which the boards and slate
+// courses walk.
+std::size_t trabajo(const esqueleto::Esqueleto& s) {
+    std::size_t n = 0;
+    for (const esqueleto::Etapa& e : s.etapas) n += e.vertices.size();
+    return n;
 }
 
 // The shape factor of the profile's slope at horizontal position u (0 at the wall face, 1 at the
@@ -234,59 +450,24 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
         if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE)) return ninguna();
     }
 
-    std::vector<glm::vec2> p(contorno.begin(), contorno.end());
-    std::vector<std::uint8_t> esquina(p.size());
-    std::vector<bool> hastial(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        esquina[i] = i < esquinas.size() ? esquinas[i] & 1 : 0;
-        hastial[i] = i < pinones.size() && (pinones[i] & 1) != 0;
-    }
-    if (p.size() > PUNTOS_MAXIMOS) sin_colineales(p, esquina, hastial, false);
-    if (p.size() > PUNTOS_MAXIMOS) sin_colineales(p, esquina, hastial, true);
-    if (p.size() > PUNTOS_MAXIMOS || se_cruza(p)) return ninguna();
-    const std::size_t n = p.size();
-    if (n >= 1 && esqueleto::area_poligono(p) < 0.0f) {
-        // Reversed, the side from new point j to j+1 is the old side n − 2 − j, backwards.
-        std::reverse(p.begin(), p.end());
-        std::reverse(esquina.begin(), esquina.end());
-        const std::vector<bool> antes = hastial;
-        for (std::size_t j = 0; j < n; ++j) hastial[j] = antes[(2 * n - 2 - j) % n];
-    }
-
     const bool plano =
         (tipo == 1 && pendiente < 0.05f) || (tipo != 0 && tipo != 1 && pendiente < 1.0f);
-    if (plano) hastial.assign(n, false);
-
     Cubierta c;
     c.mitad = grosor * 0.5f;
     const float alero = c.mitad + vuelo;
-    Armado armado = con_hastiales(p, hastial, esquina, alero);
-    const auto con_alguno = [&] {
-        return std::find(hastial.begin(), hastial.end(), true) != hastial.end();
-    };
-    if (!armado.cubre && con_alguno()) {
-        const std::vector<bool> ninguno(n, false);
-        if (con_hastiales(p, ninguno, esquina, alero).cubre) {
-            // Drop gables one at a time, first those with a reflex end, until the skeleton covers.
-            const auto reflejo = [&](std::size_t i) {
-                const glm::vec2 a = p[(i + n - 1) % n];
-                const glm::vec2 b = p[(i + 1) % n];
-                return cruz(p[i] - a, b - p[i]) < 0.0f;
-            };
-            while (!armado.cubre && con_alguno()) {
-                std::size_t quitado = n;
-                for (std::size_t i = 0; i < n && quitado == n; ++i) {
-                    if (hastial[i] && (reflejo(i) || reflejo((i + 1) % n))) quitado = i;
-                }
-                if (quitado == n) {
-                    quitado = static_cast<std::size_t>(
-                        std::find(hastial.begin(), hastial.end(), true) - hastial.begin());
-                }
-                hastial[quitado] = false;
-                armado = con_hastiales(p, hastial, esquina, alero);
-            }
-        }
+    // A dense outline whose skeleton costs too much is reduced again to half as many points.
+    std::size_t maximo = PUNTOS_MAXIMOS;
+    Armada armada = armar(contorno, esquinas, pinones, plano, alero, maximo);
+    for (int i = 0; i < 3 && armada.valida && contorno.size() > PUNTOS_SIN_REDUCIR &&
+                    trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO;
+         ++i) {
+        armada = armar(contorno, esquinas, pinones, plano, alero, maximo /= 2);
     }
+    if (!armada.valida || trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO) return ninguna();
+    const std::vector<glm::vec2>& p = armada.p;
+    const std::vector<std::uint8_t>& esquina = armada.esquina;
+    Armado& armado = armada.armado;
+    const std::size_t n = p.size();
     c.esqueleto = std::move(armado.esqueleto);
     glm::vec2 lo = p.empty() ? glm::vec2(0.0f) : p[0], hi = lo;
     for (const glm::vec2 q : p) {

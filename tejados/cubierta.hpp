@@ -70,8 +70,15 @@ struct Cubierta {
     // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
     // in a gable; missing entries are clear. `tipo` says what `pendiente` is: 0, nothing (40° with
     // some corner flagged, else 60°); 1, the rise in metres; anything else, the pitch in degrees.
-    // `grosor` is the wall thickness. A clockwise outline is turned round first. Gables that keep
-    // the skeleton from covering the footprint are dropped one by one.
+    // `grosor` is the wall thickness. A clockwise outline is turned round first. An outline of more
+    // than 128 points, once points where it goes straight on are merged, is reduced to at most 256
+    // of its points (fewer where its skeleton would cost too much), within 2 cm where it can be,
+    // keeping its flagged corners; a corner sharper than about 29° between two sides that are not
+    // gables is cut square by a short side, so that its eaves run out at most four eaves widths
+    // (a reflex one, the end of a slot, gets a flat end). Gables that keep the skeleton from
+    // covering the footprint are dropped one by one, the ninth and later all at once. An outline
+    // that crosses itself, holds a non-finite point or one beyond muros::trazo::LIMITE, or whose
+    // cover reaches more than ten eaves widths and 2 m past its box, gets no cover (no stages).
     static Cubierta alzada_con_vuelo(std::span<const glm::vec2> contorno,
                                      std::span<const std::uint8_t> esquinas,
                                      std::span<const std::uint8_t> pinones, std::int32_t tipo,

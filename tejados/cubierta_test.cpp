@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace tejados {
 namespace {
@@ -172,6 +173,50 @@ bool igual_bits(float a, float b) {
 
 // Covers over every footprint of the skeleton's robustness list, with and without gables and
 // flat: nothing is NaN, and building twice gives the same bits.
+// A loop of a few hundred or thousand points is reduced (within 2 cm) rather than refused: the
+// same circle drawn with 300, 600 or 3000 points, smooth or wavering by a centimetre, gets the
+// same roof, give or take what 2 cm of outline makes at 40°, from at most 256 points. The
+// corners it flags stay where they are.
+TEST(Cubierta, LazosDensosReducidos) {
+    for (const float radio : {3.0f, 12.0f, 30.0f}) {
+        const Cubierta base = casa(plantas::ruidoso(300, radio, 0.0f, 1));
+        for (const int n : {300, 600, 3000}) {
+            for (const float ruido : {0.0f, 0.01f / radio}) {
+                SCOPED_TRACE(testing::Message() << radio << " m, " << n << " points, " << ruido);
+                const Poligono p = plantas::ruidoso(n, radio, ruido, 7);
+                const Cubierta c = casa(p);
+                ASSERT_FALSE(c.esqueleto.etapas.empty());
+                EXPECT_LE(c.contorno(0.0f).size(), 256u);
+                EXPECT_NEAR(c.esqueleto.tiempo_final, base.esqueleto.tiempo_final, 0.05f);
+                for (float x = -radio; x <= radio; x += radio / 8.0f) {
+                    for (float z = -radio; z <= radio; z += radio / 8.0f) {
+                        if (std::hypot(x, z) > radio - 0.1f) continue;
+                        const std::optional<float> h = c.altura(x, z), h0 = base.altura(x, z);
+                        ASSERT_TRUE(h && h0);
+                        EXPECT_NEAR(*h, *h0, 0.05f) << x << ' ' << z;
+                    }
+                }
+            }
+        }
+    }
+    // A dense square wavering by 3 mm, its four corners flagged, keeps exactly those four.
+    Poligono cuadro;
+    Banderas esquinas;
+    for (int lado = 0; lado < 4; ++lado) {
+        const glm::vec2 a = glm::vec2(lado == 1 || lado == 2, lado >= 2) * 8.0f;
+        const glm::vec2 b = glm::vec2(lado == 0 || lado == 1, lado == 1 || lado == 2) * 8.0f;
+        for (int i = 0; i < 300; ++i) {
+            cuadro.push_back(glm::mix(a, b, static_cast<float>(i) / 300.0f) +
+                             glm::vec2(0.003f * std::sin(static_cast<float>(i)), 0.0f));
+            esquinas.push_back(i == 0);
+        }
+    }
+    const Cubierta c = Cubierta::alzada(cuadro, esquinas, {}, 2, 3.0f, 0.5f, 40.0f, 0.0f);
+    const std::vector<glm::vec2> pie = c.contorno(0.0f);
+    ASSERT_EQ(pie.size(), 4u);
+    for (int lado = 0; lado < 4; ++lado) EXPECT_EQ(pie[lado], cuadro[lado * 300]);
+}
+
 TEST(Cubierta, SinNanYRepetible) {
     std::vector<Poligono> casos;
     for (const plantas::Caso& c : plantas::casos_robustez()) casos.push_back(c.p);

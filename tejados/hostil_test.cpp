@@ -40,8 +40,9 @@ inline Extension extension(const std::vector<glm::vec2>& p, float base, float gr
     }
     e.holgura = 10.0f * alero + 3.0f;
     const glm::vec2 lado = e.hi - e.lo + 2.0f * (alero + 1.0f);
-    // The eaves go on down the slope past the wall face: at 80°, 5.67 m down a metre out.
-    e.base = base - 5.68f * alero - 2.0f;
+    // The eaves go on down the slope past the wall face: at 80°, 5.67 m down a metre out, and
+    // up to 2.05 times that where the profile bends most (curvature 1) steepens the eaves.
+    e.base = base - 5.68f * 2.05f * alero - 2.0f;
     e.cima = base + 5.68f * (std::max(lado.x, lado.y) / 2.0f) + 5.0f;
     // A slate course every 0.19 m of slope, slates some 0.2 m wide, on slopes up to 80°: about
     // 150 slates a square metre of plan; take four times that.
@@ -226,6 +227,33 @@ TEST(Hostil, TejadosDeRegistrosExtremos) {
             .tablero.vertices.size();
     };
     EXPECT_EQ(tablero(rectangulo_denso(400)), tablero(rectangulo(0, 0, 10, 6)));
+}
+
+// Outlines that cross themselves, hold a point that is not a number or lie beyond 1e6 m keep the
+// empty cover, however many points they have: reducing a dense one does not hide its crossing.
+TEST(Hostil, RegistrosSinCubierta) {
+    Poligono ocho; // a figure of eight of 600 points
+    for (int i = 0; i < 600; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / 600.0f;
+        ocho.push_back({10.0f * std::sin(a), 4.0f * std::sin(2.0f * a)});
+    }
+    Poligono lejos = rectangulo(0, 0, 10, 6);
+    lejos[2].x = 2e6f;
+    Poligono con_inf = rectangulo_denso(100);
+    con_inf[150].y = INF;
+    const std::vector<std::pair<const char*, Poligono>> casos = {
+        {"pajarita", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}},
+        {"ocho de 600", ocho},
+        {"punto a 2e6 m", lejos},
+        {"inf entre 400", con_inf},
+    };
+    for (const auto& [nombre, p] : casos) {
+        SCOPED_TRACE(nombre);
+        const Cubierta c =
+            Cubierta::alzada(p, Banderas(p.size(), 1), {}, 2, 3.0f, 0.5f, 40.0f, 0.0f);
+        EXPECT_TRUE(c.esqueleto.etapas.empty());
+        EXPECT_TRUE(c.generar_de_color(5, 8, 1).piezas.empty());
+    }
 }
 
 // A footprint from one seed: ordinary plans, slivers, spikes, combs, bow ties, spirals, dense

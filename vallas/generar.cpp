@@ -76,9 +76,10 @@ glm::vec3 en_suelo(glm::vec2 p) {
     return {p.x, 0.0f, p.y};
 }
 
-// The fence height the stroke gives at s; a fence does not sink into the ground.
+// The fence height the stroke gives at s: a fence does not sink into the ground, nor rise past
+// the tallest fence.
 float alto_de(const Trazo& tr, float s) {
-    return std::max(tr.alto_en(s), 0.0f);
+    return std::clamp(tr.alto_en(s), 0.0f, ALTO_MAXIMO);
 }
 
 // Post positions along a run: steps of about 2 m, shortened until the stroke between two posts

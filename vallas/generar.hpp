@@ -20,6 +20,9 @@ namespace vallas {
 
 // A fence longer than this (metres, along its curve) is not generated.
 inline constexpr float LARGO_MAXIMO = 2000.0f;
+// The tallest fence (metres): the stroke's heights are read within [0, ALTO_MAXIMO], so a post
+// never runs so long that its tilt carries its top far from its foot.
+inline constexpr float ALTO_MAXIMO = 10.0f;
 
 // A generated fence.
 struct Generado {

@@ -314,5 +314,25 @@ TEST(Generar, TrazosMalos) {
               generar(recta(6.0f), sin_camino));
 }
 
+// A fence far taller than any fence is the tallest one: its posts stand near their feet and
+// nothing reaches higher than that fence's gate posts.
+TEST(Generar, AlturasDesmedidasSeAcotan) {
+    Valla tope = recta(12.0f);
+    tope.alturas.assign(tope.puntos.size(), ALTO_MAXIMO);
+    const Generado esperado = generar(tope, franja(5.0f, 6.5f));
+    for (const float alto : {1.0e5f, 3.0e5f, 9.0e5f}) {
+        SCOPED_TRACE(alto);
+        Valla v = recta(12.0f);
+        v.alturas.assign(v.puntos.size(), alto);
+        const Generado g = generar(v, franja(5.0f, 6.5f));
+        sana(g);
+        EXPECT_EQ(g, esperado);
+        for (const Pieza& p : g.piezas) {
+            EXPECT_LE(p.posicion.y, ALTO_MAXIMO);
+            EXPECT_LE(std::fabs(p.posicion.z), 0.5f);
+        }
+    }
+}
+
 } // namespace
 } // namespace vallas

@@ -3,6 +3,7 @@
 #include "arboles/hojas.hpp"
 #include "arboles/textura.hpp"
 #include "carpinteria/kit.hpp"
+#include "motor/hilos.hpp"
 #include "motor/png.hpp"
 #include "muros/kit.hpp"
 #include "tarvel/mundo.hpp"
@@ -11,14 +12,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace tarvel::mundo {
 namespace {
@@ -88,8 +87,8 @@ motor::Resultado<::exportar::DetalleExportar> detalle_en_png(Detalle capa) {
     return ::exportar::DetalleExportar{std::move(*normales), std::move(*color), capa};
 }
 
-// Builds everything at once on a few threads: each job writes only its own slot, so the result is
-// the same whatever the order the jobs run in.
+// Builds everything at once on the bounded threads: each job writes only its own slot, so the
+// result is the same whatever the order the jobs run in.
 Recursos recursos(const Usos& u) {
     Recursos r;
     std::vector<std::function<void()>> trabajos;
@@ -112,27 +111,9 @@ Recursos recursos(const Usos& u) {
             }
         });
     }
-    const std::size_t hilos =
-        std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), trabajos.size());
     // A job that throws (out of memory) is re-raised here, the first in job order.
-    std::vector<std::exception_ptr> fallos(trabajos.size());
-    {
-        std::vector<std::jthread> obreros;
-        std::atomic<std::size_t> siguiente{0};
-        const auto obrero = [&] {
-            for (std::size_t t; (t = siguiente.fetch_add(1)) < trabajos.size();) {
-                try {
-                    trabajos[t]();
-                } catch (...) {
-                    fallos[t] = std::current_exception();
-                }
-            }
-        };
-        for (std::size_t h = 1; h < hilos; ++h) obreros.emplace_back(obrero);
-        obrero();
-    }
-    for (const std::exception_ptr& f : fallos)
-        if (f) std::rethrow_exception(f);
+    motor::hilos::cada(
+        trabajos.size(), [&](std::size_t t) { trabajos[t](); }, nullptr);
     return r;
 }
 
@@ -303,17 +284,17 @@ std::string duracion(std::chrono::nanoseconds d) {
 
 } // namespace
 
-void exportar(const mundo::Mundo& mundo, const std::string& ruta) {
-    exportar(mundo, ruta, std::cout, std::cerr);
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta) {
+    return exportar(mundo, ruta, std::cout, std::cerr);
 }
 
-void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
+bool exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& salida,
               std::ostream& errores) {
     const auto inicio = std::chrono::steady_clock::now();
     const auto r = mundo.exportar(ruta);
     if (!r) {
         errores << "tarvel: no se ha podido exportar a " << ruta << ": " << r.error() << '\n';
-        return;
+        return false;
     }
     const auto tiempo = std::chrono::steady_clock::now() - inicio;
     char b[256];
@@ -326,6 +307,7 @@ void exportar(const mundo::Mundo& mundo, const std::string& ruta, std::ostream& 
                   static_cast<unsigned long long>(r->tonos), static_cast<double>(r->error * 100.0f),
                   r->ancho, r->alto, static_cast<double>(r->metros_por_pixel * 100.0f));
     salida << ruta << b << duracion(tiempo) << std::endl;
+    return true;
 }
 
 } // namespace tarvel

@@ -134,7 +134,7 @@ TEST(ExportarMundo, VacioSoloElSueloYSuLinea) {
     const fs::path c = carpeta("vacio");
     const std::string ruta = (c / "vacio.glb").string();
     std::ostringstream salida, errores;
-    tarvel::exportar(Mundo::nuevo(), ruta, salida, errores);
+    EXPECT_TRUE(tarvel::exportar(Mundo::nuevo(), ruta, salida, errores));
     EXPECT_EQ(errores.str(), "");
     const std::regex linea(
         std::regex_replace(ruta, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
@@ -269,8 +269,8 @@ TEST(ExportarMundo, ResultadosVaciosDejanGruposVacios) {
     fs::remove_all(c);
 }
 
-// A save that cannot be made is reported on the error stream, the program goes on, and what was
-// at the path is left as it was.
+// A save that cannot be made is reported on the error stream and to the caller (the program
+// goes on, and ends with a failure status), and what was at the path is left as it was.
 TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     const fs::path c = carpeta("fallo");
     { std::ofstream(c / "archivo") << "x"; }
@@ -283,7 +283,7 @@ TEST(ExportarMundo, UnGuardadoFallidoSeCuentaYNoTocaNada) {
     for (const std::string& ruta : {(c / "archivo" / "escena.glb").string(),
                                     std::string("/proc/tarvel_escena.glb"), viejo.string()}) {
         std::ostringstream salida, errores;
-        tarvel::exportar(m, ruta, salida, errores);
+        EXPECT_FALSE(tarvel::exportar(m, ruta, salida, errores));
         EXPECT_EQ(salida.str(), "");
         const std::string prefijo = "tarvel: no se ha podido exportar a " + ruta + ": ";
         EXPECT_EQ(errores.str().rfind(prefijo, 0), 0u) << errores.str();

@@ -4,9 +4,13 @@
 // equal to the one at the same index of the snapshot compared against is shared with it, and the
 // path grid is kept in 64 × 64-cell tiles that are shared the same way.
 //
-// The operations that take the world's snapshot and commit steps are members of
-// `tarvel::mundo::Mundo` (`instantanea`, `confirmar_con`, `reiniciar_historia`); they are defined
-// in historia.cpp. Main thread only.
+// The operations that take the world's snapshot, commit steps and restore them are members of
+// `tarvel::mundo::Mundo` (`instantanea`, `confirmar_con`, `reiniciar_historia`, `deshacer`,
+// `volver`); they are defined in historia.cpp. Main thread only.
+//
+// A restore matches the objects of the step against those the world holds (`emparejar`), moves
+// the generated result of every matched object to its new index (`reordenar`) and regenerates
+// only what is new or changed, and what depends on it.
 #pragma once
 
 #include "arboles/arbol.hpp"
@@ -21,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tarvel::mundo::historia {
@@ -97,6 +102,64 @@ bool compartir(const std::vector<T>& actuales, const Compartidos<T>* previos,
 // The path grid's tiles, shared with `previos` where equal; true when anything differs.
 bool compartir_baldosas(const caminos::Caminos& caminos, const Compartidos<Bloque>* previos,
                         Compartidos<Bloque>& salida);
+
+// One entry per stored record: the index, in the world's current list, of the record it is taken
+// to be, or none.
+using Pares = std::vector<std::optional<std::size_t>>;
+
+// Matches the step's records `guardados` against the world's `actuales`: entry j is j when the
+// current record j equals stored record j by value; otherwise the first current record, in
+// order, equal to it and not taken yet; otherwise none. No current record is taken twice. The
+// cost is quadratic only in the records that are not at their old index.
+template <typename T>
+Pares emparejar(const std::vector<T>& actuales, const Compartidos<T>& guardados) {
+    Pares pares(guardados.size());
+    std::vector<bool> usado(actuales.size(), false);
+    for (std::size_t j = 0; j < guardados.size() && j < actuales.size(); ++j) {
+        if (guardados[j] && actuales[j] == *guardados[j]) {
+            pares[j] = j;
+            usado[j] = true;
+        }
+    }
+    for (std::size_t j = 0; j < guardados.size(); ++j) {
+        if (pares[j] || !guardados[j]) continue;
+        for (std::size_t k = 0; k < actuales.size(); ++k) {
+            if (!usado[k] && actuales[k] == *guardados[j]) {
+                pares[j] = k;
+                usado[k] = true;
+                break;
+            }
+        }
+    }
+    return pares;
+}
+
+// The old results in the step's order, and those nobody took with their old index.
+template <typename G>
+struct Reordenados {
+    std::vector<G> nuevos;                          // one per entry of the match list
+    std::vector<std::pair<std::size_t, G>> sueltos; // in old index order
+};
+
+// Moves (never copies) each old result to the entry that matched it; an entry with no match, or
+// one naming an index the old list lacks or that an earlier entry took, gets an empty result.
+template <typename G>
+Reordenados<G> reordenar(std::vector<G> viejos, const Pares& pares) {
+    Reordenados<G> r;
+    r.nuevos.resize(pares.size());
+    std::vector<bool> tomado(viejos.size(), false);
+    for (std::size_t j = 0; j < pares.size(); ++j) {
+        const std::optional<std::size_t> k = pares[j];
+        if (k && *k < viejos.size() && !tomado[*k]) {
+            r.nuevos[j] = std::move(viejos[*k]);
+            tomado[*k] = true;
+        }
+    }
+    for (std::size_t k = 0; k < viejos.size(); ++k) {
+        if (!tomado[k]) r.sueltos.emplace_back(k, std::move(viejos[k]));
+    }
+    return r;
+}
 
 // Whether two buildings are equal in every field but their weathering.
 bool igual_salvo_desgaste(const casas::Edificio& a, const casas::Edificio& b);

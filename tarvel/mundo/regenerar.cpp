@@ -1,7 +1,7 @@
 // Regeneration: walls among the buildings, buildings among their neighbours (the neighbours on
 // bounded worker threads), fences, trees, the walls a building or a path stroke touches, and the
 // whole scene.
-#include "casas/hilos.hpp"
+#include "motor/hilos.hpp"
 #include "motor/mates.hpp"
 #include "tarvel/mundo.hpp"
 #include "tejados/esqueleto.hpp"
@@ -293,7 +293,7 @@ void Mundo::regenerar_edificio(std::size_t i) {
         return h;
     };
     std::vector<Hecho> hechos =
-        casas::hilos::repartir<Hecho>(cerca.size() + 1, trabajo, "el hilo de un vecino");
+        motor::hilos::repartir<Hecho>(cerca.size() + 1, trabajo, "el hilo de un vecino");
     if (fallo_propio) {
         std::rethrow_exception(fallo_propio);
     }

@@ -1,11 +1,6 @@
-#include "casas/hilos.hpp"
+#include "motor/hilos.hpp"
 
-#include "casas/perfil.hpp"
-
-#include <algorithm>
-
-namespace casas::hilos {
-
+namespace motor::hilos {
 namespace {
 
 thread_local std::size_t limite = 0; // 0: no limit on this thread
@@ -17,12 +12,17 @@ std::atomic<std::size_t>& en_uso() {
 
 } // namespace
 
+std::size_t nucleos() {
+    const unsigned p = std::thread::hardware_concurrency();
+    return std::min<std::size_t>(p == 0 ? 4 : p, 8);
+}
+
 std::size_t tope() {
-    return limite == 0 ? perfil::hilos() : std::min<std::size_t>(limite, 8);
+    return limite == 0 ? nucleos() : std::min<std::size_t>(limite, 8);
 }
 
 std::size_t ayudantes() {
-    return 2 * perfil::hilos();
+    return 2 * nucleos();
 }
 
 Limite::Limite(std::size_t n) : antes_(limite) {
@@ -50,4 +50,4 @@ void soltar() {
 
 } // namespace detalle
 
-} // namespace casas::hilos
+} // namespace motor::hilos

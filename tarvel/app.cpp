@@ -1,0 +1,233 @@
+#include "tarvel/app.hpp"
+
+#include "motor/foco.hpp"
+#include "tarvel/programa_captura.hpp"
+#include "tarvel/titulo.hpp"
+
+#include <cstdio>
+#include <exception>
+
+namespace tarvel {
+namespace {
+
+constexpr std::uint32_t ANCHO_VENTANA = 1440, ALTO_VENTANA = 900;
+// Failed configurations in a row before giving up on the surface.
+constexpr int FALLOS_SUPERFICIE = 3;
+
+template <typename T>
+T o_termina(motor::Resultado<T> r, const std::string& contexto) {
+    if (!r) fatal(contexto.empty() ? r.error() : contexto + ": " + r.error());
+    return std::move(r).valor();
+}
+
+} // namespace
+
+Ventana::~Ventana() {
+    // The GPU finishes with the frames in flight before anything of theirs goes.
+    // The members then go in reverse order: interface, renderer, surface, GPU context, window.
+    if (gpu.dispositivo.nucleo()) gpu.dispositivo.sondear(true);
+}
+
+bool reenfocar(motor::camara::Camara& camara, Ventana& v, bool* cambiada) {
+    const motor::foco::Mirada m = v.renderizador.mirado(v.gpu, camara);
+    bool cambio = false;
+    if (m.tipo == motor::foco::VISTO) cambio = camara.reenfocar(m.distancia);
+    if (cambiada) *cambiada = cambio;
+    return m.tipo != motor::foco::SIN_DATO;
+}
+
+App::App(mundo::Mundo m, const Opciones& o)
+    : inicio(plan::Instante::clock::now()), proximo_cuadro(inicio), mundo(std::move(m)),
+      camara(o.camara), efectos(o.efectos) {
+    if (!mundo.seleccion && mundo.herramienta == mundo::herramientas::Muro)
+        mundo.herramienta = mundo::herramientas::Puntero;
+}
+
+void App::poner_titulo() {
+    ventana->ventana.poner_titulo(titulo(mundo));
+}
+
+void App::refrescar(sdl::Bucle& bucle) {
+    mundo.subir(ventana->gpu, ventana->renderizador);
+    poner_titulo();
+    bucle.pedir_redibujo();
+}
+
+void App::reanudar(sdl::Bucle& bucle) {
+    if (ventana) return;
+    sdl::Ventana sv =
+        o_termina(bucle.crear_ventana(titulo(mundo), ANCHO_VENTANA, ALTO_VENTANA), "ventana");
+    motor::gpu::DescripcionInstancia di;
+    di.extensiones = o_termina(sv.extensiones(), "superficie");
+    motor::gpu::Instancia instancia = o_termina(motor::gpu::Instancia::nueva(di), "superficie");
+    motor::gpu::Superficie superficie = o_termina(sv.crear_superficie(instancia), "superficie");
+    motor::gpu::Gpu gpu = o_termina(motor::gpu::Gpu::con_instancia(instancia, superficie), "");
+    std::printf("Tarvel con %s\n", gpu.descripcion().c_str());
+    std::fflush(stdout);
+
+    const auto [an, al] = sv.tamano_en_pixeles();
+    std::optional<motor::gpu::ConfiguracionSuperficie> c =
+        superficie.configuracion_por_defecto(gpu, std::max(an, 1u), std::max(al, 1u));
+    if (!c) fatal("la GPU no puede dibujar en esta ventana");
+    if (motor::Resultado<void> h = superficie.configurar(gpu, *c); !h)
+        fatal("superficie: " + h.error());
+    motor::render::Renderizador r = motor::render::Renderizador::nuevo(gpu, c->formato);
+    r.efectos = efectos;
+    mundo.preparar(gpu, r);
+    ventana.emplace(std::move(sv), std::move(gpu), std::move(superficie), *c, std::move(r));
+    bucle.pedir_redibujo();
+}
+
+void App::reconfigurar() {
+    Ventana& v = *ventana;
+    motor::Resultado<void> r = v.superficie.configurar(v.gpu, v.configuracion);
+    if (r) return;
+    if (++fallos_superficie_ >= FALLOS_SUPERFICIE) fatal("superficie: " + r.error());
+}
+
+void App::evento(sdl::Bucle& bucle, const Entrada& e) {
+    if (!ventana) return;
+    switch (e.tipo) {
+    case Entrada::Tipo::Redimension:
+        ventana->configuracion.ancho = std::max(e.ancho, 1u);
+        ventana->configuracion.alto = std::max(e.alto, 1u);
+        fallos_superficie_ = 0;
+        reconfigurar();
+        bucle.pedir_redibujo();
+        return;
+    case Entrada::Tipo::Cierre:
+        bucle.salir();
+        return;
+    case Entrada::Tipo::Ocultacion:
+        oculta = e.oculta;
+        bucle.pedir_redibujo();
+        return;
+    case Entrada::Tipo::Redibujo:
+        redibujar(bucle);
+        return;
+    case Entrada::Tipo::Movimiento:
+        puntero = std::pair(e.x, e.y);
+        modificadores = e.mods;
+        return;
+    default:
+        // The gestures and keys come with the input handling.
+        modificadores = e.mods;
+        return;
+    }
+}
+
+void App::redibujar(sdl::Bucle& bucle) {
+    Ventana& v = *ventana;
+    // One frame in flight: the last one has finished before the next begins, so that a frame
+    // shows what happened before it started and the work stops with the frames (on a processor
+    // adapter a queued frame costs as much as a drawn one).
+    if (motor::gpu::Sondeo s = v.gpu.dispositivo.sondear(true); !s.error.empty())
+        throw motor::gpu::DispositivoPerdido();
+    // 1. The texture to draw into.
+    motor::gpu::TexturaSuperficie t = v.superficie.textura_actual();
+    using motor::gpu::EstadoSuperficie;
+    if (t.estado == EstadoSuperficie::Caducada || t.estado == EstadoSuperficie::Perdida) {
+        // Configure again (on a new surface when it was lost) and draw on the next turn; a
+        // surface that keeps refusing ends the process rather than spinning.
+        std::string motivo = "la ventana no acepta su configuración";
+        bool hecha = true;
+        if (t.estado == EstadoSuperficie::Perdida) {
+            motor::Resultado<motor::gpu::Superficie> s =
+                v.ventana.crear_superficie(v.gpu.instancia);
+            if (s) {
+                v.superficie = std::move(s).valor();
+            } else {
+                motivo = s.error();
+                hecha = false;
+            }
+        }
+        if (hecha) {
+            if (motor::Resultado<void> r = v.superficie.configurar(v.gpu, v.configuracion); !r)
+                motivo = r.error();
+        }
+        if (++fallos_superficie_ >= FALLOS_SUPERFICIE) fatal("superficie: " + motivo);
+        bucle.pedir_redibujo();
+        return;
+    }
+    if (!t.textura) return; // a timeout, or no area: skip the frame
+
+    // 2-8. The interface's pass and its choices (it offers none yet).
+    const std::uint8_t herramienta = mundo.herramienta;
+    v.interfaz.deshacer_posible = mundo.historia.actual > 0;
+    v.interfaz.rehacer_posible = mundo.historia.actual + 1 < mundo.historia.pasos.size();
+    if (mundo.herramienta != herramienta) {
+        mundo.al_cambiar_herramienta();
+        mundo.subir(v.gpu, v.renderizador);
+        poner_titulo();
+    }
+
+    // 9. The scene.
+    const std::uint32_t an = t.textura.ancho(), al = t.textura.alto();
+    const motor::gpu::Vista escena = t.textura.crear_vista();
+    const std::chrono::nanoseconds desde = plan::Instante::clock::now() - inicio;
+    v.renderizador.tiempo = static_cast<float>(
+        static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(desde).count()) +
+        static_cast<double>((desde % std::chrono::seconds(1)).count()) / 1e9);
+    v.renderizador.dibujar(v.gpu, camara, escena, an, al);
+
+    // 10. The focus probe, while a refocus is pending. A camera it moved is drawn once more.
+    if (reenfocar_pendiente) {
+        bool cambiada = false;
+        if (reenfocar(camara, v, &cambiada)) reenfocar_pendiente = false;
+        if (cambiada) bucle.pedir_redibujo();
+    }
+
+    // 11. The interface over the frame, through the linear view when the surface has one (else
+    // through the sRGB view, its colours linearised by its painter).
+    motor::gpu::DescripcionVista dv;
+    dv.etiqueta = "interfaz";
+    dv.formato = v.configuracion.formatos_vista.empty() ? v.configuracion.formato
+                                                        : v.configuracion.formatos_vista[0];
+    v.interfaz.pintar(v.gpu, t.textura.crear_vista(dv), an, al);
+
+    // 12.
+    const EstadoSuperficie p = v.superficie.presentar();
+    if (p == EstadoSuperficie::Buena || p == EstadoSuperficie::Suboptima) fallos_superficie_ = 0;
+}
+
+void App::antes_de_esperar(sdl::Bucle& bucle) {
+    if (!ventana) return;
+    plan::Estado e;
+    e.hierba = mundo.hierba;
+    e.reenfocar_pendiente = reenfocar_pendiente;
+    e.oculta = oculta;
+    e.proximo_cuadro = proximo_cuadro;
+    e.proximo_crecer = proximo_crecer;
+    e.repintar = ventana->interfaz.repintar();
+    const plan::Plan p = plan::planificar(plan::Instante::clock::now(), e, [this] {
+        plan::Crecido c;
+        c.otro = mundo.crecer_hueco();
+        if (const std::optional<mundo::Creciendo>& h = mundo.creciendo;
+            h && h->edificio < mundo.edificios.size() &&
+            h->hueco < mundo.edificios[h->edificio].huecos.size())
+            c.clase = mundo.edificios[h->edificio].huecos[h->hueco].tamano.clase;
+        return c;
+    });
+    proximo_cuadro = p.proximo_cuadro;
+    proximo_crecer = p.proximo_crecer;
+    if (p.crecio) refrescar(bucle);
+    if (p.redibujar) bucle.pedir_redibujo();
+    bucle.esperar_hasta(p.limite);
+}
+
+void modo_ventana(const Opciones& o) {
+    mundo::Mundo m = o.mundo();
+    motor::Resultado<sdl::Bucle> bucle = sdl::Bucle::nuevo();
+    if (!bucle) fatal("bucle de eventos: " + bucle.error());
+    try {
+        App app(std::move(m), o);
+        motor::Resultado<void> r = bucle.valor().correr(app);
+        if (!r) fatal("la aplicación ha fallado: " + r.error());
+    } catch (const motor::gpu::DispositivoPerdido&) {
+        fatal("la GPU se ha perdido");
+    } catch (const std::exception& e) {
+        fatal(std::string("la aplicación ha fallado: ") + e.what());
+    }
+}
+
+} // namespace tarvel

@@ -1,0 +1,114 @@
+// The window mode: the application state the window shell drives (`App`), the window part made
+// on the first resume (`Ventana`: renderer, surface, GPU context, interface, window), and the
+// redraw. Main thread only.
+//
+// Fatal ends (status 1, the message on standard error, nothing more on standard output):
+// "bucle de eventos: {reason}" without a display, "ventana: {reason}", "superficie: {reason}"
+// (also after three failed reconfigurations in a row), the GPU context's own text when there is
+// no GPU, "la GPU no puede dibujar en esta ventana" without an sRGB format or presentation,
+// "la GPU se ha perdido", and "la aplicación ha fallado: {reason}" for any other failure.
+#pragma once
+
+#include "motor/camara.hpp"
+#include "motor/efectos.hpp"
+#include "motor/gpu.hpp"
+#include "motor/render.hpp"
+#include "tarvel/entrada.hpp"
+#include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
+#include "tarvel/plan.hpp"
+#include "tarvel/ventana_sdl.hpp"
+
+#include <glm/vec3.hpp>
+#include <optional>
+#include <utility>
+
+namespace tarvel {
+
+// The on-screen interface's place in the frame: it builds nothing and paints nothing yet.
+struct Interfaz {
+    bool deshacer_posible = false;
+    bool rehacer_posible = false;
+    // The instant it wants to be repainted at; none.
+    std::optional<plan::Instante> repintar() const { return std::nullopt; }
+    // Paints over the frame through `vista` (the surface texture's linear view, ancho × alto).
+    void pintar(const motor::gpu::Gpu&, const motor::gpu::Vista&, std::uint32_t,
+                std::uint32_t) const {}
+};
+
+// The pointer gesture in progress.
+enum class Gesto : std::uint8_t { Ninguno };
+
+// The window part: created once, on the first resume. Dropping it idles the GPU first, then lets
+// go of the renderer, the surface, the GPU context and last the window.
+struct Ventana {
+    sdl::Ventana ventana;
+    motor::gpu::Gpu gpu;
+    motor::gpu::Superficie superficie;
+    motor::gpu::ConfiguracionSuperficie configuracion;
+    motor::render::Renderizador renderizador;
+    Interfaz interfaz;
+
+    Ventana(sdl::Ventana v, motor::gpu::Gpu g, motor::gpu::Superficie s,
+            motor::gpu::ConfiguracionSuperficie c, motor::render::Renderizador r)
+        : ventana(std::move(v)), gpu(std::move(g)), superficie(std::move(s)),
+          configuracion(std::move(c)), renderizador(std::move(r)) {}
+    Ventana(Ventana&&) = default;
+    ~Ventana();
+};
+
+class App : public sdl::Manejador {
+public:
+    // The application for the world the options built: the tool adjusted (the wall tool with
+    // nothing selected becomes the pointer), the options' camera and effects, a refocus pending.
+    App(mundo::Mundo mundo, const Opciones& o);
+
+    void reanudar(sdl::Bucle& bucle) override;
+    void evento(sdl::Bucle& bucle, const Entrada& e) override;
+    void antes_de_esperar(sdl::Bucle& bucle) override;
+
+    // Declared first, so that it goes last: the world is dropped before the window part.
+    std::optional<Ventana> ventana;
+    plan::Instante inicio;
+    plan::Instante proximo_cuadro;
+    std::optional<plan::Instante> proximo_crecer;
+    mundo::Mundo mundo;
+    std::optional<std::pair<double, double>> puntero;
+    std::optional<std::pair<double, double>> tiro_desde;
+    std::optional<std::pair<double, double>> pulsado_en;
+    std::optional<std::pair<std::pair<double, double>, glm::vec3>> pivote_rueda;
+    Gesto gesto = Gesto::Ninguno;
+    std::optional<mundo::Tirador> tirador_derecho;
+    std::optional<glm::vec3> pivote;
+    std::pair<float, float> desfase{0.0f, 0.0f};
+    bool mayus_al_pulsar = false;
+    bool sobre_interfaz = false;
+    bool movido = false;
+    motor::camara::Camara camara;
+    std::uint8_t modificadores = 0;
+    motor::render::Efectos efectos;
+    bool oculta = false;
+    bool reenfocar_pendiente = true;
+
+private:
+    void redibujar(sdl::Bucle& bucle);
+    // Configures the surface again with the stored configuration; after the third failure in a
+    // row the process ends with "superficie: ...".
+    void reconfigurar();
+    // The edit refresh: upload the world, set the title, ask for a frame.
+    void refrescar(sdl::Bucle& bucle);
+    void poner_titulo();
+
+    int fallos_superficie_ = 0;
+};
+
+// What the focus probe says about the camera: when it saw a distance the camera is refocused on
+// it (refused distances leave it). True once the probe has answered (a distance or nothing);
+// `cambiada` tells whether the camera moved.
+bool reenfocar(motor::camara::Camara& camara, Ventana& ventana, bool* cambiada = nullptr);
+
+// Runs the window mode to the end: the world from the options, the window and its loop until it
+// is closed. Ends the process on the fatal failures listed above.
+void modo_ventana(const Opciones& o);
+
+} // namespace tarvel

@@ -1,0 +1,100 @@
+// Roofs over loops drawn by hand: the world's own strokes (a steady hand and an unsteady one),
+// made into a wall closed and simplified, then into a building, as the wall tool does.
+
+#include "casas/edificio.hpp"
+#include "muros/azar.hpp"
+#include "tarvel/mundo.hpp"
+#include "tarvel/mundo/recetas.hpp"
+
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tarvel::mundo {
+namespace {
+
+using glm::vec2;
+
+// The outline a user means to draw: 0 a circle, 1 a blob, 2 a square, 3 an L, `radio` from the
+// centre to the furthest side.
+std::vector<vec2> forma_de_lazo(int forma, float radio) {
+    std::vector<vec2> p;
+    const auto polar = [&](float (*r)(float)) {
+        for (int i = 0; i < 64; ++i) {
+            const float a = 6.2831855f * static_cast<float>(i) / 64.0f;
+            p.push_back(radio * r(a) * vec2(std::cos(a), std::sin(a)));
+        }
+    };
+    switch (forma) {
+    case 0:
+        polar([](float) { return 1.0f; });
+        break;
+    case 1:
+        polar([](float a) {
+            return 0.8f + 0.14f * std::sin(2.0f * a + 0.6f) + 0.07f * std::sin(3.0f * a + 1.3f);
+        });
+        break;
+    case 2:
+        p = {{-radio, -radio}, {radio, -radio}, {radio, radio}, {-radio, radio}};
+        break;
+    default:
+        p = {{-radio, -radio}, {radio, -radio}, {radio, 0.0f},
+             {0.0f, 0.0f},     {0.0f, radio},   {-radio, radio}};
+    }
+    return p;
+}
+
+// The building over `contorno` drawn by hand, steady or not, 3 m high, pitched as its cover says.
+casas::Edificio edificio_a_mano(const std::vector<vec2>& contorno, bool torpe,
+                                std::uint64_t semilla) {
+    const std::vector<vec2> trazo =
+        torpe ? mano_torpe(contorno, true, semilla) : a_mano(contorno, semilla);
+    muros::Muro muro = muros::Muro::por(trazo, semilla, recetas::ALTO_TRAZO);
+    muro.cerrar(1.0f);
+    muro.simplificar();
+    casas::Edificio e = casas::Edificio::sobre(muro);
+    e.alto = 3.0f;
+    recetas::pendiente_de_cubierta(e);
+    return e;
+}
+
+// Every valid building over a hand-drawn loop of radius 3-40 m has a roof: its boards finite and
+// within the outline's box grown by the eaves and a few metres, below the roof's top.
+TEST(LazosAMano, CadaEdificioValidoTieneTejado) {
+    int validos = 0;
+    for (std::uint64_t semilla = 1; semilla <= 24; ++semilla) {
+        muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla);
+        const int forma = static_cast<int>(semilla % 4);
+        const bool torpe = (semilla / 4) % 2 == 1;
+        const float radio = azar.entre(3.0f, 40.0f);
+        const casas::Edificio e = edificio_a_mano(forma_de_lazo(forma, radio), torpe, semilla);
+        SCOPED_TRACE(testing::Message() << "shape " << forma << (torpe ? " unsteady" : " steady")
+                                        << ", radius " << radio);
+        if (!e.valido()) continue;
+        ++validos;
+        const tejados::Cubierta c = e.cubierta_con(2, e.tejado.pendiente);
+        ASSERT_FALSE(c.esqueleto.etapas.empty());
+        const std::vector<vec2> contorno = e.contorno().puntos;
+        vec2 lo = contorno[0], hi = contorno[0];
+        for (const vec2 q : contorno) lo = glm::min(lo, q), hi = glm::max(hi, q);
+        const float holgura = c.mitad + c.vuelo + 3.0f;
+        motor::malla::Malla tablas;
+        c.tablero(tablas);
+        ASSERT_FALSE(tablas.vertices.empty());
+        for (const motor::malla::Vertice& v : tablas.vertices) {
+            const glm::vec3 q = v.posicion;
+            ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+            ASSERT_TRUE(q.x >= lo.x - holgura && q.x <= hi.x + holgura && q.z >= lo.y - holgura &&
+                        q.z <= hi.y + holgura)
+                << q.x << ' ' << q.z;
+            ASSERT_LT(q.y, c.cima() + 1.0f);
+        }
+    }
+    EXPECT_GE(validos, 20);
+}
+
+} // namespace
+} // namespace tarvel::mundo
