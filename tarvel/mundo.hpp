@@ -710,9 +710,20 @@ struct Mundo {
     static Mundo formas(std::string_view variante);
     // The board of every door size (false) or window size (true) on two houses and a tower.
     static Mundo muestrario(bool ventanas);
-    // Three houses and five towers in a row, the last two towers battlemented, none linked;
-    // `demo` is set for the key's "demo" variant.
+    // Three houses and five towers in a row, the last two towers battlemented, none linked. With
+    // `demo`, four house drags then link houses 1-2, house 3 and tower 1, towers 2-3 and towers
+    // 4-5 by connecting wings, each drag released and committed: a history of five steps.
     static Mundo corredores(bool demo);
+
+    // --- scenes drawn with the editing tools (mundo/escenas_trazadas.cpp) -----------------------
+    // Unlike the scenes above, drawn stroke by stroke through the tools from jittered points,
+    // writing `herramienta` and `recto` directly; nothing is regenerated whole and every released
+    // stroke or placed roof keeps its undo step. `unidos`: a straight wall loop of four strokes
+    // roofed into a house, two pairs of strokes joined end to end (walls, then fences) and a
+    // second straight loop left a wall. With `arrastre` its last stroke stays in progress in
+    // straight mode and the selection is left as the strokes left it; without, the straight mode
+    // is off and nothing is selected.
+    static Mundo unidos(bool arrastre);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
     // Once per renderer, right after it is made: the ground plane over the path grid, the grass

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <system_error>
 
 namespace tarvel {
@@ -47,6 +48,15 @@ std::variant<std::vector<float>, std::string> numeros(std::string_view clave,
         r.push_back(*x);
     }
     return r;
+}
+
+// The numbers of a scripted gesture aim at points and count steps: each must be finite. The
+// message quotes the option's whole value as it was given.
+Error finitos_del_gesto(std::string_view clave, std::string_view valor, std::span<const float> n) {
+    for (const float x : n)
+        if (!std::isfinite(x))
+            return std::string(clave) + " espera números finitos: " + comillas(valor);
+    return std::nullopt;
 }
 
 bool quitar_sufijo(std::string_view& v, std::string_view sufijo) {
@@ -382,11 +392,13 @@ private:
             auto r = lista(clave, v, "--arrastre espera x0,z0,x1,z1", 4);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
-            o_.arrastre = Arrastre{n[0], n[1], n[2], n[3]};
+            if (Error e = finitos_del_gesto(clave, v, n)) return e;
+            o_.arrastre = ArrastreCasa{n[0], n[1], n[2], n[3]};
             return Error{};
         }
         if (clave == "--tejado" || clave == "--pincel") {
             const bool tejado = clave == "--tejado";
+            const std::string_view dado = v;
             const bool poner = tejado && quitar_sufijo(v, ",poner");
             const std::string_view error =
                 tejado ? "--tejado espera x,z o x,z,poner" : "--pincel espera x,z";
@@ -396,26 +408,33 @@ private:
             if (auto* e = std::get_if<std::string>(&x)) return *e;
             auto z = uno(clave, v.substr(coma + 1));
             if (auto* e = std::get_if<std::string>(&z)) return *e;
-            if (tejado)
-                o_.tejado = PropuestaTejado{std::get<float>(x), std::get<float>(z), poner};
-            else
+            if (tejado) {
+                const float n[] = {std::get<float>(x), std::get<float>(z)};
+                if (Error e = finitos_del_gesto(clave, dado, n)) return e;
+                o_.tejado = ClicTejado{n[0], n[1], poner};
+            } else {
                 o_.pincel = glm::vec2(std::get<float>(x), std::get<float>(z));
+            }
             return Error{};
         }
         if (clave == "--hueco") {
+            const std::string_view dado = v;
             const bool poner = quitar_sufijo(v, ",poner");
             auto r = lista(clave, v, "--hueco espera x,y,z o x,y,z,poner", 3);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
-            o_.hueco = PropuestaHueco{{n[0], n[1], n[2]}, poner};
+            if (Error e = finitos_del_gesto(clave, dado, n)) return e;
+            o_.hueco = ClicHueco{{n[0], n[1], n[2]}, poner};
             return Error{};
         }
         if (clave == "--llevar") {
+            const std::string_view dado = v;
             const bool soltar = quitar_sufijo(v, ",soltar");
             auto r = lista(clave, v, "--llevar espera x0,y0,z0,x1,y1,z1 (y ,soltar)", 6);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
-            o_.llevar = Llevar{{n[0], n[1], n[2]}, {n[3], n[4], n[5]}, soltar};
+            if (Error e = finitos_del_gesto(clave, dado, n)) return e;
+            o_.llevar = LlevarHueco{{n[0], n[1], n[2]}, {n[3], n[4], n[5]}, soltar};
             return Error{};
         }
         if (clave == "--mantener") {
@@ -423,7 +442,8 @@ private:
                            "--mantener espera x,y,z,N (y x1,y1,z1, adonde se mueve después)", 4, 7);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
-            Mantener m{{n[0], n[1], n[2]}, entero<std::uint32_t>(n[3]), std::nullopt};
+            if (Error e = finitos_del_gesto(clave, v, n)) return e;
+            MantenerHueco m{{n[0], n[1], n[2]}, entero<std::uint32_t>(n[3]), std::nullopt};
             if (n.size() == 7) m.destino = glm::vec3(n[4], n[5], n[6]);
             o_.mantener = m;
             return Error{};
@@ -434,6 +454,7 @@ private:
                 lista(clave, v, elegir ? "--elegir espera x,y,z" : "--puntero espera x,y,z", 3);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
+            if (Error e = finitos_del_gesto(clave, v, n)) return e;
             (elegir ? o_.elegir : o_.puntero) = glm::vec3(n[0], n[1], n[2]);
             return Error{};
         }

@@ -64,34 +64,44 @@ struct Girar {
     bool operator==(const Girar&) const = default;
 };
 
-struct Arrastre {
-    float x0 = 0, z0 = 0, x1 = 0, z1 = 0; // a house dragged on the ground
-    bool operator==(const Arrastre&) const = default;
+// The scripted gestures of the editing tools, replayed by `Opciones::mundo` in a fixed order
+// through the same world operations the pointer drives. Points in metres: ground points (x, z),
+// wall points (x, y, z) aimed at from the options' camera eye.
+
+// A house dragged with the house tool from (x0, z0) toward (x1, z1), not released.
+struct ArrastreCasa {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool operator==(const ArrastreCasa&) const = default;
 };
 
-struct PropuestaTejado {
+// The roof tool over a ground point; with `poner`, a click that places the roof.
+struct ClicTejado {
     float x = 0, z = 0;
     bool poner = false;
-    bool operator==(const PropuestaTejado&) const = default;
+    bool operator==(const ClicTejado&) const = default;
 };
 
-struct PropuestaHueco {
-    glm::vec3 punto{0.0f}; // the wall point seen there
+// The opening tool over a wall point; with `poner`, a click that places the opening.
+struct ClicHueco {
+    glm::vec3 punto{0.0f};
     bool poner = false;
-    bool operator==(const PropuestaHueco&) const = default;
+    bool operator==(const ClicHueco&) const = default;
 };
 
-struct Llevar {
+// The opening under `desde` dragged toward `hasta`; with `soltar`, released there.
+struct LlevarHueco {
     glm::vec3 desde{0.0f}, hasta{0.0f};
     bool soltar = false;
-    bool operator==(const Llevar&) const = default;
+    bool operator==(const LlevarHueco&) const = default;
 };
 
-struct Mantener {
+// A press held on a wall point: an opening placed, grown `pasos` times, then (with a
+// `destino`) moved toward that point.
+struct MantenerHueco {
     glm::vec3 punto{0.0f};
     std::uint32_t pasos = 0;
     std::optional<glm::vec3> destino;
-    bool operator==(const Mantener&) const = default;
+    bool operator==(const MantenerHueco&) const = default;
 };
 
 struct Fantasma {
@@ -140,11 +150,11 @@ struct Opciones {
     std::optional<float> orbita;
     std::optional<Acercar> acercar;
     std::optional<Girar> girar;
-    std::optional<Arrastre> arrastre;
-    std::optional<PropuestaTejado> tejado;
-    std::optional<PropuestaHueco> hueco;
-    std::optional<Llevar> llevar;
-    std::optional<Mantener> mantener;
+    std::optional<ArrastreCasa> arrastre;
+    std::optional<ClicTejado> tejado;
+    std::optional<ClicHueco> hueco;
+    std::optional<LlevarHueco> llevar;
+    std::optional<MantenerHueco> mantener;
     std::optional<glm::vec3> elegir, puntero;
     std::optional<glm::vec2> pincel; // (x, z)
     std::optional<float> radio;
@@ -161,7 +171,8 @@ struct Opciones {
     static Lectura leer(int argc, const char* const* argv);
 
     // The world every run mode starts from: the built-in scene of `escena` (an empty world for
-    // none or a key it does not know), then `aplicar`. Never fails. Main thread.
+    // none or a key it does not know), then `aplicar`, then `gestos` printing on standard
+    // output. Never fails. Main thread.
     mundo::Mundo mundo() const;
     // The same, with the scripted reports written to `informes` instead of standard output.
     mundo::Mundo mundo(std::ostream& informes) const;
@@ -171,6 +182,11 @@ struct Opciones {
     // --paleta, --almenas/--cerrado, --punta, --piedra, --sinrevoco, --sinuniones, regenerating
     // what it changes. Every one of them but --punta restarts the history.
     void aplicar(mundo::Mundo& m) const;
+    // The scripted gestures of the editing tools, after `aplicar`, in this fixed order whatever
+    // the order of the command line: the house drag (--arrastre, the house tool, left unreleased),
+    // then the roof proposal (--tejado, placed with ",poner"). Each writes the tool it uses and
+    // prints its report line on `salida`. Main thread.
+    void gestos(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted undo and redo, after every other scripted edit: `deshacer` times, a commit
     // (no swatch action) and then one step back when there is one; then `rehacer` times, one
     // step forward when there is one, committing nothing. One line on `informes` per step:

@@ -1,9 +1,12 @@
+#include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
+#include "tarvel/tarvel_test.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,15 @@ TEST(Opciones, TextosDeError) {
         {{"--fantasma=1,2,pulsar"}, "--fantasma espera x,z o x,y,z[,clic o ,pulsar]"},
         {{"--fantasma=1"}, "--fantasma espera x,z o x,y,z[,clic o ,pulsar]"},
         {{"--arrastre=1,2,3"}, "--arrastre espera x0,z0,x1,z1"},
+        // The scripted gestures aim at points: every number finite, the whole value quoted.
+        {{"--arrastre=1,2,nan,4"}, "--arrastre espera números finitos: «1,2,nan,4»"},
+        {{"--tejado=inf,2,poner"}, "--tejado espera números finitos: «inf,2,poner»"},
+        {{"--hueco=1,-inf,3,poner"}, "--hueco espera números finitos: «1,-inf,3,poner»"},
+        {{"--llevar=1,2,3,4,nan,6,soltar"},
+         "--llevar espera números finitos: «1,2,3,4,nan,6,soltar»"},
+        {{"--mantener=1,2,3,inf"}, "--mantener espera números finitos: «1,2,3,inf»"},
+        {{"--elegir=1,2,nan"}, "--elegir espera números finitos: «1,2,nan»"},
+        {{"--puntero=nan,0,0"}, "--puntero espera números finitos: «nan,0,0»"},
         {{"--mantener=1,2,3,4,5"},
          "--mantener espera x,y,z,N (y x1,y1,z1, adonde se mueve después)"},
         {{"--deshacer=-1"}, "«-1» no es un número de pasos"},
@@ -178,10 +190,10 @@ TEST(Opciones, NumerosEnterosYListas) {
               "--mantener=1,2,3,4.9,5,6,7", "--mover=2,0.5,-1,mayus", "--subir=3,0.2",
               "--fantasma=1,2,3,clic", "--fantasma=4,5", "--pincel=-1,2", "--deshacer=3",
               "--sin=bloom,cielo", "--punta=banderin", "--tiradores=edificio12"});
-    EXPECT_EQ(o.tejado, (PropuestaTejado{1.5f, -2.0f, true}));
-    EXPECT_EQ(o.hueco, (PropuestaHueco{{1, 2, 3}, false}));
-    EXPECT_EQ(o.llevar, (Llevar{{1, 2, 3}, {4, 5, 6}, true}));
-    EXPECT_EQ(o.mantener, (Mantener{{1, 2, 3}, 4, glm::vec3(5, 6, 7)}));
+    EXPECT_EQ(o.tejado, (ClicTejado{1.5f, -2.0f, true}));
+    EXPECT_EQ(o.hueco, (ClicHueco{{1, 2, 3}, false}));
+    EXPECT_EQ(o.llevar, (LlevarHueco{{1, 2, 3}, {4, 5, 6}, true}));
+    EXPECT_EQ(o.mantener, (MantenerHueco{{1, 2, 3}, 4, glm::vec3(5, 6, 7)}));
     EXPECT_EQ(o.mover, (MoverTirador{2, 0.5f, -1.0f, true}));
     EXPECT_EQ(o.subir, (SubirTirador{3, 0.2f, false}));
     EXPECT_EQ(o.fantasma, (Fantasma{{1, 2, 3}, true, 2.0f}));
@@ -219,6 +231,48 @@ TEST(Opciones, GramaticaDeLosNumeros) {
     EXPECT_EQ(numero("inf"), std::numeric_limits<float>::infinity());
     for (const std::string_view malo : {"", "+", "+-1", " 1", "1 ", "1,5", "0x10", "1e", "--1"})
         EXPECT_FALSE(numero(malo).has_value()) << malo;
+}
+
+// --- scripted gestures ------------------------------------------------------------------------
+
+// The gestures' report lines on a world, and the world after them.
+std::string gestos_en(mundo::Mundo& m, std::initializer_list<std::string_view> opciones) {
+    std::ostringstream salida;
+    bien(opciones).gestos(m, salida);
+    return salida.str();
+}
+
+// A house drag is left in progress with the house tool, turned with the view; the roof step runs
+// after it whatever the command line's order, and on an empty world proposes nothing.
+TEST(Gestos, ArrastreYTejadoEnSuOrden) {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    const std::string s = gestos_en(m, {"--tejado=3,1", "--arrastre=0,0,6,4", "--az=-35"});
+    const std::size_t fin = s.find('\n');
+    ASSERT_NE(fin, std::string::npos) << s;
+    const std::string primera = s.substr(0, fin), segunda = s.substr(fin + 1);
+    EXPECT_TRUE(primera.starts_with("arrastre: la casa, en el peor paso, se rehace en ")) << s;
+    EXPECT_TRUE(segunda.starts_with("tejado: propuesto en ")) << s;
+    EXPECT_TRUE(segunda.ends_with(" (None)\n")) << s;
+    ASSERT_TRUE(prueba::paralelas(m));
+    ASSERT_EQ(m.edificios.size(), 1u);
+    EXPECT_TRUE(m.casa_arrastrada.has_value());
+    EXPECT_EQ(m.herramienta, mundo::herramientas::Tejado);
+    EXPECT_EQ(m.historia.pasos.size(), 1u); // nothing released, nothing committed
+    // round(-35 / -15) = 2: the house's axes turned by 30°.
+    const glm::vec2 lado = m.edificios[0].planta[1] - m.edificios[0].planta[0];
+    EXPECT_NEAR(std::abs(std::atan2(lado.y, lado.x)), 30.0f * 0.017453292f, 1e-3f);
+}
+
+// A roof proposed over a closed wall loop and placed: the loop becomes a building.
+TEST(Gestos, TejadoPuesto) {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    m.poner_muro(prueba::muro_cuadrado(7));
+    m.regenerar_todo();
+    const std::string s = gestos_en(m, {"--tejado=0.5,0.5,poner"});
+    EXPECT_TRUE(s.starts_with("tejado: propuesto en ")) << s;
+    EXPECT_TRUE(s.ends_with(" (Some(true))\ntejado: puesto; 0 muros y 1 edificios\n")) << s;
+    EXPECT_EQ(m.historia.pasos.size(), 2u);
+    EXPECT_EQ(m.herramienta, mundo::herramientas::Tejado);
 }
 
 } // namespace

@@ -122,8 +122,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 std::optional<std::string> no_disponible(const Opciones& o) {
     // The scripted gestures and edits, in the order they would run.
     const std::pair<bool, std::string_view> guion[] = {
-        {o.arrastre.has_value(), "--arrastre"},
-        {o.tejado.has_value(), "--tejado"},
         {o.hueco.has_value(), "--hueco"},
         {o.llevar.has_value(), "--llevar"},
         {o.mantener.has_value(), "--mantener"},
@@ -139,11 +137,9 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.subir.has_value(), "--subir"},
         {o.pendiente.has_value(), "--pendiente"},
     };
-    // The scenes drawn stroke by stroke through the editing tools.
-    if (o.escena && (o.escena->starts_with("recto:") || o.escena->starts_with("unidos:")))
-        return (o.escena->starts_with("recto:") ? std::string("--recto")
-                                                : std::string("--unidos")) +
-               ": las escenas dibujadas con las herramientas no están disponibles todavía";
+    // The scene drawn stroke by stroke that paints a path.
+    if (o.escena && o.escena->starts_with("recto:"))
+        return "--recto: las escenas dibujadas con las herramientas no están disponibles todavía";
     for (const auto& [dada, nombre] : guion)
         if (dada)
             return std::string(nombre) +

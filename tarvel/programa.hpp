@@ -62,8 +62,8 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
 std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho);
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scene drawn stroke by stroke with the editing tools (--recto, --unidos), a scripted gesture or
-// edit (in every mode, the window's too), or the interface drawn into a capture.
+// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or edit (in
+// every mode, the window's too), or the interface drawn into a capture.
 // None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
 

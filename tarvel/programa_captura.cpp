@@ -122,6 +122,12 @@ void modo_captura(const Opciones& o) {
               fijo(o.camara.distancia, 1) + " m)");
     if (o.efectos.desenfoque)
         linea("foco: nítido hasta " + fijo(motor::foco::distancia(c), 0) + " m");
+    if (o.arrastre) {
+        // What one pointer step of the house drag costs on top of its regeneration.
+        const Reloj::time_point s0 = Reloj::now();
+        m.subir(gpu, r);
+        linea("arrastre: subir a la GPU, " + duracion(desde(s0), 1));
+    }
 
     const motor::png::Imagen imagen = o_fatal(motor::captura::capturar(gpu, r, c, ancho, alto));
     if (motor::Resultado<void> g = guardar(ruta, imagen); !g)

@@ -217,6 +217,29 @@ TEST(Programa, ExportaYDespuesCaptura) {
     png_rgba(d / "x.png", 32, 20);
 }
 
+// The scripted gestures report once, from the world the capture builds, in their fixed order
+// whatever the command line's, the upload timed after the drag.
+TEST(Programa, GestosGuionizadosEnExportYCaptura) {
+    const fs::path d = carpeta("gestos");
+    const Salida s = correr(d, {"--tejado=1,1", "--captura=x.png", "--exportar=x.glb",
+                                "--arrastre=0,0,6,4", "--ancho=160", "--alto=100", "--sinhierba"});
+    ASSERT_EQ(s.estado, 0) << s.error;
+    const std::string arrastre = "arrastre: la casa, en el peor paso, se rehace en ";
+    const std::string tejado = "tejado: propuesto en ";
+    // In this order, other capture lines (view, focus) between them.
+    const std::vector<std::string> en_orden{"x.glb: ", arrastre, tejado,
+                                            "arrastre: subir a la GPU, ", "x.png: 160×100, "};
+    std::size_t j = 0;
+    for (const std::string& l : s.lineas)
+        if (j < en_orden.size() && l.starts_with(en_orden[j])) ++j;
+    EXPECT_EQ(j, en_orden.size()) << s.salida;
+    EXPECT_EQ(que_empiezan(s, arrastre).size(), 1u) << s.salida;
+    const std::vector<std::string> t = que_empiezan(s, tejado);
+    ASSERT_EQ(t.size(), 1u) << s.salida;
+    EXPECT_TRUE(t[0].ends_with("(None)")) << t[0];
+    png_rgba(d / "x.png", 160, 100);
+}
+
 // The scripted undo reports before the export's line; with a capture too, only once.
 TEST(Programa, DeshacerAntesDeExportar) {
     const fs::path d = carpeta("deshacer");

@@ -228,7 +228,7 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--deshacer=0", "--captura=x.png"}, ""},
         {{}, ""},
         {{"--aldea=demo", "--sinhierba"}, ""},
-        {{"--aldea=demo", "--tejado=1,2"}, "--tejado: "},
+        {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, "--llevar: "},
         {{"--captura=x.png", "--interfaz=2"}, "--interfaz: "},
         {{"--captura=x.png", "--mover=1,2,3"}, "--mover: "},
         {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
@@ -237,7 +237,9 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--captura=x.png", "--soltar"}, "--soltar: "},
         {{"--pendiente=1"}, "--pendiente: "},
         {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},
-        {{"--exportar=x.glb", "--unidos"}, "--unidos: "},
+        {{"--exportar=x.glb", "--unidos"}, ""},
+        {{"--captura=x.png", "--arrastre=1,2,3,4", "--tejado=1,2,poner"}, ""},
+        {{"--captura=x.png", "--hueco=1,2,3"}, "--hueco: "},
     };
     for (const Caso& c : casos) {
         const std::optional<std::string> e = no_disponible(opciones(c.args));

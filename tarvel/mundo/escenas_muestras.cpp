@@ -4,9 +4,11 @@
 #include "tarvel/mundo.hpp"
 #include "tarvel/mundo/recetas.hpp"
 
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace tarvel::mundo {
@@ -275,7 +277,7 @@ Mundo Mundo::muestrario(bool ventanas) {
     return m;
 }
 
-Mundo Mundo::corredores([[maybe_unused]] bool demo) {
+Mundo Mundo::corredores(bool demo) {
     Mundo m = nuevo();
     m.poner_edificio(r::casa({{{-40.0f, -3.0f}, {-33.0f, -3.0f}, {-33.0f, 3.0f}, {-40.0f, 3.0f}}},
                              201, 2.8f, 40.0f));
@@ -302,6 +304,24 @@ Mundo Mundo::corredores([[maybe_unused]] bool demo) {
         m.poner_edificio(std::move(e));
     }
     m.regenerar_todo();
+    if (demo) {
+        // Four house drags from inside one building to inside the next one east, each drawn as a
+        // connecting wing and released (one undo step each), as the house tool draws them.
+        const std::array<std::pair<vec2, vec2>, 4> alas{{
+            {{-35.0f, 0.5f}, {-24.0f, 1.0f}},
+            {{-9.0f, 0.0f}, {1.0f, 0.5f}},
+            {{10.0f, 0.0f}, {20.0f, 1.5f}},
+            {{30.0f, 0.0f}, {40.0f, 1.0f}},
+        }};
+        for (const auto& [desde, hasta] : alas) {
+            m.empezar_casa(desde, 0.0f);
+            for (int k = 1; k <= 10; ++k) {
+                const float t = static_cast<float>(k) / 10.0f;
+                m.arrastrar_casa(desde * (1.0f - t) + hasta * t); // the tenth is `hasta` itself
+            }
+            m.terminar_casa();
+        }
+    }
     m.seleccionar(std::nullopt);
     return m;
 }

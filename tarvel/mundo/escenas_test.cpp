@@ -434,5 +434,69 @@ TEST(Escenas, CasaYTorreSoloAnade) {
     EXPECT_TRUE(m.historia.pasos[0].estado.edificios.empty());
 }
 
+// --- scenes drawn with the tools -----------------------------------------------------------------
+
+struct Trazada {
+    const char* nombre;
+    std::function<Mundo()> construir;
+    std::size_t muros, edificios, vallas, pasos;
+    bool en_curso; // a stroke left in progress, straight mode on
+};
+
+// The scenes drawn stroke by stroke keep one undo step per released stroke, placed roof or house
+// drag, and come out alike when built again.
+TEST(EscenasTrazadas, ObjetosPasosYHuella) {
+    const Trazada casos[] = {
+        {"unidos:", [] { return Mundo::unidos(false); }, 2, 1, 1, 14, false},
+        {"unidos:arrastre", [] { return Mundo::unidos(true); }, 3, 1, 1, 13, true},
+        {"corredor:demo", [] { return Mundo::corredores(true); }, 0, 12, 0, 5, false},
+    };
+    for (const Trazada& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const Mundo m = c.construir();
+        ASSERT_TRUE(prueba::paralelas(m));
+        EXPECT_EQ(prueba::no_finito(m), "");
+        EXPECT_EQ(m.muros.size(), c.muros);
+        EXPECT_EQ(m.edificios.size(), c.edificios);
+        EXPECT_EQ(m.vallas.size(), c.vallas);
+        EXPECT_EQ(m.historia.pasos.size(), c.pasos);
+        EXPECT_EQ(m.historia.actual, c.pasos - 1);
+        EXPECT_EQ(m.trazo.has_value(), c.en_curso);
+        EXPECT_EQ(m.recto, c.en_curso);
+        if (!c.en_curso) {
+            EXPECT_FALSE(m.seleccion);
+        }
+        for (std::size_t i = 0; i < m.edificios.size(); ++i) {
+            EXPECT_TRUE(m.edificios[i].valido()) << "building " << i;
+            EXPECT_FALSE(m.generadas[i].piedras.empty()) << "building " << i;
+        }
+        for (const muros::Generado& g : m.muros_generados) EXPECT_FALSE(g.piezas.empty());
+        EXPECT_EQ(prueba::huella(m), prueba::huella(c.construir()));
+    }
+}
+
+// The roof lands on the first loop only; the second stays a closed wall.
+TEST(EscenasTrazadas, UnidosCierraLosLazos) {
+    const Mundo m = Mundo::unidos(false);
+    ASSERT_EQ(m.muros.size(), 2u);
+    EXPECT_EQ(m.muros[0].cerrado, false); // strokes 6 and 7, joined end to end
+    EXPECT_EQ(m.muros[1].cerrado, true);  // the second loop
+    EXPECT_TRUE(dentro_de(m.edificios[0].planta, vec2(1.0f, -9.3f)));
+    ASSERT_EQ(m.vallas.size(), 1u);
+    EXPECT_EQ(m.herramienta, herramientas::Muro);
+}
+
+// Each drag of the demo links two neighbours by a wing, one undo step each.
+TEST(EscenasTrazadas, CorredoresUnaAlaPorPaso) {
+    const Mundo m = Mundo::corredores(true);
+    ASSERT_EQ(m.historia.pasos.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(m.historia.pasos[i].estado.edificios.size(), 8 + i) << "step " << i;
+    // The first wing runs between houses 201 and 202, overlapping both.
+    EXPECT_GT(solape(m.edificios[8].planta, m.edificios[0].planta), 0.0f);
+    EXPECT_GT(solape(m.edificios[8].planta, m.edificios[1].planta), 0.0f);
+    EXPECT_EQ(m.herramienta, herramientas::Muro);
+}
+
 } // namespace
 } // namespace tarvel::mundo
