@@ -21,6 +21,11 @@
 
 namespace casas::prueba {
 
+// Every coordinate finite.
+inline bool finito(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // A house dragged from (x0, z0) over `ancho` × `fondo` along the axes, `alto` high.
 inline Edificio casa(float ancho, float fondo, float alto = 2.6f, std::uint64_t semilla = 7,
                      glm::vec2 desde = {0.0f, 0.0f}) {

@@ -36,14 +36,11 @@ const std::vector<std::pair<Muestra, Generada>>& generados() {
     return v;
 }
 
-bool finito(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 std::string malla_sana(const motor::malla::Malla& m) {
     if (std::string e = motor::comprobar::indices_validos(m); !e.empty()) return e;
     for (const motor::malla::Vertice& v : m.vertices)
-        if (!finito(v.posicion) || !finito(v.normal) || !finito(v.color)) return "not finite";
+        if (!prueba::finito(v.posicion) || !prueba::finito(v.normal) || !prueba::finito(v.color))
+            return "not finite";
     return {};
 }
 
@@ -52,7 +49,7 @@ std::string piezas_sanas(const std::vector<motor::piezas::Pieza>& ps) {
         const motor::piezas::Pieza& p = ps[i];
         const float n = std::sqrt(p.rotacion.x * p.rotacion.x + p.rotacion.y * p.rotacion.y +
                                   p.rotacion.z * p.rotacion.z + p.rotacion.w * p.rotacion.w);
-        if (!finito(p.posicion) || !finito(p.escala) || !finito(p.color))
+        if (!prueba::finito(p.posicion) || !prueba::finito(p.escala) || !prueba::finito(p.color))
             return "piece " + std::to_string(i) + " not finite";
         if (!(std::fabs(n - 1.0f) < 1e-3f)) return "piece " + std::to_string(i) + " not unit";
     }
@@ -103,7 +100,7 @@ void comprobar(const Edificio& e, const Generada& g) {
     EXPECT_EQ(malla_sana(g.tejado.tablero), "");
     EXPECT_EQ(malla_sana(g.tejado.hierro), "");
     EXPECT_EQ(malla_sana(g.carpinteria.malla), "");
-    EXPECT_TRUE(finito(g.cima));
+    EXPECT_TRUE(prueba::finito(g.cima));
     EXPECT_GE(g.cima.y, e.alto);
 }
 

@@ -125,10 +125,6 @@ Edificio edificio_hostil(muros::azar::Azar& a, glm::vec2 o) {
     return e;
 }
 
-bool finito(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The first fault of a generated building, or "": every value finite, rotations unit, indices in
 // range, tints one per stone and vertex, counts within the cap, everything within `holgura` of the
 // record's box and between its base and far over its walls.
@@ -160,8 +156,8 @@ std::string revisar(const Edificio& e, const Generada& g) {
         for (const motor::piezas::Pieza& p : *lista) {
             const glm::quat q = p.rotacion;
             const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-            if (!finito(p.posicion) || !finito(p.escala) || !finito(p.color) ||
-                !(std::fabs(l - 1.0f) < 1e-3f)) {
+            if (!prueba::finito(p.posicion) || !prueba::finito(p.escala) ||
+                !prueba::finito(p.color) || !(std::fabs(l - 1.0f) < 1e-3f)) {
                 s << "piece not finite or not unit ";
                 break;
             }
@@ -176,7 +172,8 @@ std::string revisar(const Edificio& e, const Generada& g) {
          {&g.malla, &g.revoco, &g.tejado.tablero, &g.tejado.hierro, &g.carpinteria.malla}) {
         if (std::string f = motor::comprobar::indices_validos(*m); !f.empty()) s << f << ' ';
         for (const motor::malla::Vertice& v : m->vertices) {
-            if (!finito(v.posicion) || !finito(v.normal) || !finito(v.color)) {
+            if (!prueba::finito(v.posicion) || !prueba::finito(v.normal) ||
+                !prueba::finito(v.color)) {
                 s << "vertex not finite ";
                 break;
             }
@@ -187,7 +184,7 @@ std::string revisar(const Edificio& e, const Generada& g) {
             }
         }
     }
-    if (!finito(g.cima)) s << "apex not finite ";
+    if (!prueba::finito(g.cima)) s << "apex not finite ";
     return s.str();
 }
 

@@ -30,7 +30,7 @@ constexpr std::uint64_t SEMILLA_KITS = 2026;
 constexpr std::uint32_t PIEDRAS_MENUDAS = 16;
 constexpr std::uint32_t PIZARRAS_DEL_KIT = 8;
 // Side of the ground plane (m) and the meadow rectangle the grass grows on (x0, z0, x1, z1).
-constexpr float LADO_PRADO = 2000.0f;
+constexpr float LADO_PRADO_EN_PANTALLA = 2000.0f;
 constexpr glm::vec4 AREA_HIERBA{-100.0f, -100.0f, 100.0f, 100.0f};
 // The tint of the joinery of the opening under the pointer: colour × 0.6 + this.
 constexpr float MEZCLA_APUNTADO = 0.6f;
@@ -211,8 +211,9 @@ std::vector<std::vector<std::uint8_t>> bytes_de(std::vector<Imagen> niveles) {
 } // namespace
 
 void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
-    receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO), caminos.lado, caminos.origen_x,
-                         caminos.origen_z, caminos.celda * static_cast<float>(caminos.lado));
+    receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO_EN_PANTALLA), caminos.lado,
+                         caminos.origen_x, caminos.origen_z,
+                         caminos.celda * static_cast<float>(caminos.lado));
     if (hierba) {
         receptor.poner_hierba(gpu, motor::hierba::Prado{AREA_HIERBA, motor::hierba::COLOR_PRADO});
     } else {
