@@ -83,6 +83,21 @@ bool se_cruza(std::span<const glm::vec2> p) {
     return false;
 }
 
+// Moves outline point i with its corner and side flags into slot k (k <= i), as a list is
+// compacted in place; `quedan_solo` then drops every slot from k on.
+void quedan_en(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+               std::vector<bool>& hastial, std::size_t i, std::size_t k) {
+    p[k] = p[i];
+    esquina[k] = esquina[i];
+    hastial[k] = hastial[i];
+}
+void quedan_solo(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
+                 std::vector<bool>& hastial, std::size_t k) {
+    p.resize(k);
+    esquina.resize(k);
+    hastial.resize(k);
+}
+
 // The outline with the points where it goes straight on within a millimetre (or repeats the point
 // before) left out,
 // when both its sides are gables or neither is and, unless `todas`, the point is not flagged as a
@@ -100,14 +115,9 @@ void sin_colineales(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquin
             std::fabs(cruz(u, v)) <= 0.001f * glm::length(u + v) && glm::dot(u, v) >= 0.0f;
         if (recto && (todas || esquina[i] == 0) && hastial[k - 1] == hastial[i] && n - i + k > 3)
             continue;
-        p[k] = p[i];
-        esquina[k] = esquina[i];
-        hastial[k] = hastial[i];
-        ++k;
+        quedan_en(p, esquina, hastial, i, k++);
     }
-    p.resize(k);
-    esquina.resize(k);
-    hastial.resize(k);
+    quedan_solo(p, esquina, hastial, k);
 }
 
 // The points of the outline kept by a reduction within `tolerancia`: every point flagged as a
@@ -148,14 +158,9 @@ void reducir(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!guardar[i]) continue;
-        p[k] = p[i];
-        esquina[k] = esquina[i];
-        hastial[k] = hastial[i];
-        ++k;
+        quedan_en(p, esquina, hastial, i, k++);
     }
-    p.resize(k);
-    esquina.resize(k);
-    hastial.resize(k);
+    quedan_solo(p, esquina, hastial, k);
 }
 
 // Reduces an outline of more than PUNTOS_SIN_REDUCIR (and `maximo`) points to at most `maximo`, as
