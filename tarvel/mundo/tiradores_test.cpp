@@ -346,5 +346,167 @@ TEST(Alrededor, CerradoYEntradasMalas) {
     EXPECT_EQ(alrededor(uno, true, 1.0f, 0.5f), std::vector<glm::vec2>{glm::vec2(1, 2)});
 }
 
+// The pixel of a world point in a 480 × 300 view, y down.
+glm::vec2 pixel(const motor::camara::Camara& c, glm::vec3 p) {
+    const auto ndc = c.a_pantalla(p, 480.0f / 300.0f);
+    EXPECT_TRUE(ndc);
+    return ndc ? glm::vec2((ndc->x + 1.0f) * 240.0f, (1.0f - ndc->y) * 150.0f) : glm::vec2(0.0f);
+}
+
+TEST(Fantasma, BajoElPuntero) {
+    // The wall along z = −3 (x 9 … 13) seen from its +z side.
+    Mundo m = con(Obra::muro(0), h::Muro);
+    const motor::camara::Camara frente{{11.0f, 0.5f, -3.0f}, 10.0f, 0.0f, 25.0f, 35.0f};
+    const tiradores::Vista vista{frente, {480.0f, 300.0f}, 1.0f};
+    const auto f = tiradores::fantasma_bajo(vista, m, pixel(frente, {10.0f, 0.2f, -3.0f}));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->obra, Obra::muro(0));
+    EXPECT_EQ(f->tramo, 0u);
+    EXPECT_NEAR(f->punto.x, 10.0f, 0.3f);
+    // On a handle (24 logical pixels, here 2 × 24 device pixels away), on a control point, bad
+    // input: none.
+    const glm::vec2 sobre_pie = pixel(frente, {11.0f, 0.0f, -3.0f});
+    EXPECT_EQ(tiradores::fantasma_bajo(vista, m, sobre_pie), std::nullopt);
+    const glm::vec2 al_lado = pixel(frente, {11.45f, 0.2f, -3.0f});
+    EXPECT_LT(glm::length(al_lado - sobre_pie), 48.0f);
+    EXPECT_EQ(tiradores::fantasma_bajo({frente, {480.0f, 300.0f}, 2.0f}, m, al_lado), std::nullopt);
+    EXPECT_EQ(tiradores::fantasma_bajo({frente, {0.0f, 300.0f}, 1.0f}, m, {10, 10}), std::nullopt);
+    EXPECT_EQ(tiradores::fantasma_bajo({frente, {480.0f, 300.0f}, std::nanf("")}, m, {10, 10}),
+              std::nullopt);
+    EXPECT_EQ(tiradores::fantasma_bajo(vista, m, {std::nanf(""), 10.0f}), std::nullopt);
+    EXPECT_EQ(tiradores::fantasma_bajo(vista, m, {5.0f, 5.0f}), std::nullopt); // far from it
+
+    // The fence along z = 8 (x 0 … 4) lies behind the house (z 0.25 … 4.75) seen from −z.
+    m = con(Obra::valla(0), h::Valla);
+    const motor::camara::Camara detras{{2.0f, 0.5f, 4.0f}, 16.0f, 180.0f, 8.0f, 35.0f};
+    const motor::camara::Camara delante{{2.0f, 0.5f, 4.0f}, 16.0f, 0.0f, 8.0f, 35.0f};
+    const glm::vec3 en_valla{2.6f, 0.15f, 8.0f};
+    EXPECT_EQ(
+        tiradores::fantasma_bajo({detras, {480.0f, 300.0f}, 1.0f}, m, pixel(detras, en_valla)),
+        std::nullopt);
+    EXPECT_TRUE(
+        tiradores::fantasma_bajo({delante, {480.0f, 300.0f}, 1.0f}, m, pixel(delante, en_valla)));
+}
+
+// --- the markers ---------------------------------------------------------------------------------
+
+constexpr glm::vec3 CLARO{0.8900055f, 0.86889946f, 0.827571f};
+constexpr glm::vec3 NARANJA{1.0f, 0.6038274f, 0.17064494f};
+constexpr glm::vec3 NARANJA_FUERTE{1.0f, 0.31854683f, 0.027211785f};
+
+void cerca(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-6f);
+    EXPECT_NEAR(a.y, b.y, 1e-6f);
+    EXPECT_NEAR(a.z, b.z, 1e-6f);
+}
+
+TEST(Marcadores, SinNadaTresGruposVaciosEnOrden) {
+    Mundo m = prueba::escena_elegir();
+    prueba::Grabadora g;
+    g.kits["tiradores"] = 2;
+    g.piezas["manchas"] = {{}}; // something shown before
+    m.subir_tiradores(prueba::sin_gpu(), g);
+    EXPECT_EQ(g.llamadas, (prueba::Llamadas{"poner_piezas fantasmas tiradores 2",
+                                            "poner_piezas manchas tiradores 3",
+                                            "poner_piezas tiradores tiradores 1"}));
+    EXPECT_TRUE(g.piezas.empty());
+    EXPECT_EQ(g.rechazos, 0u);
+}
+
+TEST(Marcadores, AnillosDeArbolYDePinceles) {
+    Mundo m = con(Obra::arbol(0), h::Puntero);
+    for (const auto& [alto, n] : {std::pair{2.0f, 12u}, std::pair{8.0f, 50u}}) {
+        m.arboles[0].alto = alto;
+        const Mundo::Marcadores r = m.marcadores();
+        EXPECT_EQ(r.manchas.size(), n);
+        EXPECT_EQ(r.tiradores.size(), n + 2); // the beads, then the two tree handles
+        for (const auto& p : r.manchas) {
+            EXPECT_NEAR(glm::length(glm::vec2(p.posicion.x + 6.0f, p.posicion.z - 8.0f)),
+                        0.3f * alto, 1e-4f);
+            cerca(p.color, 0.5f * NARANJA_FUERTE);
+        }
+    }
+    m.herramienta = h::Arbol; // the outline only with the pointer tool; the handles stay
+    EXPECT_TRUE(m.marcadores().manchas.empty());
+    EXPECT_EQ(m.marcadores().tiradores.size(), 2u);
+
+    m.seleccionar(std::nullopt);
+    m.herramienta = h::Goma;
+    m.pincel = glm::vec2(1.0f, 2.0f);
+    Mundo::Marcadores r = m.marcadores();
+    ASSERT_EQ(r.tiradores.size(), 32u);
+    cerca(r.tiradores[0].color, 0.35f * CLARO);
+    EXPECT_EQ(r.tiradores[0].posicion, glm::vec3(1.0f + 0.8f * m.radio, 0.02f, 2.0f));
+
+    // A weathering ring on a wall facing +x: finite, upright, out of the wall.
+    m.herramienta = h::Desgaste;
+    m.pincel_desgaste = std::pair(glm::vec3(3.0f, 1.0f, 0.0f), glm::vec3(2.0f, 0.0f, 0.0f));
+    r = m.marcadores();
+    ASSERT_EQ(r.tiradores.size(), 40u);
+    float bajo = 10.0f, alto = -10.0f;
+    for (const auto& p : r.tiradores) {
+        EXPECT_NEAR(p.posicion.x, 3.06f, 1e-5f);
+        EXPECT_NEAR(glm::length(p.posicion - glm::vec3(3.06f, 1.0f, 0.0f)), 0.75f * m.radio, 1e-4f);
+        bajo = std::min(bajo, p.posicion.y);
+        alto = std::max(alto, p.posicion.y);
+        cerca(p.color, CLARO);
+    }
+    EXPECT_NEAR(alto - bajo, 1.5f * m.radio, 1e-3f);
+}
+
+TEST(Marcadores, FantasmaYTiradores) {
+    Mundo m = con(Obra::muro(0), h::Muro);
+    m.fantasma = tiradores::Fantasma{Obra::muro(0), 0, {10.0f, -3.0f}, 1.2f};
+    const Tirador p0 = Tirador::de(T::PieMuro, 0, 0), a1 = Tirador::de(T::AltoMuro, 0, 1);
+    m.tirador_pulsado = p0;
+    m.tiradores_elegidos = {a1};
+    const Mundo::Marcadores r = m.marcadores();
+    ASSERT_EQ(r.fantasmas.size(), 2u);
+    ASSERT_EQ(r.manchas.size(), 2u);
+    EXPECT_EQ(r.manchas[0].posicion, glm::vec3(10.0f, 0.02f, -3.0f));
+    EXPECT_EQ(r.manchas[1].posicion, glm::vec3(10.0f, 1.2f + 0.03f, -3.0f));
+    cerca(r.manchas[0].color, NARANJA_FUERTE);
+    EXPECT_EQ(r.fantasmas[1].posicion, glm::vec3(10.0f, 1.2f + 0.15f, -3.0f));
+    cerca(r.fantasmas[1].color, NARANJA);
+
+    // Handles only (no outline with the wall tool): pressed, picked and plain ones.
+    ASSERT_EQ(r.tiradores.size(), 6u);
+    EXPECT_EQ(r.tiradores[0].escala, 1.25f * glm::vec3(0.32f, 0.06f, 0.32f));
+    cerca(r.tiradores[0].color, NARANJA);
+    EXPECT_EQ(r.tiradores[1].escala, glm::vec3(0.2f));
+    cerca(r.tiradores[1].color, CLARO);
+    cerca(r.tiradores[2].color, 0.8f * CLARO);
+    cerca(r.tiradores[3].color, NARANJA);
+    EXPECT_EQ(r.tiradores[3].escala, glm::vec3(0.2f));
+    for (const auto& p : r.tiradores) EXPECT_EQ(p.variante, 0u);
+    for (const auto& p : r.manchas) EXPECT_EQ(p.variante, 1u);
+}
+
+TEST(Marcadores, ContornosDeCadaObra) {
+    struct Caso {
+        Obra obra;
+        float separacion; // from the outline the ring goes round
+    };
+    for (const Caso& c : {Caso{Obra::muro(0), 0.55f}, Caso{Obra::valla(0), 0.35f},
+                          Caso{Obra::edificio(0), 0.95f}}) {
+        SCOPED_TRACE(static_cast<int>(c.obra.tipo));
+        Mundo m = con(c.obra, h::Puntero);
+        const Mundo::Marcadores r = m.marcadores();
+        EXPECT_GT(r.manchas.size(), 10u);
+        EXPECT_EQ(r.tiradores.size(), r.manchas.size() + m.tiradores().size());
+        for (const auto& p : r.manchas) EXPECT_EQ(p.posicion.y, 0.0f);
+    }
+    // A placed door: a ring of small beads in front of the wall, around the opening.
+    Mundo m = con(Obra::en_hueco(0, 0), h::Puntero);
+    const Mundo::Marcadores r = m.marcadores();
+    EXPECT_TRUE(r.manchas.empty());
+    ASSERT_GT(r.tiradores.size(), 20u);
+    for (const auto& p : r.tiradores) {
+        EXPECT_EQ(p.escala, glm::vec3(0.06f));
+        EXPECT_LT(p.posicion.z, 0.25f); // the door's wall is z = 0.25, its outside z < 0.25
+        EXPECT_GE(p.posicion.y, 0.05f - 1e-5f);
+    }
+}
+
 } // namespace
 } // namespace tarvel::mundo
