@@ -741,6 +741,35 @@ struct Mundo {
     void terminar_pincelada();
     // --- end of path painting ------------------------------------------------------------------
 
+    // --- weathering brush (mundo/desgaste.cpp) --------------------------------------------------
+    // The weathering tool (Desgaste): the shell calls `pintar_desgaste` on every move of the
+    // gesture with the surface point under the pointer (none when it is off every surface) and
+    // the Shift state, uploads when it answers true, and calls `terminar_desgaste` on release.
+    // The stroke lives in `pincelada_desgaste` from the first step to the release.
+
+    // One pointer step: starts a stroke when none is in progress; lays dabs of radius `radio`
+    // every 0.25·`radio` from the last point (when it lies under 3·`radio` away; else one dab at
+    // the new point, at most 12 a step) and paints (erases, `quitar`) them into every wall and
+    // building within reach, each measured against the layers that object had when the stroke
+    // first changed it, so passing twice over a spot in one stroke adds nothing. Buildings are
+    // reached when c.y ≥ −`radio`, their roof top + `radio` + 0.5 m ≥ c.y and (c.x, c.z) lies in
+    // the box of their outline (the shown one, else the kept own result's) grown by `radio` +
+    // 0.9 m; walls when their highest point + `radio` + 0.5 m ≥ c.y and their axis is nearer
+    // than `radio` + 0.5 m + half their thickness. Every changed object is refreshed once, in
+    // the order it first changed: a wall regenerated, a building repainted (`repintar_edificio`)
+    // over the step's box grown by `radio`. Writes the step's time to `regenerado_en`. True when
+    // some weathering changed. No point, or a non-finite one, forgets the last point (false); a
+    // radius that is not a finite positive number paints nothing (false). Commits nothing.
+    bool pintar_desgaste(std::optional<glm::vec3> punto, bool quitar);
+    // Drops the stroke (releasing the kept layers) and commits an undo step without swatch
+    // action; none is added when nothing changed.
+    void terminar_desgaste();
+    // The weathering of wall i or building i; null for a fence, a tree, an opening or an index
+    // out of range.
+    muros::desgaste::Desgaste* desgaste_de(const Obra& obra);
+    const muros::desgaste::Desgaste* desgaste_de(const Obra& obra) const;
+    // --- end of weathering brush ---------------------------------------------------------------
+
     // --- roof proposals (mundo/tejado.cpp) ------------------------------------------------------
     // Pointer move with the roof tool: the innermost closed wall loop (3 points or more) holding
     // the point inside its axis becomes the proposal, a building over it generated as if appended
