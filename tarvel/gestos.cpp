@@ -64,23 +64,9 @@ glm::vec2 ojo_de(const Camara& c) {
             c.objetivo.z + std::cos(r) * std::cos(e) * c.distancia};
 }
 
-// Stand-ins for the handle operations of the world.
-std::vector<std::pair<Tirador, glm::vec3>> lista_de_tiradores(const Mundo&) {
-    return {};
-}
-void empezar_tiro(Mundo&, const Tirador&) {}
-void terminar_tiro(Mundo& w) {
-    w.confirmar_con(std::nullopt);
-}
-std::optional<glm::vec2> al_empezar(const Mundo&, const Tirador&) {
-    return std::nullopt;
-}
-void llevar_punto(Mundo&, const Tirador&, float, float, bool) {}
-void llevar_altura(Mundo&, const Tirador&, float, bool) {}
-
 // Where handle t stands now, among the selected object's handles.
 std::optional<glm::vec3> posicion_de(const Mundo& m, const Tirador& t) {
-    for (const auto& [u, en] : lista_de_tiradores(m))
+    for (const auto& [u, en] : m.tiradores())
         if (u == t) return en;
     return std::nullopt;
 }
@@ -208,7 +194,7 @@ void paso(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
         if (const std::optional<glm::vec2> g = l.suelo_bajo(m.camara, q)) pintar(w, p, *g);
         return;
     case Gesto::Tipo::Desgaste:
-        // The weathering brush comes with its world operations.
+        pintar_desgaste(w, p, m.camara, mayus(m), q);
         return;
     case Gesto::Tipo::Tiro:
         if (m.pulsado_en && distancia(*m.pulsado_en, q) >= gestos::CLIC * escala) m.movido = true;
@@ -381,8 +367,11 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
         }
         return {};
     }
-    // 2. The weathering brush comes with its world operations.
-    if (w.herramienta == h::Desgaste) return Gesto::de(Gesto::Tipo::Desgaste);
+    // 2. The weathering brush.
+    if (w.herramienta == h::Desgaste) {
+        if (m.puntero) pintar_desgaste(w, p, m.camara, mayus(m), *m.puntero);
+        return Gesto::de(Gesto::Tipo::Desgaste);
+    }
     // 3. A gable toggle.
     if (w.tirador_pulsado && w.tirador_pulsado->tipo == Tirador::Tipo::Pinon) {
         w.cambiar_pinon(w.tirador_pulsado->obra,
@@ -394,7 +383,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     if (w.tirador_pulsado) {
         const Tirador t = *w.tirador_pulsado;
         if (!w.es_extremo_libre(t)) {
-            empezar_tiro(w, t);
+            w.empezar_tiro(t);
             m.tiro_desde = m.puntero;
             m.desfase = agarre(w, l, m.camara, m.puntero, t);
             return Gesto::tiro(t);
@@ -417,7 +406,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     if (w.fantasma) {
         if (const std::optional<Tirador> t = w.anadir(*w.fantasma)) {
             w.tirador_pulsado = t;
-            empezar_tiro(w, *t);
+            w.empezar_tiro(*t);
             m.tiro_desde = m.puntero;
             m.desfase = agarre(w, l, m.camara, m.puntero, *t);
             refrescar(w, p);
@@ -543,6 +532,7 @@ void soltar(Mando& m, Pantalla& p) {
         titular(w, p);
         break;
     case Gesto::Tipo::Desgaste:
+        w.terminar_desgaste();
         break;
     case Gesto::Tipo::Tiro: {
         const Tirador t = m.gesto.tirador;
@@ -563,7 +553,7 @@ void soltar(Mando& m, Pantalla& p) {
         } else if (dentro == elegidos.end()) {
             elegidos.clear();
         }
-        terminar_tiro(w);
+        w.terminar_tiro();
         refrescar(w, p);
         break;
     }
@@ -674,7 +664,7 @@ std::optional<Tirador> Lienzo::tirador_bajo(const Camara& c, const Mundo& m, Pun
     const double radio = gestos::RADIO_TIRADOR * factor();
     std::optional<Tirador> mejor;
     double mas_cerca = radio;
-    for (const auto& [t, en] : lista_de_tiradores(m)) {
+    for (const auto& [t, en] : m.tiradores()) {
         const std::optional<glm::vec2> s = c.a_pantalla(en, aspecto());
         if (!s) continue;
         const double x = (s->x + 1.0f) * 0.5f * w, y = (1.0f - s->y) * 0.5f * a;
@@ -704,11 +694,11 @@ bool sobre_interfaz(const Pantalla& p, std::optional<Punto> puntero) {
 
 std::pair<float, float> agarre(const Mundo& m, const Lienzo& l, const Camara& c,
                                std::optional<Punto> p, const Tirador& t) {
-    const std::optional<glm::vec2> s = al_empezar(m, t);
+    const auto s = m.al_empezar(t);
     if (!s || !p) return {0.0f, 0.0f};
     const std::optional<glm::vec2> g = suelo_de(l.rayo(c, *p));
     if (!g) return {0.0f, 0.0f};
-    return {g->x - s->x, g->y - s->y};
+    return {g->x - s->first.x, g->y - s->first.y};
 }
 
 bool tirar(Mundo& m, const Lienzo& l, const Camara& c, const Tirador& t, Punto p, double dxs,
@@ -720,16 +710,16 @@ bool tirar(Mundo& m, const Lienzo& l, const Camara& c, const Tirador& t, Punto p
     case T::PieValla: {
         const std::optional<glm::vec2> g = suelo_de(l.rayo(c, p));
         if (!g) return false;
-        llevar_punto(m, t, g->x - desfase.first, g->y - desfase.second, mayus);
+        m.llevar_punto(t, mayus, {g->x - desfase.first, g->y - desfase.second});
         return true;
     }
     case T::AltoMuro:
     case T::AltoValla: {
-        const std::optional<glm::vec2> s = al_empezar(m, t);
+        const auto s = m.al_empezar(t);
         if (!s) return false;
-        const std::optional<float> h = l.altura_bajo(c, p, {s->x, 0.0f, s->y});
+        const std::optional<float> h = l.altura_bajo(c, p, {s->first.x, 0.0f, s->first.y});
         if (!h) return false;
-        llevar_altura(m, t, *h - gestos::ALTO_SOBRE_MURO, mayus);
+        m.llevar_altura(t, mayus, *h - gestos::ALTO_SOBRE_MURO);
         return true;
     }
     case T::AltoEdificio: {
@@ -787,6 +777,18 @@ void pintar(Mundo& m, Pantalla& p, glm::vec2 g) {
     m.pincel = g;
     m.pintar_hasta(m.herramienta == h::Goma, g);
     refrescar(m, p);
+}
+
+void pintar_desgaste(Mundo& m, Pantalla& p, const Camara& c, bool mayus, Punto q) {
+    const std::optional<std::pair<glm::vec3, glm::vec3>> s = p.lienzo().superficie_bajo(c, m, q);
+    m.pincel_desgaste = s;
+    m.quitando = mayus;
+    if (m.pintar_desgaste(s ? std::optional(s->first) : std::nullopt, mayus)) {
+        refrescar(m, p);
+    } else {
+        p.subir_tiradores(m);
+        p.redibujar();
+    }
 }
 
 void mirar(Mundo& m, Pantalla& p, const Camara& c) {

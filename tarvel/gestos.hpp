@@ -213,6 +213,10 @@ bool tirar(mundo::Mundo& m, const Lienzo& l, const motor::camara::Camara& c,
            bool mayus);
 // A path brush (eraser with the Goma tool) step to ground point g, then the edit refresh.
 void pintar(mundo::Mundo& m, Pantalla& p, glm::vec2 g);
+// A weathering brush step at p (erasing with Shift): the brush ring moves to the surface under
+// p; the edit refresh when something was painted, else the marker refresh.
+void pintar_desgaste(mundo::Mundo& m, Pantalla& p, const motor::camara::Camara& c, bool mayus,
+                     Punto q);
 // After an orbit, pan or zoom: the world's eye follows the camera; with the pointer, house or
 // roof tool and a selection, the markers are uploaded again (the height handle faces the eye).
 void mirar(mundo::Mundo& m, Pantalla& p, const motor::camara::Camara& c);

@@ -18,6 +18,18 @@ mundo::Mundo con_muro(std::size_t puntos) {
     return m;
 }
 
+// Where handle t of the selection is drawn, in the session's physical pixels.
+Punto en_pantalla(const Sesion& s, const mundo::Tirador& t) {
+    for (const auto& [u, en] : s.m.mundo.tiradores()) {
+        if (u != t) continue;
+        const std::optional<glm::vec2> d = s.m.camara.a_pantalla(en, s.p.l.aspecto());
+        if (!d) break;
+        return {(d->x + 1.0) * 0.5 * s.p.l.ancho, (1.0 - d->y) * 0.5 * s.p.l.alto};
+    }
+    ADD_FAILURE() << "no such handle on the screen";
+    return {0, 0};
+}
+
 TEST(Entrada, RadioDelPincelEntreSusLimites) {
     Sesion s(mundo::Mundo::nuevo());
     s.m.mundo.herramienta = h::Camino;
@@ -110,12 +122,14 @@ TEST(Entrada, UmbralDelClic) {
         Sesion s(con_muro(4));
         s.p.l.escala = c.escala;
         s.m.mundo.herramienta = h::Puntero;
-        s.mover(240, 150);
         s.m.mundo.seleccionar(mundo::Obra::muro(0));
-        s.m.mundo.tirador_pulsado = mundo::Tirador::de(mundo::Tirador::Tipo::PieMuro, 0, 1);
+        const mundo::Tirador t = mundo::Tirador::de(mundo::Tirador::Tipo::PieMuro, 0, 1);
+        const auto [x, y] = en_pantalla(s, t);
+        s.mover(x, y);
+        ASSERT_EQ(s.m.mundo.tirador_pulsado, t);
         const float rumbo = s.m.camara.rumbo;
         s.pulsar(3);
-        s.mover(240 + c.recorrido, 150);
+        s.mover(x + c.recorrido, y);
         s.soltar(3);
         EXPECT_EQ(s.m.mundo.muros[0].puntos.size(), c.borra ? 3u : 4u);
         EXPECT_EQ(s.m.mundo.historia.pasos.size(), c.borra ? 2u : 1u);
@@ -211,6 +225,52 @@ TEST(Entrada, RuedaYPivote) {
         EXPECT_EQ(s.m.camara.distancia, quieta.distancia);
         EXPECT_EQ(s.m.camara.objetivo, quieta.objetivo);
     }
+}
+
+// A handle is picked strictly within 16 logical px of the pointer.
+TEST(Entrada, TiradorADieciseis) {
+    for (const double escala : {1.0, 2.0}) {
+        SCOPED_TRACE(escala);
+        Sesion s(con_muro(4));
+        s.p.l = {static_cast<std::uint32_t>(480 * escala), static_cast<std::uint32_t>(300 * escala),
+                 escala};
+        s.m.mundo.herramienta = h::Puntero;
+        s.m.mundo.seleccionar(mundo::Obra::muro(0));
+        const mundo::Tirador t = mundo::Tirador::de(mundo::Tirador::Tipo::PieMuro, 0, 0);
+        const auto [x, y] = en_pantalla(s, t);
+        // Left of the first point, away from the others.
+        s.mover(x - 15.9 * escala, y);
+        EXPECT_EQ(s.m.mundo.tirador_pulsado, t);
+        s.mover(x - 16.0 * escala, y);
+        EXPECT_EQ(s.m.mundo.tirador_pulsado, std::nullopt);
+    }
+}
+
+// The roof-top handle: sideways travel within 24 logical px keeps the roof's second value, past
+// it each logical px adds 1/250.
+TEST(Entrada, CimaDeLado) {
+    mundo::Mundo m = mundo::Mundo::nuevo();
+    m.poner_edificio(prueba::casa(3, 0.0f, 0.0f, 8.0f, 6.0f));
+    m.edificios[0].tejado.pendiente_extra = 0.5f;
+    m.regenerar_todo();
+    Sesion s(std::move(m), prueba::camara_de_prueba(glm::vec3(4.0f, 3.0f, 3.0f), 25.0f, 25.0f));
+    s.m.mundo.herramienta = h::Puntero;
+    s.m.mundo.seleccionar(mundo::Obra::edificio(0));
+    const mundo::Tirador t = mundo::Tirador::de(mundo::Tirador::Tipo::Cima, 0);
+    const auto [x, y] = en_pantalla(s, t);
+    s.mover(x, y);
+    ASSERT_EQ(s.m.mundo.tirador_pulsado, t);
+    s.pulsar();
+    ASSERT_EQ(s.m.gesto, Gesto::tiro(t));
+    s.mover(x + 23.9, y);
+    EXPECT_EQ(s.m.mundo.edificios[0].tejado.pendiente_extra, 0.5f);
+    EXPECT_EQ(s.m.mundo.arrastrados, std::vector{t});
+    s.mover(x - 74.0, y);
+    EXPECT_NEAR(s.m.mundo.edificios[0].tejado.pendiente_extra, 0.3f, 1e-5f);
+    s.soltar();
+    EXPECT_EQ(s.m.mundo.historia.pasos.size(), 2u);
+    EXPECT_EQ(s.m.mundo.tiradores_elegidos, std::vector<mundo::Tirador>{})
+        << "a drag picks nothing";
 }
 
 TEST(Entrada, SueloAlAlcance) {
