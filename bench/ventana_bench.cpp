@@ -5,7 +5,9 @@
 // - VentanaFotograma: one 1440 × 900 frame of `--muro=demo --sinhierba`, redrawn on an expose
 //   event: from the event to the last moment the program used CPU (its frame is done; the CPU
 //   time is read every 2 ms, so the figure is good to a tick, 10 ms). Compare it with the
-//   capture's `--medir` of the same options.
+//   capture's `--medir` of the same options;
+// - VentanaTeclaATitulo: a tool key pressed through XTEST (alternately "1" and "v") on the idle
+//   window of `tarvel --sinhierba`, to the title naming the tool.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -83,5 +85,40 @@ void VentanaFotograma(benchmark::State& state) {
     p.esperar(30s);
 }
 BENCHMARK(VentanaFotograma)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void VentanaTeclaATitulo(benchmark::State& state) {
+    Pantalla x;
+    if (!x.d()) {
+        state.SkipWithError("sin pantalla: corre bajo xvfb-run -a");
+        return;
+    }
+    Programa p("bench_tecla", {"--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    if (!w || !x.dibujada(*w) || !p.quieto()) {
+        state.SkipWithError("la ventana no ha dibujado");
+        return;
+    }
+    x.mover(*w, 100, 100);
+    x.enfocar(*w);
+    bool muro = false;
+    for (auto _ : state) {
+        muro = !muro;
+        const std::string busca = muro ? "Tarvel · Muro (1) · " : "Tarvel · Puntero (V) · ";
+        const auto t0 = Reloj::now();
+        x.pulsar(muro ? XK_1 : XK_v);
+        const std::string t = x.titulo_cuando(
+            *w, [&](const std::string& t) { return t.starts_with(busca); }, 10s);
+        state.SetIterationTime(segundos(Reloj::now() - t0));
+        if (!t.starts_with(busca)) {
+            state.SkipWithError("el título no ha cambiado");
+            break;
+        }
+        // The frame it asked for is drawn before the next key.
+        p.quieto(10s);
+    }
+    x.cerrar(*w);
+    p.esperar(30s);
+}
+BENCHMARK(VentanaTeclaATitulo)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

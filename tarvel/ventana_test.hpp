@@ -242,7 +242,7 @@ public:
         const auto fin = Reloj::now() + plazo;
         std::string t = titulo(w);
         while (!bien(t) && Reloj::now() < fin) {
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(2ms);
             t = titulo(w);
         }
         return t;
