@@ -724,6 +724,12 @@ struct Mundo {
     // straight mode and the selection is left as the strokes left it; without, the straight mode
     // is off and nothing is selected.
     static Mundo unidos(bool arrastre);
+    // `rectos`: two passes 20 m apart, the first free-hand and the second straight, each a closed
+    // wall loop, a fence, a painted path and an open wall. With `arrastre` every open wall begins
+    // free-hand, the second pass's turning straight once 3.5 m east of its start, and that
+    // open wall stays in progress with the straight mode on; without, the straight mode is
+    // off. Nothing is selected.
+    static Mundo rectos(bool arrastre);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
     // Once per renderer, right after it is made: the ground plane over the path grid, the grass

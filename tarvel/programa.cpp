@@ -137,9 +137,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.subir.has_value(), "--subir"},
         {o.pendiente.has_value(), "--pendiente"},
     };
-    // The scene drawn stroke by stroke that paints a path.
-    if (o.escena && o.escena->starts_with("recto:"))
-        return "--recto: las escenas dibujadas con las herramientas no están disponibles todavía";
     for (const auto& [dada, nombre] : guion)
         if (dada)
             return std::string(nombre) +
