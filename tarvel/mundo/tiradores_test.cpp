@@ -102,6 +102,13 @@ TEST(Tiradores, ListasPorObraYHerramienta) {
         }
     }
     {
+        SCOPED_TRACE("casa's house with the roof tool");
+        Mundo m = Mundo::casa();
+        m.seleccionar(Obra::edificio(0));
+        m.herramienta = h::Tejado;
+        EXPECT_EQ(m.tiradores().size(), 10u);
+    }
+    {
         SCOPED_TRACE("a tree; an opening; nothing");
         Mundo m = con(Obra::arbol(0), h::Arbol);
         EXPECT_EQ(solo_tiradores(m), (std::vector<Tirador>{Tirador::de(T::AltoArbol, 0),
@@ -150,7 +157,10 @@ muros::Muro sin_marcas(muros::Muro w) {
 TEST(Tiro, UnaEsquinaSolaYConMayusculasTodoElEdificio) {
     Mundo m = con(Obra::edificio(0), h::Tejado);
     m.edificios[0].desgaste.origen = {1.0f, 0.0f, 2.0f};
+    m.regenerar_edificio(0);
+    m.reiniciar_historia();
     const casas::Edificio antes = m.edificios[0];
+    const std::uint64_t huella = prueba::huella(m);
     const Tirador e0 = Tirador::de(T::Esquina, 0, 0);
     const glm::vec2 d{0.3f, -0.2f};
 
@@ -177,6 +187,10 @@ TEST(Tiro, UnaEsquinaSolaYConMayusculasTodoElEdificio) {
     EXPECT_FALSE(m.tiro || m.tiro_inicial || m.agarre);
     EXPECT_TRUE(m.arrastrados.empty());
     EXPECT_EQ(m.historia.pasos.size(), 2u);
+    // Undo gives back the building and what was generated from it.
+    EXPECT_TRUE(m.deshacer());
+    EXPECT_EQ(m.edificios[0], antes);
+    EXPECT_EQ(prueba::huella(m), huella);
 }
 
 TEST(Tiro, LosElegidosSeMuevenJuntosYVuelvenAlEmpezar) {
