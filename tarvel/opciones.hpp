@@ -187,6 +187,12 @@ struct Opciones {
     // then the roof proposal (--tejado, placed with ",poner"). Each writes the tool it uses and
     // prints its report line on `salida`. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted brushes, steps of `gestos` after the opening and pointer gestures: --pincel
+    // (the path tool, the brush at (x, z)), --radio, then each --verdin stroke in the order given
+    // (the weathering tool; 25 rays from the eye toward points evenly spaced from its start to
+    // its end, each surface hit painted or erased, then the release, which commits; ",soltar"
+    // hides the brush after it), each reported by `linea_verdin` on `salida`. Main thread.
+    void pinceles(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
     // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.
     motor::camara::Rayo rayo_guion(glm::vec3 p) const;

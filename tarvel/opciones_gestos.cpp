@@ -65,6 +65,7 @@ void Opciones::gestos(Mundo& m, std::ostream& salida) const {
             salida << "tejado: puesto; " << m.muros.size() << " muros y " << m.edificios.size()
                    << " edificios\n";
     }
+    pinceles(m, salida);
 }
 
 } // namespace tarvel
