@@ -12,8 +12,6 @@
 namespace tarvel {
 namespace {
 
-namespace herramientas = tarvel::mundo::herramientas;
-
 // Rays cast along one scripted weathering stroke, both ends included.
 constexpr int MUESTRAS_DE_VERDIN = 25;
 
@@ -22,7 +20,7 @@ constexpr int MUESTRAS_DE_VERDIN = 25;
 // changed something, in order.
 std::vector<std::chrono::nanoseconds> pintar_verdin(mundo::Mundo& m, const Opciones& o,
                                                     const Verdin& v) {
-    m.herramienta = herramientas::Desgaste;
+    m.herramienta = mundo::herramientas::Desgaste;
     m.quitando = v.quitar;
     std::vector<std::chrono::nanoseconds> tiempos;
     for (int k = 0; k < MUESTRAS_DE_VERDIN; ++k) {
@@ -57,7 +55,7 @@ std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> 
 
 void Opciones::pinceles(mundo::Mundo& m, std::ostream& salida) const {
     if (pincel) {
-        m.herramienta = herramientas::Camino;
+        m.herramienta = mundo::herramientas::Camino;
         m.pincel = *pincel;
     }
     if (radio) m.radio = *radio;
