@@ -198,6 +198,12 @@ struct Opciones {
     // its end, each surface hit painted or erased, then the release, which commits; ",soltar"
     // hides the brush after it), each reported by `linea_verdin` on `salida`. Main thread.
     void pinceles(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted handle edits, one step of `gestos`, in this order: the ghost point near a
+    // ground point or under a scene point (--fantasma; with ",clic" or ",pulsar" a point inserted
+    // there and released), the picked handles (--seleccion), a ground-handle drag (--mover), a
+    // height-handle drag (--subir) and the roof-top handle (--pendiente), the last three left
+    // unreleased. A drag that needs a selection of its kind prints nothing without one.
+    void editar_tiradores(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
     // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.
     motor::camara::Rayo rayo_guion(glm::vec3 p) const;

@@ -179,18 +179,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 }
 
 std::optional<std::string> no_disponible(const Opciones& o) {
-    // The scripted gestures and edits, in the order they would run.
-    const std::pair<bool, std::string_view> guion[] = {
-        {o.fantasma_suelo.has_value() || o.fantasma.has_value(), "--fantasma"},
-        {!o.seleccion.empty(), "--seleccion"},
-        {o.mover.has_value(), "--mover"},
-        {o.subir.has_value(), "--subir"},
-        {o.pendiente.has_value(), "--pendiente"},
-    };
-    for (const auto& [dada, nombre] : guion)
-        if (dada)
-            return std::string(nombre) +
-                   ": los gestos y ediciones guionizados no están disponibles todavía";
     if (o.captura && o.interfaz)
         return "--interfaz: la interfaz dibujada en la captura no está disponible todavía";
     return std::nullopt;

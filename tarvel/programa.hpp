@@ -94,10 +94,8 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 // the sorted times, both 1 decimal, both 0 when there is none.
 std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> tiempos);
 
-// The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scripted gesture or edit not built yet (in every mode, the window's too), or the interface
-// drawn into a capture.
-// None when it can run.
+// The message (without "tarvel: ") for a command line this build cannot carry out yet: the
+// interface drawn into a capture. None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
 
 } // namespace tarvel
