@@ -179,16 +179,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 }
 
 std::optional<std::string> no_disponible(const Opciones& o) {
-    // The scripted gestures and edits, in the order they would run.
-    const std::pair<bool, std::string_view> guion[] = {
-        {o.pincel.has_value(), "--pincel"},
-        {o.radio.has_value(), "--radio"},
-        {!o.verdin.empty(), "--verdin"},
-    };
-    for (const auto& [dada, nombre] : guion)
-        if (dada)
-            return std::string(nombre) +
-                   ": los gestos y ediciones guionizados no están disponibles todavía";
     if (o.captura && o.interfaz)
         return "--interfaz: la interfaz dibujada en la captura no está disponible todavía";
     return std::nullopt;
