@@ -93,8 +93,10 @@ Malla agrupar(const Malla& m, float celdas) {
 
     // Cells and output vertices numbered in order of first use.
     std::unordered_map<std::uint64_t, std::uint32_t> celdas_de;
-    std::vector<glm::vec3> suma_celda;
+    std::vector<glm::vec3> suma_celda, normal_celda;
     std::vector<std::uint32_t> cuenta_celda;
+    std::vector<std::uint32_t> celda_de_vertice(m.vertices.size());
+    std::vector<std::uint32_t> direcciones; // per cell, a bit per normal direction of its vertices
     std::unordered_map<std::uint64_t, std::uint32_t> salida_de;
     std::vector<std::uint32_t> celda_salida;
     std::vector<glm::vec3> suma_normal, suma_color;
@@ -106,11 +108,16 @@ Malla agrupar(const Malla& m, float celdas) {
             celdas_de.try_emplace(celda_de(v.posicion), std::uint32_t(suma_celda.size()));
         if (nueva) {
             suma_celda.emplace_back(0.0f);
+            normal_celda.emplace_back(0.0f);
+            direcciones.push_back(0);
             cuenta_celda.push_back(0);
         }
         suma_celda[c->second] += v.posicion;
+        normal_celda[c->second] += v.normal;
         ++cuenta_celda[c->second];
-        const std::uint64_t clave = std::uint64_t(c->second) * 27 + direccion_de(v.normal);
+        const std::uint32_t direccion = direccion_de(v.normal);
+        direcciones[c->second] |= std::uint32_t{1} << direccion;
+        const std::uint64_t clave = std::uint64_t(c->second) * 27 + direccion;
         const auto [o, otra] = salida_de.try_emplace(clave, std::uint32_t(celda_salida.size()));
         if (otra) {
             celda_salida.push_back(c->second);
@@ -122,14 +129,39 @@ Malla agrupar(const Malla& m, float celdas) {
         suma_color[o->second] += v.color;
         ++cuenta_salida[o->second];
         nuevo[i] = o->second;
+        celda_de_vertice[i] = c->second;
     }
+
+    // A cell holding two opposite faces (the two sides of a thin plate) would press them into
+    // one sheet, where either side may show: no copy on this grid.
+    for (const std::uint32_t d : direcciones)
+        for (std::uint32_t k = 0; k < 13; ++k)
+            if ((d >> k & 1u) && (d >> (26 - k) & 1u)) return {};
+
+    // Each cell's point: the mean of its vertices, pushed out along the cell's mean normal until
+    // no vertex of the cell lies outside it. A mean alone cuts corners, which deepens the joints
+    // between neighbouring pieces until what lies behind them shows.
+    std::vector<glm::vec3> punto(suma_celda.size());
+    std::vector<glm::vec3> fuera_celda(suma_celda.size());
+    std::vector<float> salida_celda(suma_celda.size(), 0.0f);
+    for (std::size_t c = 0; c < suma_celda.size(); ++c) {
+        punto[c] = suma_celda[c] / float(cuenta_celda[c]);
+        const float largo = glm::length(normal_celda[c]);
+        fuera_celda[c] = largo > 1e-6f ? normal_celda[c] / largo : glm::vec3(0.0f);
+    }
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const std::uint32_t c = celda_de_vertice[i];
+        const float d = glm::dot(m.vertices[i].posicion - punto[c], fuera_celda[c]);
+        if (std::isfinite(d)) salida_celda[c] = std::max(salida_celda[c], d);
+    }
+    for (std::size_t c = 0; c < punto.size(); ++c) punto[c] += fuera_celda[c] * salida_celda[c];
 
     Malla g;
     g.vertices.reserve(celda_salida.size());
     for (std::size_t o = 0; o < celda_salida.size(); ++o) {
         const std::uint32_t c = celda_salida[o];
         // Every vertex of one cell gets the very same position, so shared edges stay shared.
-        const glm::vec3 p = suma_celda[c] / float(cuenta_celda[c]);
+        const glm::vec3 p = punto[c];
         const float largo = glm::length(suma_normal[o]);
         const glm::vec3 normal = largo > 1e-6f ? suma_normal[o] / largo : glm::vec3(0, 1, 0);
         g.vertices.push_back({p, normal, suma_color[o] / float(cuenta_salida[o])});
@@ -193,6 +225,8 @@ Gruesa variante_gruesa(const Malla& m, float celdas) {
     for (const float escala : {1.0f, 1.5f, 2.0f}) {
         Malla g = agrupar(m, celdas * escala);
         if (g.indices.empty() || aristas_sueltas(g) > sueltas) continue;
+        // A copy that keeps most of the triangles saves little for the error it makes.
+        if (g.indices.size() * 5 > m.indices.size() * 3) break;
         return {std::move(g), std::min(celdas * escala, 1024.0f)};
     }
     return {m, 0.0f};
