@@ -176,7 +176,7 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     // 1. The frame block.
     r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
 
-    r.copias_gruesas = depurar.copias_gruesas;
+    r.copias_gruesas = depurar.copias_gruesas && !depurar.caras_traseras;
 
     // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
     const std::uint32_t lado = std::clamp(depurar.lado_sombra, 256u, LADO_SOMBRA);

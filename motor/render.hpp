@@ -315,13 +315,15 @@ struct Depuracion {
     // The opaque scene and pre-pass pipelines cull nothing, and wherever most of a pixel's samples
     // show a back face the output is pure magenta (1, 0, 1), past fog, bloom, depth of field and
     // the tone curve: a hole in a closed shell or a triangle wound the wrong way stands out.
+    // It draws every piece with its full variant: the picture judges the generators, and a coarse
+    // copy's outline, within its pixel bound, can still uncover for a pixel or two a one-sided
+    // surface that the full pieces hide.
     bool caras_traseras = false;
     // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
     // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
     std::uint32_t lado_sombra = LADO_SOMBRA;
     // Small pieces drawn with the coarse copies of their kit variants (closed and unfolded
-    // wherever the variant is, so the back-face picture checks them too). Off: every piece
-    // keeps its full variant.
+    // wherever the variant is). Off: every piece keeps its full variant.
     bool copias_gruesas = true;
 };
 
@@ -442,7 +444,7 @@ public:
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
     std::optional<Objetivos> objetivos;
     foco::Sonda sonda;
-    // Whether views may pick the coarse copies of kit variants.
+    // Whether views may pick the coarse copies of kit variants (off while looking for back faces).
     bool copias_gruesas = true;
     // Shadow-map layers the last frame redrew.
     std::uint32_t capas_redibujadas = 0;
