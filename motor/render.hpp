@@ -154,7 +154,8 @@ struct KitGpu {
     std::vector<Variante> variantes;
     // Per variant its coarse copy (malla::variante_gruesa, closed wherever the variant is) and
     // the largest move of a vertex that copy makes, along each kit axis (m, before the piece's
-    // scale).
+    // scale); a variant without a copy has an empty one and an infinite move, so it is never
+    // chosen.
     std::vector<Variante> gruesas;
     std::vector<glm::vec3> errores;
 };

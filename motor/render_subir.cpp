@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <limits>
 
 namespace motor::render {
 
@@ -92,18 +93,22 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
     for (const malla::Malla& m : kit.mallas) {
         const malla::Gruesa g = malla::variante_gruesa(m, CELDAS_GRUESA);
-        Variante v = poner(g.malla);
+        // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
+        Variante v = poner(g.celdas > 0.0f ? g.malla : malla::Malla{});
         v.esfera = k.variantes[k.gruesas.size()].esfera;
         k.gruesas.push_back(v);
-        // A vertex moves at most across its cell: the box's side over the cells, per axis; a
-        // copy that is the variant itself moves nothing.
+        if (g.celdas <= 0.0f) {
+            k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
+            continue;
+        }
+        // A vertex moves at most across its cell: the box's side over the cells, per axis.
         glm::vec3 lo(0.0f), hi(0.0f);
         if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
         for (const malla::Vertice& x : m.vertices) {
             lo = glm::min(lo, x.posicion);
             hi = glm::max(hi, x.posicion);
         }
-        k.errores.push_back(g.celdas > 0.0f ? (hi - lo) / g.celdas : glm::vec3(0.0f));
+        k.errores.push_back((hi - lo) / g.celdas);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});

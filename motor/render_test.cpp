@@ -1206,7 +1206,16 @@ TEST(Recorte, LaEsferaColocadaSigueAlVerticeDeLaPieza) {
 TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
     Renderizador& x = r();
     poner_prado(gpu(), x);
-    x.poner_kit(gpu(), "bolas", piezas::Kit{{malla::Malla::esfera({0.6f, 0.5f, 0.4f})}});
+    // Eight small balls in one variant: a grid over them has much to merge.
+    malla::Malla bolas;
+    for (int i = 0; i < 8; ++i) {
+        malla::Malla b = malla::Malla::esfera({0.6f, 0.5f, 0.4f});
+        for (malla::Vertice& v : b.vertices)
+            v.posicion = v.posicion * 0.3f +
+                         0.25f * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        bolas.juntar(b);
+    }
+    x.poner_kit(gpu(), "bolas", piezas::Kit{{bolas}});
     const camara::Camara c{{0.0f, 1.0f, 0.0f}, 8.0f, 0.0f, 15.0f, 50.0f};
     const piezas::Pieza dentro = pieza(0, {0.0f, 1.0f, 0.0f});
     const piezas::Pieza fuera = pieza(0, {60.0f, 1.0f, 0.0f});
