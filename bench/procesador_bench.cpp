@@ -1,6 +1,7 @@
 // The program on the processor adapter, run as a user runs it: frames and the scene pass of the
-// village, the orchard and an empty world (`--medir=2`), and whole capture processes of the
-// village on 8 and on 2 cores and of an empty world.
+// village, the orchard and an empty world (`--medir=2`), whole capture processes of the village
+// on 8 and on 2 cores and of an empty world, and whole export processes of the scenes drawn
+// through the editing tools.
 //
 // Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
 // of the commit before a change), every case runs it too, under the same name ending in "/antes",
@@ -79,6 +80,16 @@ void proceso(benchmark::State& estado, const std::string& delante, const std::st
     std::remove(salida.c_str());
 }
 
+// A whole export process of a scene drawn through the editing tools, start to exit.
+void exportar_escena(benchmark::State& estado, const std::string& opciones, bool antes) {
+    const std::string salida = "/tmp/tarvel_bench_procesador.glb";
+    for (auto _ : estado) {
+        const Salida s = ejecutar(programa(antes) + " " + opciones + " --exportar=" + salida);
+        estado.SetIterationTime(s.segundos);
+    }
+    std::remove(salida.c_str());
+}
+
 struct Caso {
     const char* nombre;
     const char* opciones;
@@ -98,6 +109,11 @@ const Caso PROCESOS[] = {
     {"ProcesoAldea8Nucleos", "--aldea=demo"},
     {"ProcesoAldea2Nucleos", "--aldea=demo", "taskset -c 0,1 "},
     {"ProcesoVacio8Nucleos", ""},
+};
+
+const Caso EXPORTACIONES[] = {
+    {"ExportarUnidos", "--unidos="},
+    {"ExportarCorredoresDemo", "--corredor=demo"},
 };
 
 // Registered at start so that the "/antes" twins exist only when TARVEL_ANTES is set.
@@ -126,6 +142,20 @@ const bool REGISTRADOS = [] {
                 [delante, opciones, antes](benchmark::State& e) {
                     proceso(e, delante, opciones, antes);
                 })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    for (const Caso& c : EXPORTACIONES) {
+        for (const bool antes : {false, true}) {
+            if (antes && !con_antes) continue;
+            const std::string opciones = c.opciones;
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
+                [opciones, antes](benchmark::State& e) { exportar_escena(e, opciones, antes); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)

@@ -2,6 +2,7 @@
 
 #include "tarvel/mundo.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -48,6 +49,64 @@ std::string en_corchetes(glm::vec2 v, int decimales) {
 std::string pixel_opcional(std::optional<glm::vec2> p, int decimales) {
     if (!p) return "None";
     return "Some(Vec2(" + fijo(p->x, decimales) + ", " + fijo(p->y, decimales) + "))";
+}
+
+std::string corto(float x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x < 0.0f ? "-inf" : "inf";
+    // Fixed notation without a precision is the shortest that reads back; a float in fixed
+    // notation needs at most 39 integer digits and 45 decimals.
+    char b[128];
+    const std::to_chars_result r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed);
+    return std::string(b, r.ptr);
+}
+
+std::string en_corchetes(glm::vec3 v) {
+    return "[" + corto(v.x) + ", " + corto(v.y) + ", " + corto(v.z) + "]";
+}
+
+std::string en_corchetes(glm::vec2 v) {
+    return "[" + corto(v.x) + ", " + corto(v.y) + "]";
+}
+
+std::string depurar(float x) {
+    std::string s = corto(x);
+    if (std::isfinite(x) && s.find('.') == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string depurar(glm::vec2 v) {
+    return "Vec2(" + depurar(v.x) + ", " + depurar(v.y) + ")";
+}
+
+std::string depurar(glm::vec3 v) {
+    return "Vec3(" + depurar(v.x) + ", " + depurar(v.y) + ", " + depurar(v.z) + ")";
+}
+
+std::string depurar(bool b) {
+    return b ? "true" : "false";
+}
+
+std::string depurar_texto(std::string_view s) {
+    std::string r = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r + '"';
+}
+
+std::string alguno(const std::optional<std::string>& s) {
+    return s ? "Some(" + *s + ")" : "None";
+}
+
+std::string depurar(const mundo::EnMuro& en) {
+    return "EnMuro { edificio: " + std::to_string(en.edificio) + ", punto: " + depurar(en.punto) +
+           ", y: " + depurar(en.y) + " }";
+}
+
+std::string depurar(muros::Rechazo r) {
+    return std::string(muros::nombre(r));
 }
 
 std::string linea_captura(std::string_view ruta, std::uint32_t ancho, std::uint32_t alto,
@@ -122,24 +181,10 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 std::optional<std::string> no_disponible(const Opciones& o) {
     // The scripted gestures and edits, in the order they would run.
     const std::pair<bool, std::string_view> guion[] = {
-        {o.hueco.has_value(), "--hueco"},
-        {o.llevar.has_value(), "--llevar"},
-        {o.mantener.has_value(), "--mantener"},
-        {o.soltar, "--soltar"},
-        {o.elegir.has_value(), "--elegir"},
-        {o.puntero.has_value(), "--puntero"},
         {o.pincel.has_value(), "--pincel"},
         {o.radio.has_value(), "--radio"},
         {!o.verdin.empty(), "--verdin"},
-        {o.fantasma_suelo.has_value() || o.fantasma.has_value(), "--fantasma"},
-        {!o.seleccion.empty(), "--seleccion"},
-        {o.mover.has_value(), "--mover"},
-        {o.subir.has_value(), "--subir"},
-        {o.pendiente.has_value(), "--pendiente"},
     };
-    // The scene drawn stroke by stroke that paints a path.
-    if (o.escena && o.escena->starts_with("recto:"))
-        return "--recto: las escenas dibujadas con las herramientas no están disponibles todavía";
     for (const auto& [dada, nombre] : guion)
         if (dada)
             return std::string(nombre) +

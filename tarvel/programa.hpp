@@ -8,6 +8,14 @@
 //   after the number ("12.3ms"; zero is "0ns" with its decimals);
 // - vectors: the components between square brackets, separated by ", " ("[1.00, 0.00, 2.50]");
 // - an optional pixel position: "None", or "Some(Vec2(" x ", " y "))".
+//
+// The plain and debug forms of the scripted reports:
+// - plain float: the shortest decimal that reads back to the same float, never with an exponent;
+//   a whole number has no decimal point ("2", "-0.25"); a vector is its plain components between
+//   square brackets ("[1, 0.5, -2]");
+// - debug: a float always carries a decimal point ("1.0"), vectors are "Vec2(" x ", " y ")" and
+//   "Vec3(" x ", " y ", " z ")", bools "true"/"false", texts between double quotes, an optional
+//   value "None" or "Some(" value ")". Not-finite floats print as "inf", "-inf" and "NaN".
 #pragma once
 
 #include "motor/hierba.hpp"
@@ -24,17 +32,36 @@
 #include <utility>
 #include <vector>
 
+namespace muros {
+enum class Rechazo : std::uint8_t;
+}
+
 namespace tarvel {
 
 namespace mundo {
 struct Mundo;
-}
+struct EnMuro;
+} // namespace mundo
 
 std::string fijo(double x, int decimales);
 std::string duracion(std::chrono::nanoseconds d, int decimales);
 std::string en_corchetes(glm::vec3 v, int decimales);
 std::string en_corchetes(glm::vec2 v, int decimales);
 std::string pixel_opcional(std::optional<glm::vec2> p, int decimales);
+
+std::string corto(float x);
+std::string en_corchetes(glm::vec3 v);
+std::string en_corchetes(glm::vec2 v);
+std::string depurar(float x);
+std::string depurar(glm::vec2 v);
+std::string depurar(glm::vec3 v);
+std::string depurar(bool b);
+std::string depurar_texto(std::string_view s);
+std::string alguno(const std::optional<std::string>& s);
+// A wall point, "EnMuro { edificio: 0, punto: Vec2(1.0, 2.0), y: 1.5 }", and a refusal by its
+// variant name ("Esquina", "Otro", "Techo", "Union"), in the debug form.
+std::string depurar(const mundo::EnMuro& en);
+std::string depurar(muros::Rechazo r);
 
 // The three times of a capture run.
 struct Tiempos {
@@ -62,8 +89,8 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
 std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho);
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or edit (in
-// every mode, the window's too), or the interface drawn into a capture.
+// scripted gesture or edit not built yet (in every mode, the window's too), or the interface
+// drawn into a capture.
 // None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
 
