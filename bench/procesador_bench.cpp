@@ -1,6 +1,7 @@
 // The program on the processor adapter, run as a user runs it: frames and the scene pass of the
-// village and the orchard (`--medir=2`), whole capture processes on 8 and on 2 cores, and whole
-// export processes of the scenes drawn through the editing tools.
+// village, the orchard and an empty world (`--medir=2`), whole capture processes of the village
+// on 8 and on 2 cores and of an empty world, and whole export processes of the scenes drawn
+// through the editing tools.
 //
 // Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
 // of the commit before a change), every case runs it too, under the same name ending in "/antes",
@@ -68,10 +69,12 @@ void medir_escena(benchmark::State& estado, const std::string& opciones, bool an
 }
 
 // A whole capture process, start to exit, optionally pinned to two cores.
-void proceso(benchmark::State& estado, const std::string& delante, bool antes) {
+void proceso(benchmark::State& estado, const std::string& delante, const std::string& opciones,
+             bool antes) {
     const std::string salida = "/tmp/tarvel_bench_procesador.png";
     for (auto _ : estado) {
-        const Salida s = ejecutar(delante + programa(antes) + " --aldea=demo --captura=" + salida);
+        const Salida s =
+            ejecutar(delante + programa(antes) + " " + opciones + " --captura=" + salida);
         estado.SetIterationTime(s.segundos);
     }
     std::remove(salida.c_str());
@@ -90,6 +93,7 @@ void exportar_escena(benchmark::State& estado, const std::string& opciones, bool
 struct Caso {
     const char* nombre;
     const char* opciones;
+    const char* delante = "";
 };
 
 const Caso ESCENAS[] = {
@@ -97,11 +101,14 @@ const Caso ESCENAS[] = {
     {"AldeaSinHierba1440x900", "--aldea=demo --sinhierba"},
     {"Aldea480x300", "--aldea=demo --ancho=480 --alto=300"},
     {"Huerto1440x900", "--manzano=huerto"},
+    {"Vacio1440x900", ""},
+    {"VacioSinHierba1440x900", "--sinhierba"},
 };
 
 const Caso PROCESOS[] = {
-    {"ProcesoAldea8Nucleos", ""},
-    {"ProcesoAldea2Nucleos", "taskset -c 0,1 "},
+    {"ProcesoAldea8Nucleos", "--aldea=demo"},
+    {"ProcesoAldea2Nucleos", "--aldea=demo", "taskset -c 0,1 "},
+    {"ProcesoVacio8Nucleos", ""},
 };
 
 const Caso EXPORTACIONES[] = {
@@ -129,10 +136,12 @@ const bool REGISTRADOS = [] {
     for (const Caso& c : PROCESOS) {
         for (const bool antes : {false, true}) {
             if (antes && !con_antes) continue;
-            const std::string delante = c.opciones;
+            const std::string delante = c.delante, opciones = c.opciones;
             benchmark::RegisterBenchmark(
                 (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
-                [delante, antes](benchmark::State& e) { proceso(e, delante, antes); })
+                [delante, opciones, antes](benchmark::State& e) {
+                    proceso(e, delante, opciones, antes);
+                })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)

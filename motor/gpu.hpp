@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -845,6 +846,10 @@ struct DescripcionDispositivo {
     std::string etiqueta;
     Bits<Caracteristica> caracteristicas;
     Limites limites;
+    // The file the device's pipeline cache is read from when the device is made and written back
+    // to (when it grew) when the device goes: see motor/cache_tubos.hpp. Empty: the cache lives
+    // in memory only.
+    std::filesystem::path cache_tubos;
 };
 
 class Adaptador {

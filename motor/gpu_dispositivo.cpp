@@ -1,5 +1,6 @@
 // Instance, adapters, the device and its queue: submissions on one timeline, retiring finished
 // work, validation messages, and the process's GPU context.
+#include "motor/cache_tubos.hpp"
 #include "motor/gpu_nucleo.hpp"
 
 #include <algorithm>
@@ -96,10 +97,61 @@ Instancia::~Instancia() {
 Dispositivo::~Dispositivo() {
     if (!vk) return;
     vkDeviceWaitIdle(vk);
+    if (cache_tubos) {
+        guardar_cache_tubos();
+        vkDestroyPipelineCache(vk, cache_tubos, nullptr);
+    }
     asignador.cerrar();
     if (pool) vkDestroyCommandPool(vk, pool, nullptr);
     if (linea) vkDestroySemaphore(vk, linea, nullptr);
     vkDestroyDevice(vk, nullptr);
+}
+
+namespace {
+
+cache::Huella huella_de(VkPhysicalDevice fisico) {
+    VkPhysicalDeviceProperties p{};
+    vkGetPhysicalDeviceProperties(fisico, &p);
+    cache::Huella h;
+    h.proveedor = p.vendorID;
+    h.dispositivo = p.deviceID;
+    h.version = p.driverVersion;
+    std::memcpy(h.uuid.data(), p.pipelineCacheUUID, VK_UUID_SIZE);
+    return h;
+}
+
+} // namespace
+
+void Dispositivo::abrir_cache_tubos(const std::filesystem::path& ruta) {
+    ruta_cache = ruta;
+    const std::vector<std::uint8_t> archivo =
+        ruta.empty() ? std::vector<std::uint8_t>{} : cache::leer(ruta);
+    const std::span<const std::uint8_t> datos =
+        cache::desenvolver(archivo, huella_de(adaptador->vk));
+    VkPipelineCacheCreateInfo ci{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    ci.initialDataSize = datos.size();
+    ci.pInitialData = datos.data();
+    if (vkCreatePipelineCache(vk, &ci, nullptr, &cache_tubos) == VK_SUCCESS) {
+        cache_leida.assign(datos.begin(), datos.end());
+        return;
+    }
+    // Data the driver refuses after all: start empty.
+    ci.initialDataSize = 0;
+    ci.pInitialData = nullptr;
+    if (vkCreatePipelineCache(vk, &ci, nullptr, &cache_tubos) != VK_SUCCESS)
+        cache_tubos = VK_NULL_HANDLE;
+}
+
+void Dispositivo::guardar_cache_tubos() const {
+    if (ruta_cache.empty() || !cache_tubos) return;
+    std::size_t largo = 0;
+    if (vkGetPipelineCacheData(vk, cache_tubos, &largo, nullptr) != VK_SUCCESS || largo == 0)
+        return;
+    std::vector<std::uint8_t> datos(largo);
+    if (vkGetPipelineCacheData(vk, cache_tubos, &largo, datos.data()) != VK_SUCCESS) return;
+    datos.resize(largo);
+    if (datos == cache_leida) return;
+    (void)cache::escribir(ruta_cache, cache::envolver(datos, huella_de(adaptador->vk)));
 }
 
 void Dispositivo::empezar_etiqueta(VkCommandBuffer cb, const std::string& etiqueta) const {
@@ -534,6 +586,7 @@ Adaptador::pedir_dispositivo(const DescripcionDispositivo& d) const {
     pi.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     pi.queueFamilyIndex = a.familia;
     comprobar(vkCreateCommandPool(dev->vk, &pi, nullptr, &dev->pool), "vkCreateCommandPool");
+    dev->abrir_cache_tubos(d.cache_tubos);
     dev->nombrar(VK_OBJECT_TYPE_DEVICE, dev->vk, d.etiqueta);
     dev->nombrar(VK_OBJECT_TYPE_QUEUE, dev->cola, d.etiqueta);
 
@@ -563,6 +616,7 @@ Resultado<Gpu> Gpu::con_instancia(Instancia instancia, std::optional<Superficie>
     d.limites.textura_1d = a.limites().textura_1d;
     d.limites.textura_2d = a.limites().textura_2d;
     d.limites.textura_3d = a.limites().textura_3d;
+    d.cache_tubos = cache::ruta_por_defecto();
     auto dispositivo = a.pedir_dispositivo(d);
     if (!dispositivo) return Fallo{"la GPU no ha abierto el dispositivo: " + dispositivo.error()};
 

@@ -41,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -258,6 +259,11 @@ struct Dispositivo : std::enable_shared_from_this<Dispositivo> {
     std::uint64_t enviado = 0;          // serial of the last submission
     VkCommandPool pool = VK_NULL_HANDLE;
     std::vector<VkCommandBuffer> libres;
+    // Every pipeline is made through it; its file (empty: none) and the driver's bytes read from
+    // that file, so that an unchanged cache is not written again.
+    VkPipelineCache cache_tubos = VK_NULL_HANDLE;
+    std::filesystem::path ruta_cache;
+    std::vector<std::uint8_t> cache_leida;
     Limites limites;
     Bits<Caracteristica> caracteristicas;
     VkPhysicalDeviceMemoryProperties memoria{};
@@ -286,6 +292,11 @@ struct Dispositivo : std::enable_shared_from_this<Dispositivo> {
     std::vector<MapaPendiente> mapas;
 
     ~Dispositivo();
+
+    // Makes `cache_tubos`, from the file at `ruta` where it holds data for this adapter and
+    // driver; writes it back there, through a temporary file, when it holds anything new.
+    void abrir_cache_tubos(const std::filesystem::path& ruta);
+    void guardar_cache_tubos() const;
 
     template <typename H>
     void nombrar(VkObjectType tipo, H objeto, const std::string& etiqueta) const {

@@ -1,6 +1,7 @@
 // GPU tests: headless, on whatever adapter the machine has (lavapipe here). Under ctest the Vulkan
 // validation layer is on, and a test fails if it reports any warning or error, from opening the
 // device to closing it.
+#include "motor/cache_tubos.hpp"
 #include "motor/camara.hpp"
 #include "motor/disposiciones.hpp"
 #include "motor/gpu.hpp"
@@ -14,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace motor::gpu {
 namespace {
@@ -792,6 +795,80 @@ TEST_F(PruebaGpu, BloquesDevuelvenSuEspacioYLoGrandeVaAparteConDestruccionDiferi
 
 // The ring's bookkeeping alone (a 64-byte ring, no buffer): ranges come back in submission order,
 // a range that does not fit before the end starts again at the front, and a full ring says so.
+TEST(CacheTubos, SoloSeLeeLoQueSeEscribioEntero) {
+    cache::Huella h{0x10005, 7, 42, {}};
+    h.uuid[3] = 9;
+    const std::vector<std::uint8_t> datos{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<std::uint8_t> archivo = cache::envolver(datos, h);
+    const std::span<const std::uint8_t> leidos = cache::desenvolver(archivo, h);
+    EXPECT_EQ(std::vector<std::uint8_t>(leidos.begin(), leidos.end()), datos);
+
+    cache::Huella otra = h; // another driver version
+    otra.version = 43;
+    std::vector<std::uint8_t> cambiado = archivo;
+    cambiado.back() ^= 1;
+    const std::vector<std::uint8_t> casos[] = {
+        std::vector<std::uint8_t>(archivo.begin(), archivo.end() - 1), // cut short
+        cambiado,                                                      // a flipped bit
+        std::vector<std::uint8_t>(archivo.begin(), archivo.begin() + 20),
+        std::vector<std::uint8_t>(300, 0xab),
+        {}};
+    for (const std::vector<std::uint8_t>& c : casos) EXPECT_TRUE(cache::desenvolver(c, h).empty());
+    EXPECT_TRUE(cache::desenvolver(archivo, otra).empty());
+
+    // Written through a temporary file, which does not stay; folders made on the way.
+    const std::filesystem::path carpeta =
+        std::filesystem::temp_directory_path() / ("tarvel_cache_" + std::to_string(::getpid()));
+    const std::filesystem::path ruta = carpeta / "a" / "tubos.bin";
+    ASSERT_TRUE(cache::escribir(ruta, archivo));
+    EXPECT_EQ(cache::leer(ruta), archivo);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ruta.parent_path()), {}), 1);
+    EXPECT_TRUE(cache::leer(carpeta / "no_hay.bin").empty());
+    EXPECT_FALSE(cache::escribir(ruta / "dentro_de_un_archivo.bin", archivo));
+    std::filesystem::remove_all(carpeta);
+}
+
+// A device keeps its pipeline cache in the file it names, and one of garbage or of another driver
+// is passed over: the pipelines are made all the same.
+TEST_F(PruebaGpu, CacheDeTubosEnArchivoYArchivosQueNoSirven) {
+    const std::filesystem::path carpeta =
+        std::filesystem::temp_directory_path() / ("tarvel_tubos_" + std::to_string(::getpid()));
+    const std::filesystem::path ruta = carpeta / "tubos.bin";
+    const auto con_dispositivo = [&] {
+        DescripcionDispositivo dd;
+        dd.etiqueta = "cache";
+        dd.limites = Limites::por_defecto();
+        dd.cache_tubos = ruta;
+        auto par = gpu().adaptador.pedir_dispositivo(dd);
+        ASSERT_TRUE(par.ok()) << par.error();
+        const Dispositivo& d = par->first;
+        const FormaGrupo forma =
+            d.crear_forma_grupo({"cuenta", {{0, Etapa::Calculo, Recurso::Almacen}}});
+        const TuboCalculo t = d.crear_tubo_calculo(
+            {"cuenta", d.crear_forma_tubo({"cuenta", {forma}}),
+             d.crear_modulo({"cuenta", Etapa::Calculo,
+                             "layout(local_size_x = 1) in;\n"
+                             "layout(set = 0, binding = 0) buffer B { uint n; } b;\n"
+                             "void main() { atomicAdd(b.n, 1u); }\n",
+                             "main"})});
+        (void)t;
+    };
+    con_dispositivo();
+    const std::vector<std::uint8_t> escrito = cache::leer(ruta);
+    ASSERT_GT(escrito.size(), 8u);
+    EXPECT_EQ(std::string(escrito.begin(), escrito.begin() + 8), "TARVTUBO");
+
+    std::vector<std::uint8_t> ajeno = escrito; // another adapter's file
+    ajeno[12] ^= 0xff;
+    for (const std::vector<std::uint8_t>& malo : {ajeno, std::vector<std::uint8_t>(4096, 0x5a)}) {
+        ASSERT_TRUE(cache::escribir(ruta, malo));
+        con_dispositivo();
+        // Written anew for this adapter.
+        EXPECT_EQ(cache::leer(ruta), escrito);
+    }
+    std::filesystem::remove_all(carpeta);
+}
+
 TEST(Anillo, TomaEnOrdenDaLaVueltaYSabeCuandoEstaLleno) {
     nucleo::Anillo a;
     a.tamano = 64;

@@ -465,7 +465,7 @@ TuboRender Dispositivo::crear_tubo_render(const DescripcionTuboRender& dt) const
     auto t = std::make_shared<nucleo::TuboRender>();
     t->d = d;
     t->forma = dt.forma.nucleo();
-    comprobar(vkCreateGraphicsPipelines(d->vk, VK_NULL_HANDLE, 1, &ci, nullptr, &t->vk),
+    comprobar(vkCreateGraphicsPipelines(d->vk, d->cache_tubos, 1, &ci, nullptr, &t->vk),
               "vkCreateGraphicsPipelines");
     d->nombrar(VK_OBJECT_TYPE_PIPELINE, t->vk, dt.etiqueta);
     return TuboRender(std::move(t));
@@ -482,7 +482,7 @@ TuboCalculo Dispositivo::crear_tubo_calculo(const DescripcionTuboCalculo& dt) co
     auto t = std::make_shared<nucleo::TuboCalculo>();
     t->d = d;
     t->forma = dt.forma.nucleo();
-    comprobar(vkCreateComputePipelines(d->vk, VK_NULL_HANDLE, 1, &ci, nullptr, &t->vk),
+    comprobar(vkCreateComputePipelines(d->vk, d->cache_tubos, 1, &ci, nullptr, &t->vk),
               "vkCreateComputePipelines");
     d->nombrar(VK_OBJECT_TYPE_PIPELINE, t->vk, dt.etiqueta);
     return TuboCalculo(std::move(t));

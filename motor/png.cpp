@@ -32,7 +32,7 @@ Fallo fallo_lectura(const char* que, int codigo) {
 
 Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pixeles,
                                                std::uint32_t ancho, std::uint32_t alto,
-                                               std::uint32_t canales) {
+                                               std::uint32_t canales, Compresion compresion) {
     static constexpr std::uint8_t TIPOS[] = {
         SPNG_COLOR_TYPE_GRAYSCALE, SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, SPNG_COLOR_TYPE_TRUECOLOR,
         SPNG_COLOR_TYPE_TRUECOLOR_ALPHA};
@@ -46,6 +46,13 @@ Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pix
     if (!ctx) return Fallo{"el PNG no se puede escribir en memoria (sin memoria)"};
     if (const int e = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1))
         return fallo_spng("búfer", e);
+
+    if (compresion == Compresion::Rapida) {
+        if (const int e = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 2))
+            return fallo_spng("compresión", e);
+        if (const int e = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB))
+            return fallo_spng("filtro", e);
+    }
 
     spng_ihdr ihdr{};
     ihdr.width = ancho;
@@ -66,7 +73,7 @@ Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pix
 }
 
 Resultado<void> guardar(const std::filesystem::path& ruta, const Imagen& imagen) {
-    const Resultado<std::vector<std::uint8_t>> bytes = codificar(imagen);
+    const Resultado<std::vector<std::uint8_t>> bytes = codificar(imagen, Compresion::Rapida);
     if (!bytes) return Fallo{bytes.error()};
     std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes->data()),

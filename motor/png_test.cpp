@@ -20,19 +20,23 @@ Imagen degradado(std::uint32_t ancho, std::uint32_t alto) {
 
 TEST(Png, CodificaYDecodificaSinPerdida) {
     const Imagen im = degradado(65, 3); // an odd width: no row alignment assumed
-    const std::vector<std::uint8_t> bytes = *codificar(im);
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes[1], 'P');
-    const Resultado<Imagen> leida = decodificar(bytes);
-    ASSERT_TRUE(leida) << leida.error();
-    EXPECT_EQ(*leida, im);
+    for (const Compresion c : {Compresion::Pequena, Compresion::Rapida}) {
+        const std::vector<std::uint8_t> bytes = *codificar(im, c);
+        ASSERT_GT(bytes.size(), 8u);
+        EXPECT_EQ(bytes[1], 'P');
+        const Resultado<Imagen> leida = decodificar(bytes);
+        ASSERT_TRUE(leida) << leida.error();
+        EXPECT_EQ(*leida, im);
+        EXPECT_EQ(*codificar(im, c), bytes);
+    }
 
+    // Files are written the fast way.
     const std::filesystem::path ruta = "png_prueba.png";
     const Resultado<void> guardada = guardar(ruta, im);
     ASSERT_TRUE(guardada) << guardada.error();
     std::ifstream f(ruta, std::ios::binary);
     const std::vector<std::uint8_t> en_disco{std::istreambuf_iterator<char>(f), {}};
-    EXPECT_EQ(en_disco, bytes);
+    EXPECT_EQ(en_disco, *codificar(im, Compresion::Rapida));
     std::filesystem::remove(ruta);
 }
 

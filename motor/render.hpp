@@ -152,26 +152,24 @@ struct KitGpu {
     gpu::Bufer vertices;
     gpu::Bufer indices;
     std::vector<Variante> variantes;
-    // Per variant its coarse copy (variante_gruesa) and the largest move of a vertex that copy
-    // makes, along each kit axis (m, before the piece's scale).
+    // Per variant its coarse copy (malla::variante_gruesa, closed wherever the variant is) and
+    // the largest move of a vertex that copy makes, along each kit axis (m, before the piece's
+    // scale); a variant without a copy has an empty one and an infinite move, so it is never
+    // chosen.
     std::vector<Variante> gruesas;
     std::vector<glm::vec3> errores;
 };
 
-// Cells per side of a variant's box in its coarse copy.
-inline constexpr float CELDAS_GRUESA = 8.0f;
+// Cells per side of a variant's box in its coarse copy (malla::variante_gruesa may take more).
+// Twelve: on eight, the joints between stones of a wall grow deep enough that the back-face
+// picture sees into them at grazing angles.
+inline constexpr float CELDAS_GRUESA = 12.0f;
 // A piece is drawn with its coarse copy in a view where the bound on that copy's vertex moves
 // (a cell's side, after the piece's scale) is under this many pixels (or shadow-map texels) at
 // the piece's nearest point: the choice depends on the view alone, the same every run. Most
 // moves are far below the bound (a cell's vertices go to their mean): on the village's capture
 // at 1440 × 900 the picture changes by under one level per channel on average.
 inline constexpr float PIXELES_GRUESA = 4.0f;
-
-// A coarse copy of a mesh by vertex clustering: the box around it is cut into `celdas` cells per
-// side; each cell's vertices move to their mean position, and keep apart only by normal
-// direction (so hard edges stay hard) with their mean normal and colour; triangles that fold
-// into a line, or turn to face the other way, are dropped. The same mesh gives the same bytes.
-malla::Malla variante_gruesa(const malla::Malla& m, float celdas);
 
 // Instance range [desde, hasta) of one variant.
 struct Tramo {
@@ -318,16 +316,16 @@ struct Depuracion {
     // The opaque scene and pre-pass pipelines cull nothing, and wherever most of a pixel's samples
     // show a back face the output is pure magenta (1, 0, 1), past fog, bloom, depth of field and
     // the tone curve: a hole in a closed shell or a triangle wound the wrong way stands out.
-    // It also draws every piece with its full variant: a coarse copy may open a hole of about a
-    // pixel, which this picture would report as a fault of the generator.
+    // It draws every piece with its full variant: the picture judges the generators, and a coarse
+    // copy's outline, within its pixel bound, can still uncover for a pixel or two a one-sided
+    // surface that the full pieces hide.
     bool caras_traseras = false;
     // Side of the shadow map in texels: pictures that need not be sharp (the previews of tests)
     // may draw a smaller map, which costs far less to clear and draw on a processor adapter.
     std::uint32_t lado_sombra = LADO_SOMBRA;
-    // Small pieces drawn with the coarse copies of their kit variants. Off: merging vertices can
-    // still open a hole of about a pixel in a copy, through which light would show, so every
-    // piece keeps its full variant until the copies are checked to stay closed.
-    bool copias_gruesas = false;
+    // Small pieces drawn with the coarse copies of their kit variants (closed and unfolded
+    // wherever the variant is). Off: every piece keeps its full variant.
+    bool copias_gruesas = true;
 };
 
 class Renderizador : public Receptor {

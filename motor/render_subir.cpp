@@ -1,14 +1,14 @@
 // The renderer's uploads (each replaces or removes one group) and the two draw operations the
 // frame's passes share.
 #include "motor/detalle_gpu.hpp"
+#include "motor/gruesa.hpp"
 #include "motor/render.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <set>
-#include <unordered_map>
+#include <limits>
 
 namespace motor::render {
 
@@ -38,100 +38,6 @@ glm::vec3 rotar_como_piezas(const glm::quat& q, glm::vec3 v) {
 }
 
 } // namespace
-
-malla::Malla variante_gruesa(const malla::Malla& m, float celdas) {
-    if (m.vertices.empty() || m.indices.empty() || !(celdas >= 1.0f) || !std::isfinite(celdas))
-        return m;
-    glm::vec3 lo = m.vertices.front().posicion, hi = lo;
-    for (const malla::Vertice& v : m.vertices) {
-        lo = glm::min(lo, v.posicion);
-        hi = glm::max(hi, v.posicion);
-    }
-    const glm::vec3 lado = hi - lo;
-    if (!std::isfinite(lado.x + lado.y + lado.z)) return m;
-    const float n = std::min(celdas, 1024.0f);
-    const auto celda_de = [&](glm::vec3 p) {
-        std::uint64_t k = 0;
-        for (int e = 0; e < 3; ++e) {
-            const float t = lado[e] > 0.0f ? (p[e] - lo[e]) / lado[e] * n : 0.0f;
-            const auto c = std::uint64_t(std::clamp(std::floor(t), 0.0f, n - 1.0f));
-            k = k * 1024 + c;
-        }
-        return k;
-    };
-    const auto direccion_de = [](glm::vec3 nn) {
-        std::uint32_t k = 0;
-        for (int e = 0; e < 3; ++e) {
-            const float t =
-                std::isfinite(nn[e]) ? std::clamp(std::round(nn[e] * 1.2f), -1.0f, 1.0f) : 0.0f;
-            k = k * 3 + std::uint32_t(t + 1.0f);
-        }
-        return k;
-    };
-
-    // Cells and output vertices numbered in order of first use.
-    std::unordered_map<std::uint64_t, std::uint32_t> celdas_de;
-    std::vector<glm::vec3> suma_celda;
-    std::vector<std::uint32_t> cuenta_celda;
-    std::unordered_map<std::uint64_t, std::uint32_t> salida_de;
-    std::vector<std::uint32_t> celda_salida;
-    std::vector<glm::vec3> suma_normal, suma_color;
-    std::vector<std::uint32_t> cuenta_salida;
-    std::vector<std::uint32_t> nuevo(m.vertices.size());
-    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-        const malla::Vertice& v = m.vertices[i];
-        const auto [c, nueva] =
-            celdas_de.try_emplace(celda_de(v.posicion), std::uint32_t(suma_celda.size()));
-        if (nueva) {
-            suma_celda.emplace_back(0.0f);
-            cuenta_celda.push_back(0);
-        }
-        suma_celda[c->second] += v.posicion;
-        ++cuenta_celda[c->second];
-        const std::uint64_t clave = std::uint64_t(c->second) * 27 + direccion_de(v.normal);
-        const auto [o, otra] = salida_de.try_emplace(clave, std::uint32_t(celda_salida.size()));
-        if (otra) {
-            celda_salida.push_back(c->second);
-            suma_normal.emplace_back(0.0f);
-            suma_color.emplace_back(0.0f);
-            cuenta_salida.push_back(0);
-        }
-        suma_normal[o->second] += v.normal;
-        suma_color[o->second] += v.color;
-        ++cuenta_salida[o->second];
-        nuevo[i] = o->second;
-    }
-
-    malla::Malla g;
-    g.vertices.reserve(celda_salida.size());
-    for (std::size_t o = 0; o < celda_salida.size(); ++o) {
-        const std::uint32_t c = celda_salida[o];
-        const glm::vec3 p = suma_celda[c] / float(cuenta_celda[c]);
-        const float largo = glm::length(suma_normal[o]);
-        const glm::vec3 normal = largo > 1e-6f ? suma_normal[o] / largo : glm::vec3(0, 1, 0);
-        g.vertices.push_back({p, normal, suma_color[o] / float(cuenta_salida[o])});
-    }
-    std::set<std::array<std::uint32_t, 3>> vistos;
-    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const std::uint32_t a0 = m.indices[t], b0 = m.indices[t + 1], c0 = m.indices[t + 2];
-        if (a0 >= nuevo.size() || b0 >= nuevo.size() || c0 >= nuevo.size()) continue;
-        const std::uint32_t a = nuevo[a0], b = nuevo[b0], c = nuevo[c0];
-        if (celda_salida[a] == celda_salida[b] || celda_salida[b] == celda_salida[c] ||
-            celda_salida[a] == celda_salida[c])
-            continue;
-        const glm::vec3 antes = glm::cross(m.vertices[b0].posicion - m.vertices[a0].posicion,
-                                           m.vertices[c0].posicion - m.vertices[a0].posicion);
-        const glm::vec3 ahora = glm::cross(g.vertices[b].posicion - g.vertices[a].posicion,
-                                           g.vertices[c].posicion - g.vertices[a].posicion);
-        if (!(glm::dot(antes, ahora) > 0.0f)) continue;
-        // One winding of each triangle: the rotation that starts at its smallest index.
-        std::array<std::uint32_t, 3> clave{a, b, c};
-        std::rotate(clave.begin(), std::min_element(clave.begin(), clave.end()), clave.end());
-        if (!vistos.insert(clave).second) continue;
-        g.indices.insert(g.indices.end(), {a, b, c});
-    }
-    return g;
-}
 
 bool esfera_visible(const glm::mat4& m, glm::vec3 c, float r, bool cerca) {
     // Rows of m: clip x, y, z, w as planes over world points.
@@ -186,10 +92,15 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     };
     for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
     for (const malla::Malla& m : kit.mallas) {
-        const malla::Malla g = variante_gruesa(m, CELDAS_GRUESA);
-        Variante v = poner(g);
+        const malla::Gruesa g = malla::variante_gruesa(m, CELDAS_GRUESA);
+        // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
+        Variante v = poner(g.celdas > 0.0f ? g.malla : malla::Malla{});
         v.esfera = k.variantes[k.gruesas.size()].esfera;
         k.gruesas.push_back(v);
+        if (g.celdas <= 0.0f) {
+            k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
+            continue;
+        }
         // A vertex moves at most across its cell: the box's side over the cells, per axis.
         glm::vec3 lo(0.0f), hi(0.0f);
         if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
@@ -197,7 +108,7 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
             lo = glm::min(lo, x.posicion);
             hi = glm::max(hi, x.posicion);
         }
-        k.errores.push_back((hi - lo) / CELDAS_GRUESA);
+        k.errores.push_back((hi - lo) / g.celdas);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});

@@ -1202,49 +1202,20 @@ TEST(Recorte, LaEsferaColocadaSigueAlVerticeDeLaPieza) {
     EXPECT_FLOAT_EQ(e.w, 2.0f);
 }
 
-TEST(VarianteGruesa, MenosTriangulosCercaDeLaSuperficie) {
-    const malla::Malla fina = malla::Malla::esfera({0.5f, 0.4f, 0.3f});
-    const malla::Malla g = variante_gruesa(fina, 4.0f);
-    ASSERT_GT(g.indices.size(), 0u);
-    EXPECT_LT(g.indices.size(), fina.indices.size() / 2);
-    const float celda = 1.0f / 4.0f;
-    for (const malla::Vertice& v : g.vertices) {
-        EXPECT_LE(glm::length(v.posicion), 0.5f + 1e-5f);
-        EXPECT_GT(glm::length(v.posicion), 0.5f - celda * std::sqrt(3.0f));
-        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
-        EXPECT_GT(glm::dot(v.normal, glm::normalize(v.posicion)), 0.5f);
-        EXPECT_LT(glm::length(v.color - glm::vec3(0.5f, 0.4f, 0.3f)), 1e-5f);
-    }
-    const malla::Malla otra = variante_gruesa(fina, 4.0f);
-    EXPECT_EQ(otra.vertices, g.vertices);
-    EXPECT_EQ(otra.indices, g.indices);
-}
-
-TEST(VarianteGruesa, CajaIntactaYEntradasDegeneradas) {
-    // A box has nothing to merge: its hard edges stay hard.
-    const malla::Malla caja = malla::Malla::caja({0, 0, 0}, {1, 0.02f, 0.5f}, {1, 1, 1});
-    const malla::Malla g = variante_gruesa(caja, 8.0f);
-    EXPECT_EQ(g.indices.size(), caja.indices.size());
-    for (const malla::Vertice& v : g.vertices)
-        EXPECT_NEAR(std::max({std::abs(v.normal.x), std::abs(v.normal.y), std::abs(v.normal.z)}),
-                    1.0f, 1e-6f);
-    EXPECT_TRUE(variante_gruesa(malla::Malla{}, 8.0f).indices.empty());
-    EXPECT_EQ(variante_gruesa(caja, 0.0f).indices, caja.indices);
-    malla::Malla rota = caja;
-    rota.vertices[0].posicion.x = std::numeric_limits<float>::infinity();
-    rota.indices.push_back(9999); // an index past the vertices is skipped
-    rota.indices.push_back(0);
-    rota.indices.push_back(1);
-    EXPECT_EQ(variante_gruesa(rota, 8.0f).indices, rota.indices);
-}
-
 // Pieces out of view are not drawn and change no pixel; far pieces take the coarse copy.
 TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
-    Depuracion gruesas;
-    gruesas.copias_gruesas = true;
-    Renderizador x = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, gruesas);
+    Renderizador& x = r();
     poner_prado(gpu(), x);
-    x.poner_kit(gpu(), "bolas", piezas::Kit{{malla::Malla::esfera({0.6f, 0.5f, 0.4f})}});
+    // Eight small balls in one variant: a grid over them has much to merge.
+    malla::Malla bolas;
+    for (int i = 0; i < 8; ++i) {
+        malla::Malla b = malla::Malla::esfera({0.6f, 0.5f, 0.4f});
+        for (malla::Vertice& v : b.vertices)
+            v.posicion = v.posicion * 0.3f +
+                         0.25f * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        bolas.juntar(b);
+    }
+    x.poner_kit(gpu(), "bolas", piezas::Kit{{bolas}});
     const camara::Camara c{{0.0f, 1.0f, 0.0f}, 8.0f, 0.0f, 15.0f, 50.0f};
     const piezas::Pieza dentro = pieza(0, {0.0f, 1.0f, 0.0f});
     const piezas::Pieza fuera = pieza(0, {60.0f, 1.0f, 0.0f});
