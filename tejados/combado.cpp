@@ -212,9 +212,10 @@ float Combado::en(std::span<const float> grid, float x, float z) const {
     }
     const float gx = acotar((x - origen.x) / celda, 0.0f, static_cast<float>(ancho) - 1.001f);
     const float gz = acotar((z - origen.y) / celda, 0.0f, static_cast<float>(fondo) - 1.001f);
-    const float pie_x = std::floor(gx), pie_z = std::floor(gz);
-    const auto i = static_cast<std::size_t>(pie_x);
-    const auto j = static_cast<std::size_t>(pie_z);
+    // Both are clamped to [0, size − 1.001], so truncation is their floor.
+    const auto i = static_cast<std::size_t>(gx);
+    const auto j = static_cast<std::size_t>(gz);
+    const float pie_x = static_cast<float>(i), pie_z = static_cast<float>(j);
     const float fx = gx - pie_x, fz = gz - pie_z;
     const std::size_t k = j * ancho + i;
     const float abajo = grid[k] + fx * (grid[k + 1] - grid[k]);
