@@ -699,6 +699,30 @@ void cono(const Cubierta& cu, Azar& azar, const Tira& tira, std::span<const glm:
 void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uint32_t n,
                      const Paleta& paleta) const {
     const std::vector<Fila> lista = lista_filas(semilla);
+    // Each course's time and strips first, and from them about how many slates the roof takes
+    // (a ring's count exactly, an open strip's by its length over a little less than a slate's
+    // mean width), so that the list grows once rather than by doubling from small.
+    std::vector<float> tiempos(lista.size());
+    std::vector<std::vector<Tira>> tiras_de(lista.size());
+    std::size_t cuenta = 0;
+    for (std::size_t k = 0; k < lista.size(); ++k) {
+        const Fila& fila = lista[k];
+        const float s_medio = fila.cima ? fila.distancia : fila.distancia - fila.largo / 2.0f;
+        tiempos[k] = perfil.tiempo_a(s_medio);
+        tiras_de[k] = tiras(tiempos[k]);
+        for (const Tira& tira : tiras_de[k]) {
+            const float c = tira.cerrada
+                                ? aro(tira.largo(), fila.alza, fila.escala).cuenta
+                                : (tira.largo() + tira.margenes.first + tira.margenes.second) /
+                                          (0.28f * fila.escala) +
+                                      2.0f;
+            if (c < static_cast<float>(MAX_RANURAS)) cuenta += static_cast<std::size_t>(c);
+        }
+    }
+    cuenta += cuenta / 16 + 64; // and room for the ridge caps laid after them
+    if (piezas.size() + cuenta > piezas.capacity())
+        piezas.reserve(std::max(piezas.size() + cuenta, 2 * piezas.capacity()));
+
     std::vector<glm::vec2> previas;
     std::vector<glm::vec2> juntas;
     for (std::size_t k = 0; k < lista.size(); ++k) {
@@ -706,9 +730,8 @@ void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uin
         previas.swap(juntas);
         juntas.clear();
         const float f = fila.escala;
-        const float s_medio = fila.cima ? fila.distancia : fila.distancia - fila.largo / 2.0f;
-        const float t_c = perfil.tiempo_a(s_medio);
-        const std::vector<Tira> ts = tiras(t_c);
+        const float t_c = tiempos[k];
+        const std::vector<Tira>& ts = tiras_de[k];
         for (std::size_t q = 0; q < ts.size(); ++q) {
             const Tira& tira = ts[q];
             Azar azar = Azar::nuevo(muros::azar::splitmix64(q * 0xd1b54a32d192ed03ull ^
