@@ -701,16 +701,15 @@ void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uin
     const std::vector<Fila> lista = lista_filas(semilla);
     // Each course's time and strips first, and from them about how many slates the roof takes
     // (a ring's count exactly, an open strip's by its length over a little less than a slate's
-    // mean width), so that the list grows once rather than by doubling from small.
+    // mean width), so that the list grows once rather than by doubling from small. The strips
+    // are found again as each course is laid (cheap beside laying it) rather than all kept.
     std::vector<float> tiempos(lista.size());
-    std::vector<std::vector<Tira>> tiras_de(lista.size());
     std::size_t cuenta = 0;
     for (std::size_t k = 0; k < lista.size(); ++k) {
         const Fila& fila = lista[k];
         const float s_medio = fila.cima ? fila.distancia : fila.distancia - fila.largo / 2.0f;
         tiempos[k] = perfil.tiempo_a(s_medio);
-        tiras_de[k] = tiras(tiempos[k]);
-        for (const Tira& tira : tiras_de[k]) {
+        for (const Tira& tira : tiras(tiempos[k])) {
             const float c = tira.cerrada
                                 ? aro(tira.largo(), fila.alza, fila.escala).cuenta
                                 : (tira.largo() + tira.margenes.first + tira.margenes.second) /
@@ -731,7 +730,7 @@ void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uin
         juntas.clear();
         const float f = fila.escala;
         const float t_c = tiempos[k];
-        const std::vector<Tira>& ts = tiras_de[k];
+        const std::vector<Tira> ts = tiras(t_c);
         for (std::size_t q = 0; q < ts.size(); ++q) {
             const Tira& tira = ts[q];
             Azar azar = Azar::nuevo(muros::azar::splitmix64(q * 0xd1b54a32d192ed03ull ^
