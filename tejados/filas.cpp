@@ -18,6 +18,8 @@ using muros::azar::Azar;
 // and slots than the largest roof holds.
 constexpr std::size_t MAX_FILAS = std::size_t{1} << 16;
 constexpr std::int64_t MAX_RANURAS = std::int64_t{1} << 18;
+// The most slates room is made for before a roof's courses are laid (some 59 MB).
+constexpr std::size_t PIEZAS_RESERVADAS = std::size_t{1} << 20;
 
 using motor::mates::DOS_PI;
 using motor::mates::PI;
@@ -718,7 +720,9 @@ void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uin
             if (c < static_cast<float>(MAX_RANURAS)) cuenta += static_cast<std::size_t>(c);
         }
     }
-    cuenta += cuenta / 16 + 64; // and room for the ridge caps laid after them
+    // Room for the ridge caps laid after them; never more than PIEZAS_RESERVADAS, which only an
+    // absurd record reaches (its list then grows as it goes).
+    cuenta = std::min(cuenta + cuenta / 16 + 64, PIEZAS_RESERVADAS);
     if (piezas.size() + cuenta > piezas.capacity())
         piezas.reserve(std::max(piezas.size() + cuenta, 2 * piezas.capacity()));
 
