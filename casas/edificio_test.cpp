@@ -483,16 +483,16 @@ TEST(Edificio, TejadosDePuntasAgudas) {
                     const tejados::Cubierta c = e.cubierta_con(2, 40.0f);
                     ASSERT_FALSE(c.esqueleto.etapas.empty());
                     const float alero = c.mitad + c.vuelo;
-                    const std::vector<glm::vec2> muros = e.contorno().puntos;
+                    const std::vector<glm::vec2> paredes = e.contorno().puntos;
                     cortados += c.contorno(0.0f).size() - e.planta.size();
                     for (const glm::vec2 q : c.contorno(alero))
-                        EXPECT_LE(fuera_del_contorno(q, muros), 4.14f * alero + 0.01f);
+                        EXPECT_LE(fuera_del_contorno(q, paredes), 4.14f * alero + 0.01f);
                     const tejados::Generado g = e.cubrir(c, 4);
                     EXPECT_GT(g.piezas.size(), 0u);
                     for (const motor::piezas::Pieza& q : g.piezas) {
                         ASSERT_TRUE(std::isfinite(q.posicion.x) && std::isfinite(q.posicion.y) &&
                                     std::isfinite(q.posicion.z));
-                        ASSERT_LE(fuera_del_contorno({q.posicion.x, q.posicion.z}, muros),
+                        ASSERT_LE(fuera_del_contorno({q.posicion.x, q.posicion.z}, paredes),
                                   4.14f * alero + 0.3f);
                     }
                 }

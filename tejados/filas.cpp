@@ -121,7 +121,7 @@ float resto_cerca(float a, float b) {
 // i + 1) is listed, in increasing order, in every cell its box grown by `cerca` (and a few float
 // steps of the largest coordinate, for rounding) overlaps, so that a query finds every side within
 // `cerca` of a point in the cell it falls in (and maybe others).
-struct Rejilla {
+struct RejillaDeLados {
     glm::vec2 lo{0.0f};
     float celda = 1.0f;
     std::int32_t nx = 0, nz = 0;
@@ -129,8 +129,8 @@ struct Rejilla {
     std::vector<std::uint32_t> lados;
 
     // None (nx == 0) for fewer than two points or any that is not finite.
-    static Rejilla de(std::span<const glm::vec2> p, float cerca) {
-        Rejilla r;
+    static RejillaDeLados de(std::span<const glm::vec2> p, float cerca) {
+        RejillaDeLados r;
         if (p.size() < 2) return r;
         glm::vec2 lo = p[0], hi = p[0];
         for (const glm::vec2 q : p) {
@@ -395,7 +395,7 @@ std::vector<Ranura> Cubierta::anillo(Azar& azar, const Tira& tira,
     // only the sides the grid lists near it can be (it lists them a little farther to be sure).
     std::vector<float> sitios;
     if (p.size() >= 2 && tira.largos.size() >= p.size()) {
-        const Rejilla rejilla = Rejilla::de(p, 0.55f);
+        const RejillaDeLados rejilla = RejillaDeLados::de(p, 0.55f);
         std::vector<std::uint32_t> todos;
         if (rejilla.nx == 0) {
             for (std::uint32_t i = 0; i + 1 < p.size(); ++i) todos.push_back(i);
