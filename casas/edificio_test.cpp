@@ -436,9 +436,25 @@ TEST(Edificio, ContornoDeLadosCortos) {
     for (const glm::vec2 q : t.contorno(t.mitad + t.vuelo)) EXPECT_GT(glm::length(q), 4.0f);
 }
 
-// Triangles, kites and arrowheads with tips of 5-30°, 6-20 m long: every valid building has a
-// roof, and no eaves corner runs further out than four eaves widths past its wall corner (the
-// cut), give or take the cut's half width (at most 1.04 eaves widths at a tip under 29°).
+// How far plan point q lies outside the closed outline p: 0 inside, else from its nearest side.
+float fuera_del_contorno(glm::vec2 q, const std::vector<glm::vec2>& p) {
+    float d = std::numeric_limits<float>::max();
+    bool dentro = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const glm::vec2 a = p[i], b = p[(i + 1) % p.size()];
+        if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) / (b.y - a.y) * (b.x - a.x))
+            dentro = !dentro;
+        const float t = std::clamp(
+            glm::dot(q - a, b - a) / std::max(glm::dot(b - a, b - a), 1e-12f), 0.0f, 1.0f);
+        d = std::min(d, glm::distance(q, a + t * (b - a)));
+    }
+    return dentro ? 0.0f : d;
+}
+
+// Triangles, kites and arrowheads with tips of 5-30°, 6-20 m long, without gables, with a gable
+// beside the tip or at both its sides, or along an arrowhead's barb: every valid building has a
+// roof, and no eaves corner runs further out than four eaves widths from the walls (the cut), give
+// or take the cut's half width (at most 1.04 eaves widths at a tip under 29°).
 TEST(Edificio, TejadosDePuntasAgudas) {
     std::size_t validos = 0, cortados = 0;
     for (int forma = 0; forma < 3; ++forma) {
@@ -449,32 +465,41 @@ TEST(Edificio, TejadosDePuntasAgudas) {
                     {{0, 0}, {largo, -w}, {largo, w}},
                     {{0, 0}, {0.75f * largo, -0.75f * w}, {largo, 0}, {0.75f * largo, 0.75f * w}},
                     {{0, 0}, {largo, -w}, {0.7f * largo, 0}, {largo, w}}};
-                Edificio e;
-                e.planta = formas[static_cast<std::size_t>(forma)];
-                e.es_esquina.assign(e.planta.size(), true);
-                e.alto = 3.0f;
-                SCOPED_TRACE(testing::Message() << forma << ' ' << grados << "° " << largo << " m");
-                if (!e.valido()) continue;
-                ++validos;
-                const tejados::Cubierta c = e.cubierta_con(2, 40.0f);
-                ASSERT_FALSE(c.esqueleto.etapas.empty());
-                const float alero = c.mitad + c.vuelo;
-                const std::vector<glm::vec2> pie = c.contorno(0.0f), alera = c.contorno(alero);
-                ASSERT_EQ(pie.size(), alera.size());
-                cortados += pie.size() - e.planta.size();
-                for (std::size_t i = 0; i < pie.size(); ++i)
-                    EXPECT_LE(glm::distance(pie[i], alera[i]), 4.14f * alero + 0.01f) << i;
-                const tejados::Generado g = e.cubrir(c, 4);
-                EXPECT_GT(g.piezas.size(), 0u);
-                for (const motor::piezas::Pieza& q : g.piezas) {
-                    ASSERT_TRUE(std::isfinite(q.posicion.x) && std::isfinite(q.posicion.y) &&
-                                std::isfinite(q.posicion.z));
-                    ASSERT_GT(q.posicion.x, -4.0f * alero - 0.3f);
+                const std::vector<glm::vec2>& planta = formas[static_cast<std::size_t>(forma)];
+                const std::uint32_t ultimo = static_cast<std::uint32_t>(planta.size() - 1);
+                for (const Pinones& pinones :
+                     {Pinones{}, Pinones{0}, Pinones{0, ultimo}, Pinones{1}}) {
+                    Edificio e;
+                    e.planta = planta;
+                    e.es_esquina.assign(e.planta.size(), true);
+                    e.alto = 3.0f;
+                    e.tejado.pendiente = 40.0f;
+                    e.tejado.pinones = pinones;
+                    SCOPED_TRACE(testing::Message() << forma << ' ' << grados << "° " << largo
+                                                    << " m, " << pinones.size() << " gables from "
+                                                    << (pinones.empty() ? 0 : pinones[0]));
+                    if (!e.valido()) continue;
+                    ++validos;
+                    const tejados::Cubierta c = e.cubierta_con(2, 40.0f);
+                    ASSERT_FALSE(c.esqueleto.etapas.empty());
+                    const float alero = c.mitad + c.vuelo;
+                    const std::vector<glm::vec2> paredes = e.contorno().puntos;
+                    cortados += c.contorno(0.0f).size() - e.planta.size();
+                    for (const glm::vec2 q : c.contorno(alero))
+                        EXPECT_LE(fuera_del_contorno(q, paredes), 4.14f * alero + 0.01f);
+                    const tejados::Generado g = e.cubrir(c, 4);
+                    EXPECT_GT(g.piezas.size(), 0u);
+                    for (const motor::piezas::Pieza& q : g.piezas) {
+                        ASSERT_TRUE(std::isfinite(q.posicion.x) && std::isfinite(q.posicion.y) &&
+                                    std::isfinite(q.posicion.z));
+                        ASSERT_LE(fuera_del_contorno({q.posicion.x, q.posicion.z}, paredes),
+                                  4.14f * alero + 0.3f);
+                    }
                 }
             }
         }
     }
-    EXPECT_GE(validos, 12u);
+    EXPECT_GE(validos, 48u);
     EXPECT_GT(cortados, 0u);
 }
 

@@ -88,6 +88,13 @@ TEST(Muro, Cerrar) {
     const Muro corto_antes = corto;
     EXPECT_FALSE(corto.cerrar(0.3f));
     EXPECT_EQ(corto, corto_antes);
+
+    // An L drawn by its corners alone, back to the start: the last corner, a whole side from the
+    // start, stays where it was drawn (bent onto the start it was dragged across the L).
+    const V ele = {{0, 0}, {50, 0}, {50, 25}, {25, 25}, {25, 50}, {0, 50}, {0, 0}};
+    Muro l = Muro::por(ele, 3, 2.0f);
+    ASSERT_TRUE(l.cerrar(1.0f));
+    EXPECT_EQ(l.puntos, V(ele.begin(), ele.end() - 1));
 }
 
 TEST(Muro, SimplificarVaciaLasMarcas) {

@@ -755,7 +755,10 @@ bool cerrar(Listas l, float distancia) {
     if (l.alturas.size() > *k) l.alturas.resize(*k);
     if (l.es_esquina.size() > *k) l.es_esquina.resize(*k);
     if (l.marcas.size() > *k) l.marcas.resize(*k);
-    coser(l.puntos);
+    // The end is bent onto the start only when it stops within `distancia` of it. A stroke of
+    // few points (each corner clicked) can keep a whole side between its last point and its
+    // start: that side closes the loop as drawn, where bending its far end would drag it across.
+    if (glm::distance(l.puntos.back(), l.puntos.front()) <= distancia) coser(l.puntos);
     return true;
 }
 

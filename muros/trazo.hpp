@@ -170,8 +170,9 @@ struct Listas {
 };
 
 // Closes a stroke that has come back within `distancia` of its start (`cierre`): every list
-// longer than the points kept is cut to them and the end is bent onto the start (`coser`). True
-// when it closed; the lists are untouched otherwise.
+// longer than the points kept is cut to them and, where the last point kept is within
+// `distancia` of the start, the end is bent onto it (`coser`). True when it closed; the lists are
+// untouched otherwise.
 bool cerrar(Listas listas, float distancia);
 
 // The corner-keeping reduction (`reducir`, 0.1 m) of the stroke in place; the marks go.

@@ -157,7 +157,7 @@ void Collarin::poner(motor::malla::Malla& malla) const {
     }
 
     const auto base = static_cast<std::uint32_t>(malla.vertices.size());
-    malla.vertices.reserve(malla.vertices.size() + p.size());
+    malla.reservar(p.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Anillo& r = anillos[i];
         const float h = subida(r);
@@ -185,7 +185,7 @@ void Collarin::poner(motor::malla::Malla& malla) const {
                                       sombra * (mezcla * CLARO + (1.0f - mezcla) * OSCURO)});
         }
     }
-    malla.indices.reserve(malla.indices.size() + (n - 1) * LADOS * 6);
+    malla.reservar(0, (n - 1) * LADOS * 6);
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         for (std::uint32_t j = 0; j < LADOS; ++j) {
             const std::uint32_t a = base + LADOS * i + j;

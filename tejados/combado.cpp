@@ -23,36 +23,75 @@ bool valido(float v) {
     return std::abs(v) <= muros::trazo::LIMITE;
 }
 
-// Even–odd rule: a node is inside when a ray towards +x crosses an odd number of sides.
-bool dentro(std::span<const glm::vec2> poligono, glm::vec2 q) {
-    bool impar = false;
+// Which nodes of one grid row (at height y, nodes at x0 + celda × i) lie inside a closed
+// outline, by the even–odd rule: a node is inside when a ray towards +x crosses an odd number of
+// sides. A side's crossing of the row is the same for every node of it, so it is found once.
+void dentro_en_fila(std::span<const glm::vec2> poligono, float y, float x0, float celda,
+                    std::vector<float>& cruces, std::vector<bool>& dentro) {
+    cruces.clear();
     const std::size_t n = poligono.size();
     for (std::size_t k = 0; k < n; ++k) {
         const glm::vec2 a = poligono[k];
         const glm::vec2 b = poligono[k + 1 == n ? 0 : k + 1];
-        if ((q.y < a.y) != (q.y < b.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
-            impar = !impar;
-        }
+        if ((y < a.y) != (y < b.y)) cruces.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
     }
-    return impar;
+    for (std::size_t i = 0; i < dentro.size(); ++i) {
+        const float x = x0 + celda * static_cast<float>(i);
+        bool impar = false;
+        for (const float c : cruces) impar = impar != (x < c);
+        dentro[i] = impar;
+    }
 }
 
-// Distance from q to the nearest side of the closed outline; the largest float when it is empty.
-float distancia_a(std::span<const glm::vec2> poligono, glm::vec2 q) {
-    float mejor = motor::mates::MAX;
+// The sides of a closed outline as the distance to them is measured: start, direction, squared
+// length (at least 1e-12) and box.
+struct Lado {
+    glm::vec2 a;
+    float abx, aby, largo2;
+    glm::vec2 lo, hi;
+};
+
+std::vector<Lado> lados_de(std::span<const glm::vec2> poligono) {
+    std::vector<Lado> r;
     const std::size_t n = poligono.size();
+    r.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         const glm::vec2 a = poligono[k];
         const glm::vec2 b = poligono[k + 1 == n ? 0 : k + 1];
         const float abx = b.x - a.x, aby = b.y - a.y;
-        const float largo2 = std::max(abx * abx + aby * aby, 1e-12f);
-        const float s = acotar(((q.x - a.x) * abx + (q.y - a.y) * aby) / largo2, 0.0f, 1.0f);
-        const float dx = q.x - (a.x + s * abx);
-        const float dy = q.y - (a.y + s * aby);
-        const float d = std::sqrt(dx * dx + dy * dy);
-        if (d < mejor) mejor = d;
+        r.push_back(
+            {a, abx, aby, std::max(abx * abx + aby * aby, 1e-12f), glm::min(a, b), glm::max(a, b)});
     }
-    return mejor;
+    return r;
+}
+
+// Distance from q to the nearest side of the closed outline; the largest float when it has none.
+// The squares are compared and the root taken once (the root keeps their order), the sides tried
+// from `desde` on (the nearest side of the node before, a good first guess), and a side whose box
+// lies farther than the nearest so far, by more than `holgura` (what rounding can take off a
+// distance), is passed over: its distance cannot be smaller, so the result is the same float
+// whatever the order.
+float distancia_a(std::span<const Lado> lados, glm::vec2 q, float holgura, std::size_t& desde) {
+    float mejor = motor::mates::MAX;
+    const std::size_t n = lados.size();
+    const std::size_t primero = desde;
+    for (std::size_t o = 0; o < n; ++o) {
+        const std::size_t k = primero + o < n ? primero + o : primero + o - n;
+        const Lado& l = lados[k];
+        const float hueco =
+            std::max({l.lo.x - q.x, q.x - l.hi.x, l.lo.y - q.y, q.y - l.hi.y}) - holgura;
+        if (hueco > 0.0f && hueco * hueco > mejor) continue;
+        const float s =
+            acotar(((q.x - l.a.x) * l.abx + (q.y - l.a.y) * l.aby) / l.largo2, 0.0f, 1.0f);
+        const float dx = q.x - (l.a.x + s * l.abx);
+        const float dy = q.y - (l.a.y + s * l.aby);
+        const float d2 = dx * dx + dy * dy;
+        if (d2 < mejor) {
+            mejor = d2;
+            desde = k;
+        }
+    }
+    return n == 0 ? mejor : std::sqrt(mejor);
 }
 
 } // namespace
@@ -112,15 +151,29 @@ Combado Combado::nuevo(std::span<const glm::vec2> alero, std::span<const glm::ve
     c.distancia.assign(total, 0.0f);
     // The nodes the membrane covers, in sweep order (row by row, x fastest).
     std::vector<std::uint32_t> tendidos;
+    const std::vector<Lado> lados = lados_de(muro);
+    std::vector<float> cruces;
+    std::vector<bool> bajo_alero(c.ancho), bajo_muro(c.ancho);
+    std::size_t cerca = 0;
+    // A millimetre and a few float steps of the largest coordinate: more than the rounding of a
+    // distance measured among these points.
+    float mayor_coordenada = std::max({std::fabs(c.origen.x), std::fabs(c.origen.y),
+                                       std::fabs(mayor.x), std::fabs(mayor.y)}) +
+                             2.0f * c.celda;
+    for (const glm::vec2 p : muro)
+        mayor_coordenada = std::max({mayor_coordenada, std::fabs(p.x), std::fabs(p.y)});
+    const float holgura = 0.001f + 4e-6f * mayor_coordenada;
     for (std::uint32_t j = 0; j < c.fondo; ++j) {
+        const float y = c.origen.y + c.celda * static_cast<float>(j);
+        dentro_en_fila(alero, y, c.origen.x, c.celda, cruces, bajo_alero);
+        dentro_en_fila(muro, y, c.origen.x, c.celda, cruces, bajo_muro);
         for (std::uint32_t i = 0; i < c.ancho; ++i) {
-            const glm::vec2 q(c.origen.x + c.celda * static_cast<float>(i),
-                              c.origen.y + c.celda * static_cast<float>(j));
+            const glm::vec2 q(c.origen.x + c.celda * static_cast<float>(i), y);
             const std::uint32_t k = j * c.ancho + i;
             const bool borde = i == 0 || j == 0 || i + 1 == c.ancho || j + 1 == c.fondo;
-            if (!borde && dentro(alero, q)) tendidos.push_back(k);
-            const float d = distancia_a(muro, q);
-            c.distancia[k] = dentro(muro, q) ? -d : d;
+            if (!borde && bajo_alero[i]) tendidos.push_back(k);
+            const float d = distancia_a(lados, q, holgura, cerca);
+            c.distancia[k] = bajo_muro[i] ? -d : d;
         }
     }
 
@@ -159,9 +212,10 @@ float Combado::en(std::span<const float> grid, float x, float z) const {
     }
     const float gx = acotar((x - origen.x) / celda, 0.0f, static_cast<float>(ancho) - 1.001f);
     const float gz = acotar((z - origen.y) / celda, 0.0f, static_cast<float>(fondo) - 1.001f);
-    const float pie_x = std::floor(gx), pie_z = std::floor(gz);
-    const auto i = static_cast<std::size_t>(pie_x);
-    const auto j = static_cast<std::size_t>(pie_z);
+    // Both are clamped to [0, size − 1.001], so truncation is their floor.
+    const auto i = static_cast<std::size_t>(gx);
+    const auto j = static_cast<std::size_t>(gz);
+    const float pie_x = static_cast<float>(i), pie_z = static_cast<float>(j);
     const float fx = gx - pie_x, fz = gz - pie_z;
     const std::size_t k = j * ancho + i;
     const float abajo = grid[k] + fx * (grid[k + 1] - grid[k]);

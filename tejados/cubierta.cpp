@@ -186,10 +186,12 @@ bool reducido(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
     return p.size() <= 2 * maximo && !se_cruza(p);
 }
 
-// Cuts the corners, convex or reflex, sharper than the mitre limit (INGLETE) between two sides
-// that are not gables: the corner point is replaced by two points CORTE along its sides (less on
-// short sides) joined by a cut side, whose weight `corte` gives (0 for every other side).
-// Expects a counter-clockwise outline.
+// Cuts the corners, convex or reflex, sharper than the mitre limit (INGLETE): the corner point is
+// replaced by two points CORTE along its sides (less on short sides) joined by a cut side, whose
+// weight `corte` gives (0 for every other side). The cut side is never a gable: a gable beside
+// the corner then ends on the cut side's line, its eaves corner square to it, where it would
+// otherwise meet its neighbour's eaves line a needle's length out. Expects a counter-clockwise
+// outline.
 void cortar_agudas(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina,
                    std::vector<bool>& hastial, std::vector<float>& corte) {
     const std::size_t n = p.size();
@@ -202,7 +204,7 @@ void cortar_agudas(std::vector<glm::vec2>& p, std::vector<std::uint8_t>& esquina
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec2 a = p[(i + n - 1) % n], b = p[(i + 1) % n];
         const float la = glm::distance(a, p[i]), lb = glm::distance(b, p[i]);
-        bool cortar = !hastial[(i + n - 1) % n] && !hastial[i] && la > 0.0f && lb > 0.0f;
+        bool cortar = la > 0.0f && lb > 0.0f;
         glm::vec2 ua{0.0f}, ub{0.0f};
         if (cortar) {
             ua = (a - p[i]) / la;

@@ -73,9 +73,9 @@ struct Cubierta {
     // `grosor` is the wall thickness. A clockwise outline is turned round first. An outline of more
     // than 128 points, once points where it goes straight on are merged, is reduced to at most 256
     // of its points (fewer where its skeleton would cost too much), within 2 cm where it can be,
-    // keeping its flagged corners; a corner sharper than about 29° between two sides that are not
-    // gables is cut square by a short side, so that its eaves run out at most four eaves widths
-    // (a reflex one, the end of a slot, gets a flat end). Gables that keep the skeleton from
+    // keeping its flagged corners; a corner sharper than about 29°, beside a gable or not, is cut
+    // square by a short side, so that its eaves run out at most four eaves widths (a reflex one,
+    // the end of a slot, gets a flat end). Gables that keep the skeleton from
     // covering the footprint are dropped one by one, the ninth and later all at once. An outline
     // that crosses itself, holds a non-finite point or one beyond muros::trazo::LIMITE, or whose
     // cover reaches more than ten eaves widths and 2 m past its box, gets no cover (no stages).

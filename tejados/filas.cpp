@@ -18,6 +18,8 @@ using muros::azar::Azar;
 // and slots than the largest roof holds.
 constexpr std::size_t MAX_FILAS = std::size_t{1} << 16;
 constexpr std::int64_t MAX_RANURAS = std::int64_t{1} << 18;
+// The most slates room is made for before a roof's courses are laid (some 59 MB).
+constexpr std::size_t PIEZAS_RESERVADAS = std::size_t{1} << 20;
 
 using motor::mates::DOS_PI;
 using motor::mates::PI;
@@ -100,6 +102,83 @@ Aro aro(float largo, float alza, float f) {
     const float cuenta = static_cast<float>(c);
     return {r, cuenta, DOS_PI * r / cuenta};
 }
+
+// motor::mates::resto(a, b) for b > 0, the same float, without the division where |a| < 2b (a
+// remainder is exact: there it is a, or a ∓ b, which Sterbenz's lemma makes exact).
+float resto_cerca(float a, float b) {
+    if (b > 0.0f) {
+        if (std::fabs(a) < b) return a < 0.0f ? a + b : a;
+        if (a >= b && a < 2.0f * b) return a - b;
+        if (a <= -b && a > -2.0f * b) {
+            const float r = a + b;
+            return r < 0.0f ? r + b : std::copysign(0.0f, a);
+        }
+    }
+    return motor::mates::resto(a, b);
+}
+
+// The sides of a closed strip near each cell of a square grid over them: side i (from point i to
+// i + 1) is listed, in increasing order, in every cell its box grown by `cerca` (and a few float
+// steps of the largest coordinate, for rounding) overlaps, so that a query finds every side within
+// `cerca` of a point in the cell it falls in (and maybe others).
+struct RejillaDeLados {
+    glm::vec2 lo{0.0f};
+    float celda = 1.0f;
+    std::int32_t nx = 0, nz = 0;
+    std::vector<std::uint32_t> inicio; // per cell, where its sides start in `lados`; one more
+    std::vector<std::uint32_t> lados;
+
+    // None (nx == 0) for fewer than two points or any that is not finite.
+    static RejillaDeLados de(std::span<const glm::vec2> p, float cerca) {
+        RejillaDeLados r;
+        if (p.size() < 2) return r;
+        glm::vec2 lo = p[0], hi = p[0];
+        for (const glm::vec2 q : p) {
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) return r;
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+        cerca +=
+            4e-6f * std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+        r.lo = lo - cerca;
+        const glm::vec2 ext = hi + cerca - r.lo;
+        // Cells of at least a metre, at most 64 a side.
+        r.celda = std::max({1.0f, ext.x / 64.0f, ext.y / 64.0f});
+        r.nx = std::clamp(static_cast<std::int32_t>(ext.x / r.celda) + 1, 1, 65);
+        r.nz = std::clamp(static_cast<std::int32_t>(ext.y / r.celda) + 1, 1, 65);
+        const auto cubre = [&](std::size_t i, auto&& hacer) {
+            const glm::vec2 a = glm::min(p[i], p[i + 1]) - cerca;
+            const glm::vec2 b = glm::max(p[i], p[i + 1]) + cerca;
+            const std::int32_t x0 = r.indice(a.x - r.lo.x, r.nx), x1 = r.indice(b.x - r.lo.x, r.nx);
+            const std::int32_t z0 = r.indice(a.y - r.lo.y, r.nz), z1 = r.indice(b.y - r.lo.y, r.nz);
+            for (std::int32_t z = z0; z <= z1; ++z)
+                for (std::int32_t x = x0; x <= x1; ++x)
+                    hacer(static_cast<std::size_t>(z * r.nx + x));
+        };
+        r.inicio.assign(static_cast<std::size_t>(r.nx * r.nz) + 1, 0);
+        for (std::size_t i = 0; i + 1 < p.size(); ++i)
+            cubre(i, [&](std::size_t c) { ++r.inicio[c + 1]; });
+        for (std::size_t c = 1; c < r.inicio.size(); ++c) r.inicio[c] += r.inicio[c - 1];
+        r.lados.resize(r.inicio.back());
+        std::vector<std::uint32_t> lleno(r.inicio.begin(), r.inicio.end() - 1);
+        for (std::size_t i = 0; i + 1 < p.size(); ++i)
+            cubre(i, [&](std::size_t c) { r.lados[lleno[c]++] = static_cast<std::uint32_t>(i); });
+        return r;
+    }
+
+    // The cell along one axis of an offset from `lo`, clamped to the grid (monotonic in d).
+    std::int32_t indice(float d, std::int32_t n) const {
+        const float x = std::floor(d / celda);
+        return x < 0.0f ? 0 : x >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::int32_t>(x);
+    }
+
+    // The sides listed in the cell of finite point q.
+    std::span<const std::uint32_t> en(glm::vec2 q) const {
+        const auto c =
+            static_cast<std::size_t>(indice(q.y - lo.y, nz) * nx + indice(q.x - lo.x, nx));
+        return std::span(lados).subspan(inicio[c], inicio[c + 1] - inicio[c]);
+    }
+};
 
 } // namespace
 
@@ -312,12 +391,20 @@ std::vector<Ranura> Cubierta::anillo(Azar& azar, const Tira& tira,
     const std::vector<glm::vec2>& p = tira.puntos;
 
     // Where the joints of the course below fall along the ring.
+    // A joint counts where it is within 0.5 of the ring (the first nearest side gives its place):
+    // only the sides the grid lists near it can be (it lists them a little farther to be sure).
     std::vector<float> sitios;
     if (p.size() >= 2 && tira.largos.size() >= p.size()) {
+        const RejillaDeLados rejilla = RejillaDeLados::de(p, 0.55f);
+        std::vector<std::uint32_t> todos;
+        if (rejilla.nx == 0) {
+            for (std::uint32_t i = 0; i + 1 < p.size(); ++i) todos.push_back(i);
+        }
         for (const glm::vec2 q : juntas) {
+            if (rejilla.nx != 0 && !(std::isfinite(q.x) && std::isfinite(q.y))) continue;
             float mejor = motor::mates::MAX;
             float sitio = 0.0f;
-            for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+            for (const std::uint32_t i : rejilla.nx != 0 ? rejilla.en(q) : std::span(todos)) {
                 const glm::vec2 ab = p[i + 1] - p[i];
                 const float l2 = std::max(glm::dot(ab, ab), 1e-12f);
                 const float u = acotar(glm::dot(q - p[i], ab) / l2, 0.0f, 1.0f);
@@ -335,8 +422,15 @@ std::vector<Ranura> Cubierta::anillo(Azar& azar, const Tira& tira,
     // Start in the middle of a random gap between joints.
     const float u = azar.unidad();
     float inicio = largo * u;
+    // Places are finite and not below +0 (arc lengths) unless the ring holds a point that is not
+    // finite: the plain order is then their total order, and cheaper.
+    const bool llanos = std::all_of(sitios.begin(), sitios.end(),
+                                    [](float s) { return std::isfinite(s) && !std::signbit(s); });
+    const auto antes = [llanos](float a, float b) {
+        return llanos ? a < b : motor::mates::menor_total(a, b);
+    };
     if (sitios.size() >= 2) {
-        std::sort(sitios.begin(), sitios.end(), motor::mates::menor_total);
+        std::sort(sitios.begin(), sitios.end(), antes);
         const std::size_t n = sitios.size();
         const std::size_t k = motor::mates::a_u32(std::floor(u * static_cast<float>(n))) % n;
         const float siguiente = k + 1 < n ? sitios[k + 1] : sitios[0] + largo;
@@ -349,20 +443,49 @@ std::vector<Ranura> Cubierta::anillo(Azar& azar, const Tira& tira,
     // Clearance of a boundary at x: its distance round the ring to the nearest joint, at most
     // 0.3 d. The joints are sorted, so only the few either side of x can be the nearest.
     const auto lejania = [&](float x, float q) {
-        return std::min(motor::mates::resto(x - q, largo), motor::mates::resto(q - x, largo));
+        // Within two lengths either way the two remainders are e or e ± largo (exact), then
+        // that or largo less it, and the remainder's division is not needed: the same floats. Its
+        // sign of 0 is another matter, left to the remainder.
+        float e = x - q;
+        if (e >= largo && e < 2.0f * largo) {
+            e = e - largo;
+        } else if (e <= -largo && e > -2.0f * largo) {
+            e = e + largo;
+        }
+        if (e > 0.0f && e < largo) return largo - e < e ? largo - e : e;
+        if (e < 0.0f && -e < largo) return -e < e + largo ? -e : e + largo;
+        return std::min(resto_cerca(x - q, largo), resto_cerca(q - x, largo));
     };
     const bool buscar = sitios.size() > 8 && largo > 0.0f && std::isfinite(largo);
+    // Where to start looking for a place: the first joint of each of sitios.size() equal spans
+    // of the ring (spans counted by a rule that never decreases along it), so that a search
+    // starts at or before its answer and takes a step or two.
+    const std::size_t n = sitios.size();
+    std::vector<std::uint32_t> tramos;
+    const float por_largo = static_cast<float>(n) / largo;
+    const auto tramo = [&](float s) {
+        const float t = std::floor(s * por_largo);
+        return t < static_cast<float>(n - 1) ? static_cast<std::size_t>(std::max(t, 0.0f)) : n - 1;
+    };
+    if (buscar && llanos) {
+        tramos.assign(n, static_cast<std::uint32_t>(n));
+        for (std::size_t i = n; i-- > 0;) tramos[tramo(sitios[i])] = static_cast<std::uint32_t>(i);
+        for (std::size_t t = n - 1; t-- > 0;) tramos[t] = std::min(tramos[t], tramos[t + 1]);
+    }
     const auto holgura = [&](float x) {
         float h = 0.3f * d;
         if (!buscar) {
             for (const float q : sitios) h = std::min(h, lejania(x, q));
             return h;
         }
-        const std::size_t n = sitios.size();
-        const std::size_t k = static_cast<std::size_t>(
-            std::lower_bound(sitios.begin(), sitios.end(), motor::mates::resto(x, largo),
-                             motor::mates::menor_total) -
-            sitios.begin());
+        const float clave = resto_cerca(x, largo);
+        std::size_t k = 0;
+        if (tramos.empty()) {
+            k = static_cast<std::size_t>(
+                std::lower_bound(sitios.begin(), sitios.end(), clave, antes) - sitios.begin());
+        } else {
+            for (k = tramos[tramo(clave)]; k < n && sitios[k] < clave;) ++k;
+        }
         for (std::size_t o = 0; o < 4; ++o)
             h = std::min(h, lejania(x, sitios[(k + n + o - 2) % n]));
         return h;
@@ -578,6 +701,31 @@ void cono(const Cubierta& cu, Azar& azar, const Tira& tira, std::span<const glm:
 void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uint32_t n,
                      const Paleta& paleta) const {
     const std::vector<Fila> lista = lista_filas(semilla);
+    // Each course's time and strips first, and from them about how many slates the roof takes
+    // (a ring's count exactly, an open strip's by its length over a little less than a slate's
+    // mean width), so that the list grows once rather than by doubling from small. The strips
+    // are found again as each course is laid (cheap beside laying it) rather than all kept.
+    std::vector<float> tiempos(lista.size());
+    std::size_t cuenta = 0;
+    for (std::size_t k = 0; k < lista.size(); ++k) {
+        const Fila& fila = lista[k];
+        const float s_medio = fila.cima ? fila.distancia : fila.distancia - fila.largo / 2.0f;
+        tiempos[k] = perfil.tiempo_a(s_medio);
+        for (const Tira& tira : tiras(tiempos[k])) {
+            const float c = tira.cerrada
+                                ? aro(tira.largo(), fila.alza, fila.escala).cuenta
+                                : (tira.largo() + tira.margenes.first + tira.margenes.second) /
+                                          (0.28f * fila.escala) +
+                                      2.0f;
+            if (c < static_cast<float>(MAX_RANURAS)) cuenta += static_cast<std::size_t>(c);
+        }
+    }
+    // Room for the ridge caps laid after them; never more than PIEZAS_RESERVADAS, which only an
+    // absurd record reaches (its list then grows as it goes).
+    cuenta = std::min(cuenta + cuenta / 16 + 64, PIEZAS_RESERVADAS);
+    if (piezas.size() + cuenta > piezas.capacity())
+        piezas.reserve(std::max(piezas.size() + cuenta, 2 * piezas.capacity()));
+
     std::vector<glm::vec2> previas;
     std::vector<glm::vec2> juntas;
     for (std::size_t k = 0; k < lista.size(); ++k) {
@@ -585,8 +733,7 @@ void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uin
         previas.swap(juntas);
         juntas.clear();
         const float f = fila.escala;
-        const float s_medio = fila.cima ? fila.distancia : fila.distancia - fila.largo / 2.0f;
-        const float t_c = perfil.tiempo_a(s_medio);
+        const float t_c = tiempos[k];
         const std::vector<Tira> ts = tiras(t_c);
         for (std::size_t q = 0; q < ts.size(); ++q) {
             const Tira& tira = ts[q];

@@ -17,6 +17,9 @@ using motor::piezas::Pieza;
 // they only keep an absurd input from running away.
 constexpr std::int64_t MAX_PASOS = std::int64_t{1} << 20;
 constexpr std::int64_t MAX_CELDAS = std::int64_t{1} << 11;
+// The most quads of boards room is made for before a roof's boards are laid (some 19 MB of
+// vertices); a larger count, which only an absurd record reaches, grows the mesh as it goes.
+constexpr std::size_t CUADROS_RESERVADOS = std::size_t{1} << 17;
 
 std::int64_t techo(float x, std::int64_t tope) {
     return std::clamp<std::int64_t>(motor::mates::a_i64(std::ceil(x)), 0, tope);
@@ -194,14 +197,31 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
         cuadro(malla, dentro, medio(dentro) - w, COLOR_MADERA);
     };
 
-    std::vector<float> tiempos;
-    for (const esqueleto::Etapa& e : esqueleto.etapas) {
+    // Decking and fascia cells along an edge from vk to vj: two per metre of its longer end.
+    const auto celdas = [](float largo) {
+        return std::max<std::int64_t>(techo(2.0f * largo, MAX_CELDAS), 1);
+    };
+    const auto celdas_entre = [&](const esqueleto::Vertice& vk, const esqueleto::Vertice& vj,
+                                  float ta, float tb) {
+        return celdas(
+            std::max(glm::distance(vj.en(ta), vk.en(ta)), glm::distance(vj.en(tb), vk.en(tb))));
+    };
+
+    // First the rows of each stage swept (none for the others): where the pitch turns by more
+    // than 0.035 rad, and at least every 0.5 of time. With them the number of quads the boards
+    // take is known, and the mesh grows once rather than by doubling (for so large a mesh the
+    // copies and fresh pages cost more than the boards).
+    const std::vector<esqueleto::Etapa>& etapas = esqueleto.etapas;
+    std::vector<std::vector<float>> filas_de(etapas.size());
+    std::size_t cuadros = 0;
+    for (std::size_t n = 0; n < etapas.size(); ++n) {
+        const esqueleto::Etapa& e = etapas[n];
         const float t0 = e.desde > 0.0f ? e.desde : -(mitad + vuelo);
         const float t1 = e.hasta;
         const std::size_t m = e.vertices.size();
         if (!std::isfinite(t1) || !(t1 > t0) || m == 0 || e.aristas.size() < m) continue;
 
-        // Rows where the pitch turns by more than 0.035 rad, and at least every 0.5 of time.
+        std::vector<float>& tiempos = filas_de[n];
         const std::int64_t pasos = std::max<std::int64_t>(techo((t1 - t0) / 0.01f, MAX_PASOS), 1);
         tiempos.assign(1, t0);
         for (std::int64_t i = 1; i < pasos; ++i) {
@@ -213,6 +233,33 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
             }
         }
         tiempos.push_back(t1);
+
+        for (std::size_t k = 0; k < m && cuadros < CUADROS_RESERVADOS; ++k) {
+            if (e.aristas[k] >= esqueleto.aristas.size()) continue;
+            if (!(esqueleto.aristas[e.aristas[k]].peso > 0.0f)) {
+                cuadros += 2 * (3 * (tiempos.size() - 1) + 2); // verge boards, ends closed
+                continue;
+            }
+            const esqueleto::Vertice& vk = e.vertices[k];
+            const esqueleto::Vertice& vj = e.vertices[(k + 1) % m];
+            for (std::size_t i = 0; i + 1 < tiempos.size(); ++i)
+                cuadros +=
+                    2 * static_cast<std::size_t>(celdas_entre(vk, vj, tiempos[i], tiempos[i + 1]));
+            if (e.desde <= 0.0f) {
+                cuadros +=
+                    3 * static_cast<std::size_t>(celdas(glm::distance(vj.en(t0), vk.en(t0)))) + 2;
+            }
+        }
+    }
+    cuadros = std::min(cuadros, CUADROS_RESERVADOS);
+    malla.reservar(4 * cuadros, 6 * cuadros);
+
+    for (std::size_t n = 0; n < etapas.size(); ++n) {
+        const esqueleto::Etapa& e = etapas[n];
+        const std::vector<float>& tiempos = filas_de[n];
+        if (tiempos.empty()) continue;
+        const float t0 = tiempos.front();
+        const std::size_t m = e.vertices.size();
 
         for (std::size_t k = 0; k < m; ++k) {
             if (e.aristas[k] >= esqueleto.aristas.size()) continue;
@@ -253,9 +300,7 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
             for (std::size_t i = 0; i + 1 < tiempos.size(); ++i) {
                 const float ta = tiempos[i];
                 const float tb = tiempos[i + 1];
-                const float l = std::max(glm::distance(vj.en(ta), vk.en(ta)),
-                                         glm::distance(vj.en(tb), vk.en(tb)));
-                const std::int64_t c = std::max<std::int64_t>(techo(2.0f * l, MAX_CELDAS), 1);
+                const std::int64_t c = celdas_entre(vk, vj, ta, tb);
                 const float fc = static_cast<float>(c);
                 for (std::int64_t j = 0; j < c; ++j) {
                     const float u0 = static_cast<float>(j) / fc;
@@ -274,8 +319,7 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
             }
             // The fascia along the eaves.
             if (e.desde <= 0.0f) {
-                const std::int64_t c = std::max<std::int64_t>(
-                    techo(2.0f * glm::distance(vj.en(t0), vk.en(t0)), MAX_CELDAS), 1);
+                const std::int64_t c = celdas(glm::distance(vj.en(t0), vk.en(t0)));
                 const float fc = static_cast<float>(c);
                 const float ti = t0 + 0.12f;
                 for (std::int64_t j = 0; j < c; ++j) {

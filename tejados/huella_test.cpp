@@ -60,5 +60,23 @@ TEST(Generar, HuellaDeTejadosCorrientes) {
     EXPECT_EQ(h.h, 0x676b7490df43149cull) << std::hex << h.h;
 }
 
+// Roofs over outlines with no corner flagged, whose courses run round in closed rings, each laid
+// clear of the joints of the ring below: a circle, a wavering loop of 600 points and a blob.
+TEST(Generar, HuellaDeTejadosEnAnillos) {
+    using namespace plantas;
+    const std::vector<Poligono> casos = {regular(48, 6.0f), ruidoso(600, 8.0f, 0.02f, 5),
+                                         ruidoso(90, 9.0f, 0.08f, 2)};
+    motor::comprobar::Huella h;
+    std::uint64_t semilla = 1;
+    for (const Poligono& p : casos) {
+        const Cubierta c =
+            Cubierta::alzada(p, Banderas(p.size(), 0), {}, 2, 3.0f, 0.5f, 40.0f, 0.2f)
+                .con_semilla(semilla);
+        generado(h, c.generar_de_color(semilla, 8, 0));
+        ++semilla;
+    }
+    EXPECT_EQ(h.h, 0x50d1a0c25415f4e7ull) << std::hex << h.h;
+}
+
 } // namespace
 } // namespace tejados

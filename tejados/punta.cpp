@@ -117,8 +117,7 @@ void torno(Malla& m, std::span<const glm::vec2> perfil) {
         return propia;
     };
 
-    m.vertices.reserve(m.vertices.size() + 32 * tramos);
-    m.indices.reserve(m.indices.size() + 96 * tramos);
+    m.reservar(32 * tramos, 96 * tramos);
     for (std::size_t i = 0; i < tramos; ++i) {
         const glm::vec2 n0 = i > 0 ? suavizar(normales[i], normales[i - 1]) : normales[i];
         const glm::vec2 n1 = i + 1 < tramos ? suavizar(normales[i], normales[i + 1]) : normales[i];

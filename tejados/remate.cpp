@@ -77,12 +77,11 @@ std::uint64_t semilla_de_sitio(const SitioRemate& sitio, std::uint64_t semilla) 
 void colocar(Malla& destino, const Malla& fuente, glm::vec3 pie, float tamano, glm::quat giro,
              glm::vec3 desplazamiento, const Tinte& tinte) {
     const auto base = static_cast<std::uint32_t>(destino.vertices.size());
-    destino.vertices.reserve(destino.vertices.size() + fuente.vertices.size());
+    destino.reservar(fuente.vertices.size(), fuente.indices.size());
     for (const motor::malla::Vertice& v : fuente.vertices) {
         const glm::vec3 p = pie + tamano * (desplazamiento + motor::mates::rotar(giro, v.posicion));
         destino.vertices.push_back({p, motor::mates::rotar(giro, v.normal), tinte(p)});
     }
-    destino.indices.reserve(destino.indices.size() + fuente.indices.size());
     for (const std::uint32_t i : fuente.indices) destino.indices.push_back(base + i);
 }
 

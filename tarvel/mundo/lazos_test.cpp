@@ -6,6 +6,7 @@
 #include "tarvel/mundo.hpp"
 #include "tarvel/mundo/recetas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -94,6 +95,52 @@ TEST(LazosAMano, CadaEdificioValidoTieneTejado) {
         }
     }
     EXPECT_GE(validos, 20);
+}
+
+// A 50 × 50 m L (25 m arms) drawn through the world by its six corners alone and back to its
+// start, turned, started at each corner, either way round: the wall closes on the six corners as
+// drawn, and the building over it, 10 m high under an enclosed storey, has a roof within its box
+// grown by the storey's reach and eaves. Its last corner used to be bent onto the start, across
+// the L: an outline crossing itself, and no roof.
+TEST(LazosAMano, EleDibujadaPorSusEsquinas) {
+    for (const float grados : {0.0f, 7.0f, 133.0f}) {
+        for (int inicio = 0; inicio < 6; ++inicio) {
+            for (const bool horario : {false, true}) {
+                const float a = grados * 0.017453292f;
+                const vec2 c(std::cos(a), std::sin(a));
+                std::vector<vec2> ele;
+                for (const vec2 p : forma_de_lazo(3, 25.0f))
+                    ele.push_back(vec2(222.0f, -66.0f) +
+                                  vec2(c.x * p.x - c.y * p.y, c.y * p.x + c.x * p.y));
+                std::rotate(ele.begin(), ele.begin() + inicio, ele.end());
+                if (horario) std::reverse(ele.begin(), ele.end());
+                SCOPED_TRACE(testing::Message() << grados << "°, from corner " << inicio
+                                                << (horario ? ", clockwise" : ""));
+                Mundo m = Mundo::nuevo();
+                m.empezar_muro(ele[0].x, ele[0].y);
+                for (std::size_t k = 1; k <= ele.size(); ++k)
+                    m.alargar_muro(ele[k % ele.size()].x, ele[k % ele.size()].y);
+                m.terminar_muro();
+                ASSERT_EQ(m.muros.size(), 1u);
+                ASSERT_TRUE(m.muros[0].cerrado);
+                EXPECT_EQ(m.muros[0].puntos.size(), 6u);
+                casas::Edificio e = casas::Edificio::sobre(m.muros[0]);
+                e.alto = 10.0f;
+                e.poner_remate(casas::Remate::Cerrado);
+                ASSERT_TRUE(e.valido());
+                const tejados::Cubierta t = e.cubierta_con(2, e.tejado.pendiente);
+                ASSERT_FALSE(t.esqueleto.etapas.empty());
+                vec2 lo = ele[0], hi = ele[0];
+                for (const vec2 q : ele) lo = glm::min(lo, q), hi = glm::max(hi, q);
+                const float holgura = t.mitad + t.vuelo + 3.0f;
+                for (const vec2 q : t.contorno(t.mitad + t.vuelo)) {
+                    EXPECT_TRUE(q.x >= lo.x - holgura && q.x <= hi.x + holgura &&
+                                q.y >= lo.y - holgura && q.y <= hi.y + holgura)
+                        << q.x << ' ' << q.y;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
