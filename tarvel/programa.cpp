@@ -144,8 +144,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         if (dada)
             return std::string(nombre) +
                    ": los gestos y ediciones guionizados no están disponibles todavía";
-    if (o.captura && o.interfaz)
-        return "--interfaz: la interfaz dibujada en la captura no está disponible todavía";
     return std::nullopt;
 }
 

@@ -292,7 +292,7 @@ TEST(Programa, FallosYRechazos) {
         {{"--captura=x.png", "--deshacer=1001"},
          2,
          "tarvel: --deshacer: como mucho 1000 pasos: «1001»\n"},
-        {{"--captura=x.png", "--interfaz"}, 2, "tarvel: --interfaz: …"},
+        {{"--captura=x.png", "--interfaz=0"}, 2, "tarvel: --interfaz …"},
         {{"--captura=x.png", "--ancho=0"}, 2, "tarvel: --ancho …"},
         {{"--captura=x.jpg", "--ancho=16", "--alto=10", "--sinhierba"},
          1,

@@ -229,7 +229,7 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{}, ""},
         {{"--aldea=demo", "--sinhierba"}, ""},
         {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, "--llevar: "},
-        {{"--captura=x.png", "--interfaz=2"}, "--interfaz: "},
+        {{"--captura=x.png", "--interfaz=2"}, ""},
         {{"--captura=x.png", "--mover=1,2,3"}, "--mover: "},
         {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
         {{"--captura=x.png", "--fantasma=1,2"}, "--fantasma: "},
