@@ -1,6 +1,7 @@
 #include "tarvel/app.hpp"
 
 #include "motor/foco.hpp"
+#include "tarvel/programa.hpp"
 #include "tarvel/programa_captura.hpp"
 #include "tarvel/titulo.hpp"
 
@@ -39,8 +40,7 @@ bool reenfocar(motor::camara::Camara& camara, Ventana& v, bool* cambiada) {
 App::App(mundo::Mundo m, const Opciones& o)
     : inicio(plan::Instante::clock::now()), proximo_cuadro(inicio), mundo(std::move(m)),
       camara(o.camara), efectos(o.efectos) {
-    if (!mundo.seleccion && mundo.herramienta == mundo::herramientas::Muro)
-        mundo.herramienta = mundo::herramientas::Puntero;
+    mundo.herramienta = herramienta_al_abrir(mundo);
 }
 
 void App::poner_titulo() {

@@ -312,6 +312,9 @@ Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
     ui.escala = escala;
     ui.animando = false;
 
+    // Curves as smooth in physical pixels at every scale.
+    ImGui::GetStyle().CircleTessellationMaxError = 0.30f / escala;
+    ImGui::GetStyle().CurveTessellationTol = 1.25f / escala;
     ImGui::NewFrame();
     Salida s;
     const auto [barra, historia] = dibujar_barra(ui, herramienta, puede_deshacer, puede_rehacer);

@@ -103,5 +103,11 @@ void tecla(Ui& ui, std::string_view texto);
 void desvanecer(ImDrawList* dl, ImVec2 a, ImVec2 b, bool izquierda);
 
 std::pair<Rect, std::optional<Eleccion>> dibujar_panel(Ui& ui, std::span<const mundo::Fila> filas);
+void nombre_de_fila(Ui& ui, std::string_view nombre);
+Respuesta muestra(Ui& ui, std::string_view nombre, glm::vec3 color, bool elegido);
+Respuesta dibujo_de_tamano(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
+                           bool deshabilitado);
+Respuesta dibujo_de_puerta(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
+                           bool deshabilitado);
 
 } // namespace tarvel::interfaz

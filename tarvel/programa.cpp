@@ -147,4 +147,9 @@ std::optional<std::string> no_disponible(const Opciones& o) {
     return std::nullopt;
 }
 
+std::uint8_t herramienta_al_abrir(const mundo::Mundo& m) {
+    return !m.seleccion && m.herramienta == mundo::herramientas::Muro ? mundo::herramientas::Puntero
+                                                                      : m.herramienta;
+}
+
 } // namespace tarvel

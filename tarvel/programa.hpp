@@ -63,8 +63,11 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
 // scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or edit (in
-// every mode, the window's too), or the interface drawn into a capture.
-// None when it can run.
+// every mode, the window's too). None when it can run.
 std::optional<std::string> no_disponible(const Opciones& o);
+
+// The tool the program opens with for world `m`: its own, except the wall tool with nothing
+// selected, which becomes the pointer. The window and the interface drawn into captures agree.
+std::uint8_t herramienta_al_abrir(const mundo::Mundo& m);
 
 } // namespace tarvel

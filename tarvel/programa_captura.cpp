@@ -141,7 +141,7 @@ void modo_captura(const Opciones& o) {
         const motor::captura::Superposicion encima = [&](const motor::gpu::Gpu& g,
                                                          const motor::gpu::Textura& t) {
             const std::vector<mundo::Fila> filas = m.muestras();
-            std::uint8_t herramienta = m.herramienta;
+            std::uint8_t herramienta = herramienta_al_abrir(m);
             ui.capturar(ancho, alto, escala, herramienta, filas);
             const interfaz::Salida s = ui.capturar(ancho, alto, escala, herramienta, filas);
             ui.pintar(g, motor::captura::vista_lineal(t), ancho, alto, s);
