@@ -300,6 +300,70 @@ Interfaz Interfaz::sin_pintor() {
 
 Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
                           std::uint8_t& herramienta, std::span<const mundo::Fila> filas) {
+    Ui& ui = *ui_;
+    // No input at all.
+    ui.puntero = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (int b = 0; b < 3; ++b) ui.abajo[b] = ui.pulsado[b] = false;
+    ui.rueda = ui.rueda_h = 0.0f;
+    return pasar(ancho, alto, escala, 1.0f / 60.0f, herramienta, filas);
+}
+
+void Interfaz::entrada(const Entrada& e, float escala) {
+    Ui& ui = *ui_;
+    if (!(escala > 0.0f && escala <= 8.0f)) escala = 1.0f;
+    const auto en = [&] {
+        const double x = e.x / escala, y = e.y / escala;
+        ui.puntero = std::isfinite(x) && std::isfinite(y)
+                         ? ImVec2(static_cast<float>(x), static_cast<float>(y))
+                         : ImVec2(-FLT_MAX, -FLT_MAX);
+    };
+    // Our buttons 1 left, 2 middle, 3 right; the toolkit's 0 left, 1 right, 2 middle.
+    const int b = e.boton == 1 ? 0 : e.boton == 3 ? 1 : e.boton == 2 ? 2 : -1;
+    switch (e.tipo) {
+    case Entrada::Tipo::Movimiento:
+        en();
+        break;
+    case Entrada::Tipo::Pulsacion:
+        en();
+        if (b >= 0) ui.abajo[b] = ui.pulsado[b] = true;
+        break;
+    case Entrada::Tipo::Suelta:
+        en();
+        if (b >= 0) ui.abajo[b] = false;
+        break;
+    case Entrada::Tipo::Rueda:
+        if (std::isfinite(e.x) && std::isfinite(e.y)) {
+            ui.rueda_h += static_cast<float>(std::clamp(e.x, -100.0, 100.0));
+            ui.rueda += static_cast<float>(std::clamp(e.y, -100.0, 100.0));
+        }
+        break;
+    case Entrada::Tipo::Ocultacion:
+        if (e.oculta) ui.puntero = ImVec2(-FLT_MAX, -FLT_MAX);
+        break;
+    default:
+        break;
+    }
+}
+
+Salida Interfaz::construir(std::uint32_t ancho, std::uint32_t alto, float escala,
+                           std::uint8_t& herramienta, std::span<const mundo::Fila> filas) {
+    Ui& ui = *ui_;
+    const plan::Instante ahora = plan::Instante::clock::now();
+    float dt = 1.0f / 60.0f;
+    if (ui.ultimo_pase)
+        dt = std::clamp(std::chrono::duration<float>(ahora - *ui.ultimo_pase).count(), 1e-4f, 1.0f);
+    ui.ultimo_pase = ahora;
+    return pasar(ancho, alto, escala, dt, herramienta, filas);
+}
+
+bool Interfaz::sobre(double x, double y, float escala) const {
+    if (!(escala > 0.0f && escala <= 8.0f)) escala = 1.0f;
+    const auto lx = static_cast<float>(x / escala), ly = static_cast<float>(y / escala);
+    return ui_->activo || rect_barra.contiene(lx, ly) || rect_panel.contiene(lx, ly);
+}
+
+Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, float dt,
+                       std::uint8_t& herramienta, std::span<const mundo::Fila> filas) {
     if (!(escala > 0.0f && escala <= 8.0f)) escala = 1.0f;
     Ui& ui = *ui_;
     ImGui::SetCurrentContext(ui.contexto);
@@ -307,8 +371,14 @@ Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(ancho) / escala, static_cast<float>(alto) / escala);
     io.DisplayFramebufferScale = ImVec2(escala, escala);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    io.DeltaTime = dt;
+    io.MousePos = ui.puntero;
+    for (int b = 0; b < 3; ++b) {
+        io.MouseDown[b] = ui.abajo[b] || ui.pulsado[b];
+        ui.pulsado[b] = false;
+    }
+    io.MouseWheel = std::exchange(ui.rueda, 0.0f);
+    io.MouseWheelH = std::exchange(ui.rueda_h, 0.0f);
     ui.escala = escala;
     ui.animando = false;
 
@@ -325,7 +395,9 @@ Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
         rect_panel = panel;
         s.eleccion = eleccion;
     }
+    // A pending choice is kept until the shell takes it.
     if (eleccion_historia == 2) eleccion_historia = historia;
+    ui.activo = ImGui::IsAnyItemActive();
     ImGui::Render();
     s.dibujo = aplanar(ImGui::GetDrawData(), escala);
     repintar_en.reset();

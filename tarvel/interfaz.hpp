@@ -17,6 +17,7 @@
 #pragma once
 
 #include "motor/lienzo.hpp"
+#include "tarvel/entrada.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/plan.hpp"
 
@@ -106,6 +107,21 @@ public:
     // and `repintar_en`.
     Salida capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
                     std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
+
+    // The window's input, one record at a time (positions in physical px, as the shell gets
+    // them; `escala` physical px a logical one). A press is held for the next pass even when
+    // released before it, so that a click shorter than a frame still counts.
+    void entrada(const Entrada& e, float escala);
+    // One pass with the input gathered since the last one, timed by the clock: as `capturar`
+    // otherwise.
+    Salida construir(std::uint32_t ancho, std::uint32_t alto, float escala,
+                     std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
+    // The pass both run, with `dt` seconds since the last one (tests drive it directly).
+    Salida pasar(std::uint32_t ancho, std::uint32_t alto, float escala, float dt,
+                 std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
+    // Whether the pointer at (x, y) physical px belongs to the interface: inside the bar or the
+    // card of the last pass (bounds inclusive), or while one of its widgets is held.
+    bool sobre(double x, double y, float escala) const;
 
     // Images made or changed since the last call (font atlas, icons), and ids let go of: the
     // painter takes both before drawing a pass's output.

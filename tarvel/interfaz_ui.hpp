@@ -8,6 +8,7 @@
 #include "tarvel/interfaz.hpp"
 
 #define IMGUI_DEFINE_MATH_OPERATORS
+#include <cfloat>
 #include <imgui.h>
 #include <initializer_list>
 #include <map>
@@ -33,6 +34,13 @@ struct Ui {
     std::vector<std::uint64_t> liberadas;
     bool animando = false;   // some hover animation lies strictly between 0 and 1
     ImVec4 recorte_sombra{}; // where the current area's inner shadows may reach
+    // Window input between passes (logical px).
+    ImVec2 puntero{-FLT_MAX, -FLT_MAX};
+    bool abajo[3] = {false, false, false};   // buttons held
+    bool pulsado[3] = {false, false, false}; // pressed since the last pass
+    float rueda = 0.0f, rueda_h = 0.0f;      // notches since the last pass
+    bool activo = false;                     // a widget was held at the end of the last pass
+    std::optional<plan::Instante> ultimo_pase;
 };
 
 // A colour of the look's tables (premultiplied 8-bit RGBA) as the toolkit's straight colour.
