@@ -64,6 +64,8 @@ void estilo(ImGuiStyle& s) {
     s.FramePadding = ImVec2(0.0f, 0.0f);
     s.ScrollbarSize = 0.0f;
     s.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    // Lines drawn as geometry, so that their anti-aliasing follows the physical pixels.
+    s.AntiAliasedLinesUseTex = false;
     const ImVec4 relleno = ImGui::ColorConvertU32ToFloat4(RELLENO);
     const ImVec4 contorno = ImGui::ColorConvertU32ToFloat4(CONTORNO);
     s.Colors[ImGuiCol_Text] = ImGui::ColorConvertU32ToFloat4(FUERTE);
@@ -82,6 +84,10 @@ float animar(Ui& ui, ImGuiID id, bool cierto) {
     t = std::clamp(cierto ? t + paso : t - paso, 0.0f, 1.0f);
     if (t > 0.0f && t < 1.0f) ui.animando = true;
     return t;
+}
+
+void afinar(const Ui& ui) {
+    ImGui::GetWindowDrawList()->_FringeScale = 1.0f / ui.escala;
 }
 
 void sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImVec2 desfase, float desenfoque,
@@ -139,11 +145,12 @@ void sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImVec2 desfase, flo
 }
 
 void marco(ImDrawList* dl, ImVec2 a, ImVec2 b, const Marco& m) {
+    // The toolkit clips a window's contents inside half its padding: the frame is not contents.
     dl->PushClipRectFullScreen();
     sombra(dl, a, b, m.radio, m.desfase, m.desenfoque, m.sombra);
-    dl->PopClipRect();
     dl->AddRectFilled(a, b, m.relleno, m.radio);
     dl->AddRect(a, b, m.contorno, m.radio, 0, 1.0f);
+    dl->PopClipRect();
 }
 
 void icono(Ui& ui, ImDrawList* dl, const iconos::LucideIcon& ic, ImVec2 esquina) {
@@ -188,6 +195,7 @@ void globo(ImVec2 ancla) {
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
     ImGui::BeginTooltipEx(ImGuiWindowFlags_NoBackground, ImGuiTooltipFlags_OverridePreviousTooltip);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->DrawList->_FringeScale = 1.0f / ImGui::GetIO().DisplayFramebufferScale.x;
     marco(w->DrawList, w->Pos, w->Pos + w->Size, Marco{});
 }
 

@@ -146,6 +146,7 @@ std::pair<Rect, std::uint8_t> dibujar_barra(Ui& ui, std::uint8_t& herramienta, b
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
     ImGui::Begin("##barra", nullptr, AREA);
+    afinar(ui);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const ImVec2 a = w->Pos, b = w->Pos + w->Size;
     marco(w->DrawList, a, b,
@@ -155,6 +156,7 @@ std::pair<Rect, std::uint8_t> dibujar_barra(Ui& ui, std::uint8_t& herramienta, b
     ImGui::BeginChild("##herramientas", ImVec2(fila, CELDA_HERRAMIENTA.y), false,
                       ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
+    afinar(ui);
     // A wheel notch over the row moves it sideways (either axis).
     if (ImGui::IsWindowHovered() && (io.MouseWheel != 0.0f || io.MouseWheelH != 0.0f)) {
         const float paso = io.MouseWheelH != 0.0f ? -io.MouseWheelH : -io.MouseWheel;

@@ -230,6 +230,7 @@ std::pair<Rect, std::optional<Eleccion>> dibujar_panel(Ui& ui, std::span<const m
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
     ImGui::Begin("##muestras", nullptr, TARJETA);
+    afinar(ui);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const ImVec2 a = w->Pos, b = w->Pos + w->Size;
     marco(w->DrawList, a, b,

@@ -70,6 +70,10 @@ struct Respuesta {
 // holds, towards 0 otherwise, linearly over 0.12 s of frame time.
 float animar(Ui& ui, ImGuiID id, bool cierto);
 
+// Anti-aliasing of the current window's shapes one physical pixel wide (the toolkit's is one
+// logical pixel): call after each Begin.
+void afinar(const Ui& ui);
+
 // A soft shadow of the rounded rectangle (a, b) moved by `desfase`: full colour from blur / 2
 // inside its edge, falling linearly to nothing blur / 2 outside.
 void sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImVec2 desfase, float desenfoque,
