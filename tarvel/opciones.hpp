@@ -187,6 +187,9 @@ struct Opciones {
     // then the roof proposal (--tejado, placed with ",poner"). Each writes the tool it uses and
     // prints its report line on `salida`. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
+    // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.
+    motor::camara::Rayo rayo_guion(glm::vec3 p) const;
     // The scripted undo and redo, after every other scripted edit: `deshacer` times, a commit
     // (no swatch action) and then one step back when there is one; then `rehacer` times, one
     // step forward when there is one, committing nothing. One line on `informes` per step:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <ostream>
 
 namespace tarvel {
@@ -40,6 +41,13 @@ std::chrono::nanoseconds arrastrar(Mundo& m, const ArrastreCasa& a, float rumbo)
 }
 
 } // namespace
+
+motor::camara::Rayo Opciones::rayo_guion(glm::vec3 p) const {
+    const glm::vec3 ojo = camara.ojo();
+    const glm::vec3 d = p - ojo;
+    const float l = glm::length(d);
+    return {ojo, l > 0.0f ? d / l : glm::vec3(0.0f)};
+}
 
 void Opciones::gestos(Mundo& m, std::ostream& salida) const {
     if (arrastre) {

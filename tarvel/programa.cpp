@@ -2,6 +2,7 @@
 
 #include "tarvel/mundo.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -48,6 +49,55 @@ std::string en_corchetes(glm::vec2 v, int decimales) {
 std::string pixel_opcional(std::optional<glm::vec2> p, int decimales) {
     if (!p) return "None";
     return "Some(Vec2(" + fijo(p->x, decimales) + ", " + fijo(p->y, decimales) + "))";
+}
+
+std::string corto(float x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x < 0.0f ? "-inf" : "inf";
+    // Fixed notation without a precision is the shortest that reads back; a float in fixed
+    // notation needs at most 39 integer digits and 45 decimals.
+    char b[128];
+    const std::to_chars_result r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed);
+    return std::string(b, r.ptr);
+}
+
+std::string en_corchetes(glm::vec3 v) {
+    return "[" + corto(v.x) + ", " + corto(v.y) + ", " + corto(v.z) + "]";
+}
+
+std::string en_corchetes(glm::vec2 v) {
+    return "[" + corto(v.x) + ", " + corto(v.y) + "]";
+}
+
+std::string depurar(float x) {
+    std::string s = corto(x);
+    if (std::isfinite(x) && s.find('.') == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string depurar(glm::vec2 v) {
+    return "Vec2(" + depurar(v.x) + ", " + depurar(v.y) + ")";
+}
+
+std::string depurar(glm::vec3 v) {
+    return "Vec3(" + depurar(v.x) + ", " + depurar(v.y) + ", " + depurar(v.z) + ")";
+}
+
+std::string depurar(bool b) {
+    return b ? "true" : "false";
+}
+
+std::string depurar_texto(std::string_view s) {
+    std::string r = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r + '"';
+}
+
+std::string alguno(const std::optional<std::string>& s) {
+    return s ? "Some(" + *s + ")" : "None";
 }
 
 std::string linea_captura(std::string_view ruta, std::uint32_t ancho, std::uint32_t alto,

@@ -8,6 +8,14 @@
 //   after the number ("12.3ms"; zero is "0ns" with its decimals);
 // - vectors: the components between square brackets, separated by ", " ("[1.00, 0.00, 2.50]");
 // - an optional pixel position: "None", or "Some(Vec2(" x ", " y "))".
+//
+// The plain and debug forms of the scripted reports:
+// - plain float: the shortest decimal that reads back to the same float, never with an exponent;
+//   a whole number has no decimal point ("2", "-0.25"); a vector is its plain components between
+//   square brackets ("[1, 0.5, -2]");
+// - debug: a float always carries a decimal point ("1.0"), vectors are "Vec2(" x ", " y ")" and
+//   "Vec3(" x ", " y ", " z ")", bools "true"/"false", texts between double quotes, an optional
+//   value "None" or "Some(" value ")". Not-finite floats print as "inf", "-inf" and "NaN".
 #pragma once
 
 #include "motor/hierba.hpp"
@@ -35,6 +43,16 @@ std::string duracion(std::chrono::nanoseconds d, int decimales);
 std::string en_corchetes(glm::vec3 v, int decimales);
 std::string en_corchetes(glm::vec2 v, int decimales);
 std::string pixel_opcional(std::optional<glm::vec2> p, int decimales);
+
+std::string corto(float x);
+std::string en_corchetes(glm::vec3 v);
+std::string en_corchetes(glm::vec2 v);
+std::string depurar(float x);
+std::string depurar(glm::vec2 v);
+std::string depurar(glm::vec3 v);
+std::string depurar(bool b);
+std::string depurar_texto(std::string_view s);
+std::string alguno(const std::optional<std::string>& s);
 
 // The three times of a capture run.
 struct Tiempos {

@@ -4,6 +4,7 @@
 #include "tarvel/programa.hpp"
 #include "tarvel/tarvel_test.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -145,6 +146,48 @@ TEST(Informes, VectoresYPosicionesOpcionales) {
     EXPECT_EQ(en_corchetes(glm::vec2(3.0f, 4.26f), 1), "[3.0, 4.3]");
     EXPECT_EQ(pixel_opcional(std::nullopt, 1), "None");
     EXPECT_EQ(pixel_opcional(glm::vec2(240.0f, 150.04f), 1), "Some(Vec2(240.0, 150.0))");
+}
+
+TEST(Informes, FormasLlanasYDeDepuracion) {
+    struct Caso {
+        float x;
+        const char* llana;
+        const char* depurada;
+    };
+    const Caso casos[] = {
+        {2.0f, "2", "2.0"},
+        {-0.25f, "-0.25", "-0.25"},
+        {0.1f, "0.1", "0.1"},
+        {1.1f, "1.1", "1.1"},
+        {1e-7f, "0.0000001", "0.0000001"},
+        {3e9f, "3000000000", "3000000000.0"},
+        {0.0f, "0", "0.0"},
+        {INFINITY, "inf", "inf"},
+        {-INFINITY, "-inf", "-inf"},
+        {NAN, "NaN", "NaN"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(corto(c.x), c.llana) << c.x;
+        EXPECT_EQ(depurar(c.x), c.depurada) << c.x;
+    }
+    EXPECT_EQ(en_corchetes(glm::vec3(1.0f, 0.5f, -2.0f)), "[1, 0.5, -2]");
+    EXPECT_EQ(en_corchetes(glm::vec2(-2.0f, 3.0f)), "[-2, 3]");
+    EXPECT_EQ(depurar(glm::vec2(1.0f, 2.5f)), "Vec2(1.0, 2.5)");
+    EXPECT_EQ(depurar(glm::vec3(0.0f, 4.5f, -1.0f)), "Vec3(0.0, 4.5, -1.0)");
+    EXPECT_EQ(depurar(true), "true");
+    EXPECT_EQ(depurar_texto("Pequeña \"x\""), "\"Pequeña \\\"x\\\"\"");
+    EXPECT_EQ(alguno(std::nullopt), "None");
+    EXPECT_EQ(alguno(depurar(false)), "Some(false)");
+}
+
+TEST(Informes, ElOjoGuionizado) {
+    Opciones o;
+    o.camara = {{1.0f, 0.0f, 2.0f}, 10.0f, 90.0f, 0.0f, 35.0f};
+    const motor::camara::Rayo r = o.rayo_guion(glm::vec3(1.0f, 0.0f, 2.0f));
+    EXPECT_NEAR(r.origen.x, 11.0f, 1e-5f);
+    EXPECT_NEAR(r.origen.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(r.direccion.x, -1.0f, 1e-6f);
+    EXPECT_EQ(o.rayo_guion(r.origen).direccion, glm::vec3(0.0f));
 }
 
 TEST(Informes, LineasDeLaCaptura) {
