@@ -13,8 +13,7 @@ namespace motor::camara {
 namespace {
 
 constexpr float RADIANES = 0.017453292f;
-constexpr float CERCA = 0.05f;         // near plane, metres
-constexpr float LIMITE_SUELO = 400.0f; // the target stays within ±400 m in x and z
+constexpr float CERCA = 0.05f; // near plane, metres
 
 // The unit offset from the target to the eye.
 glm::vec3 hacia_el_ojo(float rumbo, float elevacion) {
@@ -135,8 +134,8 @@ void Camara::desplazar(glm::vec3 g, glm::vec3 o, glm::vec3 d) {
     const float x = objetivo.x + g.x - h.x;
     const float z = objetivo.z + g.z - h.z;
     if (!std::isfinite(x) || !std::isfinite(z)) return;
-    objetivo.x = std::clamp(x, -LIMITE_SUELO, LIMITE_SUELO);
-    objetivo.z = std::clamp(z, -LIMITE_SUELO, LIMITE_SUELO);
+    objetivo.x = std::clamp(x, -ALCANCE, ALCANCE);
+    objetivo.z = std::clamp(z, -ALCANCE, ALCANCE);
 }
 
 glm::vec3 Camara::pivote(glm::vec3 o, glm::vec3 d, std::optional<float> golpe) const {
@@ -157,7 +156,7 @@ bool Camara::reenfocar(float nueva) {
     if (!(nueva >= 0.5f && nueva <= 600.0f)) return false;
     if (!(std::abs(nueva / distancia - 1.0f) > 0.03f)) return false;
     const glm::vec3 destino = ojo() + direccion() * nueva;
-    if (!(std::max(std::abs(destino.x), std::abs(destino.z)) <= LIMITE_SUELO)) return false;
+    if (!(std::max(std::abs(destino.x), std::abs(destino.z)) <= ALCANCE)) return false;
     objetivo = destino;
     distancia = nueva;
     return true;

@@ -13,6 +13,10 @@
 
 namespace motor::camara {
 
+// The camera's reach: its target stays within ±ALCANCE metres of the origin in x and z, and the
+// pointer's ground points beyond it count as none.
+inline constexpr float ALCANCE = 400.0f;
+
 // A view ray: where it starts (on the near plane) and its unit direction.
 struct Rayo {
     glm::vec3 origen;

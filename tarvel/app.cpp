@@ -21,6 +21,31 @@ T o_termina(motor::Resultado<T> r, const std::string& contexto) {
     return std::move(r).valor();
 }
 
+// The window as the input handling sees it, for one event: its size and scale as they are when
+// the event arrives.
+class PantallaDeApp final : public Pantalla {
+public:
+    PantallaDeApp(Ventana& v, sdl::Bucle& b)
+        : v_(v), b_(b), l_{v.configuracion.ancho, v.configuracion.alto, v.ventana.escala()} {}
+
+    Lienzo lienzo() const override { return l_; }
+    bool puente(const Entrada& e) override { return v_.interfaz.puente(e); }
+    Rectangulo rect_barra() const override { return v_.interfaz.rect_barra; }
+    Rectangulo rect_panel() const override { return v_.interfaz.rect_panel; }
+    bool usando_puntero() const override { return v_.interfaz.usando_puntero(); }
+    void subir(mundo::Mundo& m) override { m.subir(v_.gpu, v_.renderizador); }
+    void subir_tiradores(const mundo::Mundo& m) override {
+        m.subir_tiradores(v_.gpu, v_.renderizador);
+    }
+    void poner_titulo(const std::string& t) override { v_.ventana.poner_titulo(t); }
+    void redibujar() override { b_.pedir_redibujo(); }
+
+private:
+    Ventana& v_;
+    sdl::Bucle& b_;
+    Lienzo l_;
+};
+
 } // namespace
 
 Ventana::~Ventana() {
@@ -38,8 +63,9 @@ bool reenfocar(motor::camara::Camara& camara, Ventana& v, bool* cambiada) {
 }
 
 App::App(mundo::Mundo m, const Opciones& o)
-    : inicio(plan::Instante::clock::now()), proximo_cuadro(inicio), mundo(std::move(m)),
-      camara(o.camara), efectos(o.efectos) {
+    : inicio(plan::Instante::clock::now()), proximo_cuadro(inicio), efectos(o.efectos) {
+    mundo = std::move(m);
+    camara = o.camara;
     mundo.herramienta = herramienta_al_abrir(mundo);
 }
 
@@ -89,6 +115,21 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
     if (!ventana) return;
     switch (e.tipo) {
     case Entrada::Tipo::Redimension:
+    case Entrada::Tipo::Cierre:
+    case Entrada::Tipo::Ocultacion:
+    case Entrada::Tipo::Redibujo:
+        // The interface sees every event first.
+        if (ventana->interfaz.puente(e) && e.tipo != Entrada::Tipo::Redibujo)
+            bucle.pedir_redibujo();
+        break;
+    default: {
+        PantallaDeApp p(*ventana, bucle);
+        manejar(*this, p, e, plan::Instante::clock::now());
+        return;
+    }
+    }
+    switch (e.tipo) {
+    case Entrada::Tipo::Redimension:
         ventana->configuracion.ancho = std::max(e.ancho, 1u);
         ventana->configuracion.alto = std::max(e.alto, 1u);
         fallos_superficie_ = 0;
@@ -105,13 +146,7 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
     case Entrada::Tipo::Redibujo:
         redibujar(bucle);
         return;
-    case Entrada::Tipo::Movimiento:
-        puntero = std::pair(e.x, e.y);
-        modificadores = e.mods;
-        return;
     default:
-        // The gestures and keys come with the input handling.
-        modificadores = e.mods;
         return;
     }
 }

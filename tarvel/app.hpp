@@ -14,6 +14,7 @@
 #include "motor/gpu.hpp"
 #include "motor/render.hpp"
 #include "tarvel/entrada.hpp"
+#include "tarvel/gestos.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 #include "tarvel/plan.hpp"
@@ -25,19 +26,23 @@
 
 namespace tarvel {
 
-// The on-screen interface's place in the frame: it builds nothing and paints nothing yet.
+// The on-screen interface's place in the frame: it builds nothing and paints nothing yet, takes
+// no input and covers no part of the window.
 struct Interfaz {
     bool deshacer_posible = false;
     bool rehacer_posible = false;
+    Rectangulo rect_barra;
+    Rectangulo rect_panel;
+    // Takes one input record; true when it wants a repaint.
+    bool puente(const Entrada&) { return false; }
+    // Whether one of its widgets holds the pointer.
+    bool usando_puntero() const { return false; }
     // The instant it wants to be repainted at; none.
     std::optional<plan::Instante> repintar() const { return std::nullopt; }
     // Paints over the frame through `vista` (the surface texture's linear view, ancho × alto).
     void pintar(const motor::gpu::Gpu&, const motor::gpu::Vista&, std::uint32_t,
                 std::uint32_t) const {}
 };
-
-// The pointer gesture in progress.
-enum class Gesto : std::uint8_t { Ninguno };
 
 // The window part: created once, on the first resume. Dropping it idles the GPU first, then lets
 // go of the renderer, the surface, the GPU context and last the window.
@@ -57,7 +62,14 @@ struct Ventana {
     ~Ventana();
 };
 
-class App : public sdl::Manejador {
+// The window part, as the first base of `App` so that it is dropped after the world.
+struct ConVentana {
+    std::optional<Ventana> ventana;
+};
+
+// The application: the window part, the clocks of the frame schedule, and the editing state the
+// input handling drives (`Mando`: the world, the camera, the gesture and pointer state).
+class App : public sdl::Manejador, public ConVentana, public Mando {
 public:
     // The application for the world the options built: the tool adjusted (the wall tool with
     // nothing selected becomes the pointer), the options' camera and effects, a refocus pending.
@@ -67,28 +79,13 @@ public:
     void evento(sdl::Bucle& bucle, const Entrada& e) override;
     void antes_de_esperar(sdl::Bucle& bucle) override;
 
-    // Declared first, so that it goes last: the world is dropped before the window part.
-    std::optional<Ventana> ventana;
+    // Whether consecutive pointer moves may merge into the last: only outside a gesture.
+    bool fundir_movimientos() const override { return gesto.tipo == Gesto::Tipo::Ninguno; }
+
     plan::Instante inicio;
     plan::Instante proximo_cuadro;
-    std::optional<plan::Instante> proximo_crecer;
-    mundo::Mundo mundo;
-    std::optional<std::pair<double, double>> puntero;
-    std::optional<std::pair<double, double>> tiro_desde;
-    std::optional<std::pair<double, double>> pulsado_en;
-    std::optional<std::pair<std::pair<double, double>, glm::vec3>> pivote_rueda;
-    Gesto gesto = Gesto::Ninguno;
-    std::optional<mundo::Tirador> tirador_derecho;
-    std::optional<glm::vec3> pivote;
-    std::pair<float, float> desfase{0.0f, 0.0f};
-    bool mayus_al_pulsar = false;
-    bool sobre_interfaz = false;
-    bool movido = false;
-    motor::camara::Camara camara;
-    std::uint8_t modificadores = 0;
     motor::render::Efectos efectos;
     bool oculta = false;
-    bool reenfocar_pendiente = true;
 
 private:
     void redibujar(sdl::Bucle& bucle);

@@ -15,6 +15,7 @@
 #include "casas/generada.hpp"
 #include "casas/union.hpp"
 #include "exportar/exportar.hpp"
+#include "motor/piezas.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/generar.hpp"
 #include "muros/muro.hpp"
@@ -577,6 +578,73 @@ struct Mundo {
     // nothing and commits nothing.
     void cambiar_pinon(std::size_t i, std::uint32_t lado);
 
+    // --- editing handles (mundo/tiradores.cpp) --------------------------------------------------
+    // The selected object's handles and their drags. A drag runs from `empezar_tiro` (or the first
+    // `llevar_punto` / `llevar_altura`, which start it themselves) to `terminar_tiro`; every step
+    // rebuilds the object from the snapshot taken at its start (`tiro`), so the result depends
+    // only on where the pointer is now and a pointer back at the start gives the object back
+    // (its marks aside). Fields owned by a drag: `tiro`, `tiro_inicial` with `tiro_edificio`,
+    // `agarre` and `arrastrados`; all empty outside one. Only `terminar_tiro` commits.
+    // Stale handles (object or point out of range), a handle of the wrong role and non-finite
+    // targets change nothing.
+
+    // The handles of the selected object for the current tool, each with where it is drawn
+    // (world frame, metres). A wall (tools Puntero, Muro) or fence (Puntero, Valla): ground j
+    // (height 0) then height j (its height + 0.15) for every point that has a height. A building
+    // (Puntero, Casa, Tejado): its corners; then, with no house drag and a generated outline, the
+    // wall height 0.8 m out from the outline point nearest `ojo`, the roof top 0.4 m above the
+    // generated top (not under battlements) and, with no crown and a pitched roof, one gable
+    // toggle 1.05 m outside the middle of each straight side. A tree (Puntero, Arbol): its height
+    // 0.3 m above the crown top, then its foot. Nothing selected, an opening or another tool:
+    // empty.
+    std::vector<std::pair<Tirador, glm::vec3>> tiradores() const;
+    // The handles a drag of `t` moves: a single handle alone; with `todos` (Shift) every handle
+    // of `tiradores` of the same object and role; else, when `t` is picked, the picked handles
+    // of the same object and role in their order; else `t` alone.
+    std::vector<Tirador> afectados(const Tirador& t, bool todos) const;
+    // Starts a drag: a building handle keeps a copy of its building (`tiro_inicial`,
+    // `tiro_edificio`); a wall, building or fence handle snapshots the object's points and
+    // heights (`tiro`; none for a tree or a stale index) and its weathering origin (`agarre`,
+    // walls and buildings). `arrastrados` is emptied. Regenerates and commits nothing.
+    void empezar_tiro(const Tirador& t);
+    // The ground point and height a point handle had when the drag of its object began, or has
+    // now when no drag of that object runs (a building corner's height is the wall height, a
+    // missing height reads 0). None for a single handle or a stale index.
+    std::optional<std::pair<glm::vec2, float>> al_empezar(const Tirador& t) const;
+    // A ground-handle drag step: the moved points (`afectados`) become their snapshot points
+    // shifted by `destino` − the handle's start point, every other point and every height its
+    // snapshot value; the marks go when some point stays. A whole building moved carries its
+    // openings; the weathering origin follows only a whole object. Sets `arrastrados`,
+    // regenerates the object (a building with its neighbours). The flag comes before the point.
+    void llevar_punto(const Tirador& t, bool todos, glm::vec2 destino);
+    // A height-handle drag step: every point back at its snapshot place; the moved points'
+    // heights become their snapshot heights + (y − the handle's start height), within 0.3–30 m
+    // on a wall and 0.6–1.6 m on a fence. Sets `arrastrados`, regenerates the object.
+    void llevar_altura(const Tirador& t, bool todos, float y);
+    // The flag comes first: a call with the height first would convert silently.
+    void llevar_altura(const Tirador& t, float y, bool todos) = delete;
+    // Ends the drag: the snapshot, the grab point and `arrastrados` go; a kept building that can
+    // no longer stand is put back from its copy and regenerated (a copy whose index no longer
+    // names that building is dropped); then one undo step is committed (none is added when
+    // nothing changed).
+    void terminar_tiro();
+    // The ghost insert point nearest ground point p on the selected object's curve (its last
+    // sample excluded), through `fantasma_en`. None with the pointer tool, while a house is
+    // dragged, with nothing selected, when the selection shows no handle or has no curve, and for
+    // a non-finite point.
+    std::optional<tiradores::Fantasma> fantasma_cerca(glm::vec2 p) const;
+    // The editing markers as pieces of the kit "tiradores", by group: the ghost, the selection's
+    // outline (pointer tool only), the joinable stroke ends, the handles (picked, dragged or
+    // pressed ones highlighted, the pressed one 1.25 times larger) and the path and weathering
+    // brush rings. `subir_tiradores` hands them over.
+    struct Marcadores {
+        std::vector<motor::piezas::Pieza> fantasmas; // spheres drawn through the scene
+        std::vector<motor::piezas::Pieza> manchas;   // ground discs
+        std::vector<motor::piezas::Pieza> tiradores; // beads, handles and brush rings
+    };
+    Marcadores marcadores() const;
+    // --- end of editing handles -----------------------------------------------------------------
+
     // --- openings (mundo/huecos.cpp) -----------------------------------------------------------
     // The opening tool: a preview where the pointer is on a building wall, placing it, moving an
     // opening along the walls and growing it through its sizes. Openings are named by their index
@@ -673,6 +741,35 @@ struct Mundo {
     void terminar_pincelada();
     // --- end of path painting ------------------------------------------------------------------
 
+    // --- weathering brush (mundo/desgaste.cpp) --------------------------------------------------
+    // The weathering tool (Desgaste): the shell calls `pintar_desgaste` on every move of the
+    // gesture with the surface point under the pointer (none when it is off every surface) and
+    // the Shift state, uploads when it answers true, and calls `terminar_desgaste` on release.
+    // The stroke lives in `pincelada_desgaste` from the first step to the release.
+
+    // One pointer step: starts a stroke when none is in progress; lays dabs of radius `radio`
+    // every 0.25·`radio` from the last point (when it lies under 3·`radio` away; else one dab at
+    // the new point, at most 12 a step) and paints (erases, `quitar`) them into every wall and
+    // building within reach, each measured against the layers that object had when the stroke
+    // first changed it, so passing twice over a spot in one stroke adds nothing. Buildings are
+    // reached when c.y ≥ −`radio`, their roof top + `radio` + 0.5 m ≥ c.y and (c.x, c.z) lies in
+    // the box of their outline (the shown one, else the kept own result's) grown by `radio` +
+    // 0.9 m; walls when their highest point + `radio` + 0.5 m ≥ c.y and their axis is nearer
+    // than `radio` + 0.5 m + half their thickness. Every changed object is refreshed once, in
+    // the order it first changed: a wall regenerated, a building repainted (`repintar_edificio`)
+    // over the step's box grown by `radio`. Writes the step's time to `regenerado_en`. True when
+    // some weathering changed. No point, or a non-finite one, forgets the last point (false); a
+    // radius that is not a finite positive number paints nothing (false). Commits nothing.
+    bool pintar_desgaste(std::optional<glm::vec3> punto, bool quitar);
+    // Drops the stroke (releasing the kept layers) and commits an undo step without swatch
+    // action; none is added when nothing changed.
+    void terminar_desgaste();
+    // The weathering of wall i or building i; null for a fence, a tree, an opening or an index
+    // out of range.
+    muros::desgaste::Desgaste* desgaste_de(const Obra& obra);
+    const muros::desgaste::Desgaste* desgaste_de(const Obra& obra) const;
+    // --- end of weathering brush ---------------------------------------------------------------
+
     // --- roof proposals (mundo/tejado.cpp) ------------------------------------------------------
     // Pointer move with the roof tool: the innermost closed wall loop (3 points or more) holding
     // the point inside its axis becomes the proposal, a building over it generated as if appended
@@ -739,8 +836,9 @@ struct Mundo {
     // would become, a stroke being drawn hides the walls (or fences) whose ends it joins. The
     // joinery of the opening under the pointer is tinted. Clears both dirty marks.
     void subir(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor);
-    // The marker groups "fantasmas" (mode 2), "manchas" (mode 3) and "tiradores" (mode 1) of the
-    // kit "tiradores", each replaced whole; empty until the editing markers exist.
+    // The editing markers (`marcadores`) as the groups "fantasmas" (mode 2), "manchas" (mode 3)
+    // and "tiradores" (mode 1) of the kit "tiradores", in that order, each replaced whole: an
+    // empty group clears what was shown.
     void subir_tiradores(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor) const;
 };
 
@@ -790,6 +888,16 @@ struct PuntoCercano {
 // edge d, or (0, −1) for an edge of no length, turned outward for either winding. An empty
 // polygon gives (0, 0) with normal (1, 0).
 PuntoCercano cercano(std::span<const glm::vec2> poligono, glm::vec2 p);
+// The marker ring around an outline (ground points): `separacion` out from it on either side,
+// mitred at the corners (the mitre at most twice the offset), an open outline capped at each end
+// by a half circle of seven points at 22.5° steps; then resampled every `paso` of its perimeter,
+// starting at its first point. A closed outline's sides go round it outward for either winding.
+// Points within 0.0001 of the one kept before and non-finite points are dropped first; fewer than
+// 2 points are returned as they are. A `paso` or `separacion` that is not finite (or a `paso` not
+// positive, or one giving more than a million points) gives the empty list.
+std::vector<glm::vec2> alrededor(std::span<const glm::vec2> contorno, bool cerrado,
+                                 float separacion, float paso);
+
 // The ray parameter of the first hit of the view ray (origin o, direction d, not normalised
 // here) on a row of vertical columns standing on the ground at `puntos`, each `altos[i]` + 0.2 m
 // high (the first min of both lengths): a column is hit when the ray, within its height band

@@ -7,6 +7,7 @@
 #include "motor/comprobar_test.hpp"
 #include "motor/gpu.hpp"
 #include "motor/receptor.hpp"
+#include "tarvel/gestos.hpp"
 #include "tarvel/mundo.hpp"
 
 #include <cmath>
@@ -304,6 +305,58 @@ public:
         niveles_detalle.clear();
         for (const auto& c : capas) niveles_detalle.push_back(c.size());
         return std::nullopt;
+    }
+};
+
+// The window as the input handling sees it, without a window: a size and scale, interface
+// rectangles to set, and a count of each refresh asked for (uploads are not made).
+class PantallaDePrueba : public Pantalla {
+public:
+    Lienzo l{480, 300, 1.0};
+    Rectangulo barra, panel;
+    std::size_t subidas = 0, marcadores = 0, redibujos = 0, titulos = 0;
+    std::string titulo;
+
+    Lienzo lienzo() const override { return l; }
+    Rectangulo rect_barra() const override { return barra; }
+    Rectangulo rect_panel() const override { return panel; }
+    void subir(mundo::Mundo&) override { ++subidas; }
+    void subir_tiradores(const mundo::Mundo&) override { ++marcadores; }
+    void poner_titulo(const std::string& t) override {
+        ++titulos;
+        titulo = t;
+    }
+    void redibujar() override { ++redibujos; }
+};
+
+// A camera over the origin from the +z side, a little above the ground.
+inline motor::camara::Camara camara_de_prueba(glm::vec3 objetivo = glm::vec3(0.0f),
+                                              float distancia = 30.0f, float elevacion = 35.0f) {
+    return {objetivo, distancia, 0.0f, elevacion, 35.0f};
+}
+
+// The world, camera and input state fed with input records on a window stand-in.
+struct Sesion {
+    Mando m;
+    PantallaDePrueba p;
+
+    explicit Sesion(mundo::Mundo mundo, motor::camara::Camara c = camara_de_prueba()) {
+        m.mundo = std::move(mundo);
+        m.camara = c;
+    }
+    void operator()(const Entrada& e) { manejar(m, p, e, plan::Instante{}); }
+    void mover(double x, double y) { (*this)(Entrada::movimiento(x, y)); }
+    void pulsar(std::uint8_t b = 1) { (*this)(Entrada::pulsacion(b)); }
+    void soltar(std::uint8_t b = 1) { (*this)(Entrada::suelta(b)); }
+    void tecla(const std::string& t) { (*this)(Entrada::tecla(t)); }
+    void tecla(Nombrada n) { (*this)(Entrada::tecla(n)); }
+    void mods(std::uint8_t m) { (*this)(Entrada::con_mods(m)); }
+    // A left drag from (x0, y) to (x1, y) in `pasos` moves.
+    void arrastrar(double x0, double x1, double y, int pasos) {
+        mover(x0, y);
+        pulsar();
+        for (int i = 1; i <= pasos; ++i) mover(x0 + (x1 - x0) * i / pasos, y);
+        soltar();
     }
 };
 

@@ -1,15 +1,21 @@
 // Control-point edits shared by walls, fences and buildings: the ghost insert point on the
-// selected object's curve and the view of one object's per-point lists that an insertion or a
-// deletion works on. Main thread.
+// selected object's curve (and the search for it under the pointer) and the view of one object's
+// per-point lists that an insertion or a deletion works on. Main thread.
 #pragma once
 
+#include "motor/camara.hpp"
 #include "tarvel/obra.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <span>
 #include <vector>
+
+namespace tarvel::mundo {
+struct Mundo;
+}
 
 namespace tarvel::tiradores {
 
@@ -43,5 +49,23 @@ struct PuntosObra {
     // otherwise nothing changed.
     bool quitar(std::span<const std::size_t> indices);
 };
+
+// How the world is seen: the camera, the viewport size in pixels and the scale factor (pixels per
+// logical point).
+struct Vista {
+    motor::camara::Camara camara;
+    glm::vec2 tamano{0.0f};
+    float escala = 1.0f;
+};
+
+// The ghost insert point under the pointer (in the viewport's pixels, y down) on the selected
+// object's curve. None when nothing is selected, when a handle lies within 24·escala pixels of the
+// pointer, for an object without a curve, and when no curve sample comes within 8·escala pixels
+// (less the projected width of a 0.25 m sideways step) or every near one lies more than 1.2 m
+// behind the surface under the pointer; the nearest qualifying sample then goes through
+// `Mundo::fantasma_en` (none on an existing control point). A zero or non-finite viewport, scale
+// or pointer gives none. Reads the world only.
+std::optional<Fantasma> fantasma_bajo(const Vista& vista, const mundo::Mundo& mundo,
+                                      glm::vec2 puntero);
 
 } // namespace tarvel::tiradores

@@ -19,27 +19,78 @@ std::uint8_t mods_de(Uint16 m) {
     return r;
 }
 
-// The record of an SDL event, if it is one the application takes.
-std::optional<Entrada> traducir(const SDL_Event& ev) {
+// Physical pixels per window unit of the window `id` (1 when it is gone or not shown yet).
+double escala_de(Uint32 id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (!w) return 1.0;
+    int an = 0, al = 0, pan = 0, pal = 0;
+    SDL_GetWindowSize(w, &an, &al);
+    SDL_GetWindowSizeInPixels(w, &pan, &pal);
+    return an > 0 && pan > 0 ? static_cast<double>(pan) / an : 1.0;
+}
+
+// A Unicode code point as UTF-8 (nothing for a surrogate or one beyond U+10FFFF).
+std::string utf8(std::uint32_t c) {
+    std::string t;
+    if (c < 0x80) {
+        t += static_cast<char>(c);
+    } else if (c < 0x800) {
+        t += static_cast<char>(0xC0 | (c >> 6));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        if (c >= 0xD800 && c < 0xE000) return t;
+        t += static_cast<char>(0xE0 | (c >> 12));
+        t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        t += static_cast<char>(0xF0 | (c >> 18));
+        t += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return t;
+}
+
+constexpr std::uint8_t CON_COMANDO = modificadores::Control | modificadores::Comando;
+
+} // namespace
+
+// The records of an SDL event, if it is one the application takes. Keys: Escape, Backspace and
+// Delete by name from the key press; characters from the text event (the layout's character,
+// repeats included), except while Ctrl or Super is held: such a chord comes only as a key press
+// (Ctrl+Z gives no text event, Super+Z does) and takes its key code's character. After a key
+// event or a focus gain, the modifiers held are sent when they differ from those sent last.
+std::vector<Entrada> Bucle::traducir(const void* evento) {
+    const SDL_Event& ev = *static_cast<const SDL_Event*>(evento);
+    std::vector<Entrada> r;
     Entrada e;
+    const auto modificados = [&] {
+        const std::uint8_t m = mods_de(SDL_GetModState());
+        if (m == mods_) return;
+        mods_ = m;
+        r.push_back(Entrada::con_mods(m));
+    };
     switch (ev.type) {
     case SDL_QUIT: // also SIGINT and SIGTERM
         e.tipo = Entrada::Tipo::Cierre;
-        return e;
+        r.push_back(e);
+        return r;
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             e.tipo = Entrada::Tipo::Cierre;
-            return e;
+            r.push_back(e);
+            return r;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID);
-            if (!w) return std::nullopt;
+            if (!w) return r;
             int an = 0, al = 0;
             SDL_GetWindowSizeInPixels(w, &an, &al);
             e.tipo = Entrada::Tipo::Redimension;
             e.ancho = static_cast<std::uint32_t>(std::max(an, 0));
             e.alto = static_cast<std::uint32_t>(std::max(al, 0));
-            return e;
+            r.push_back(e);
+            return r;
         }
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -49,56 +100,76 @@ std::optional<Entrada> traducir(const SDL_Event& ev) {
             // The window's state rather than the event's name: unmapping an X window with no
             // window manager sends HIDDEN, MINIMIZED and then RESTORED, though it stays unmapped.
             SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID);
-            if (!w) return std::nullopt;
+            if (!w) return r;
             const Uint32 f = SDL_GetWindowFlags(w);
             e.tipo = Entrada::Tipo::Ocultacion;
             e.oculta = (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
-            return e;
+            r.push_back(e);
+            return r;
         }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            r.push_back(Entrada::con_foco(true));
+            modificados();
+            return r;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            r.push_back(Entrada::con_foco(false));
+            return r;
         default:
-            return std::nullopt;
+            return r;
         }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        e.tipo = ev.type == SDL_MOUSEBUTTONDOWN ? Entrada::Tipo::Pulsacion : Entrada::Tipo::Suelta;
-        e.x = ev.button.x;
-        e.y = ev.button.y;
-        e.boton = ev.button.button == SDL_BUTTON_LEFT     ? 1
-                  : ev.button.button == SDL_BUTTON_MIDDLE ? 2
-                  : ev.button.button == SDL_BUTTON_RIGHT  ? 3
-                                                          : 0;
-        e.mods = mods_de(SDL_GetModState());
-        return e;
-    case SDL_MOUSEMOTION:
-        e.tipo = Entrada::Tipo::Movimiento;
-        e.x = ev.motion.x;
-        e.y = ev.motion.y;
-        e.mods = mods_de(SDL_GetModState());
-        return e;
-    case SDL_MOUSEWHEEL:
-        e.tipo = Entrada::Tipo::Rueda;
-        e.x = ev.wheel.preciseX;
-        e.y = ev.wheel.preciseY;
-        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            e.x = -e.x;
-            e.y = -e.y;
+    case SDL_MOUSEBUTTONUP: {
+        const std::uint8_t b = ev.button.button == SDL_BUTTON_LEFT     ? 1
+                               : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                               : ev.button.button == SDL_BUTTON_RIGHT  ? 3
+                               : ev.button.button == SDL_BUTTON_X1     ? 4
+                               : ev.button.button == SDL_BUTTON_X2     ? 5
+                                                                       : 0;
+        r.push_back(ev.type == SDL_MOUSEBUTTONDOWN ? Entrada::pulsacion(b) : Entrada::suelta(b));
+        return r;
+    }
+    case SDL_MOUSEMOTION: {
+        const double k = escala_de(ev.motion.windowID);
+        r.push_back(Entrada::movimiento(ev.motion.x * k, ev.motion.y * k));
+        return r;
+    }
+    case SDL_MOUSEWHEEL: {
+        // Lines; SDL 2.26 has no pixel deltas.
+        double y = ev.wheel.preciseY;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y != 0.0) r.push_back(Entrada::rueda(y));
+        return r;
+    }
+    case SDL_MULTIGESTURE:
+        if (ev.mgesture.dDist != 0.0f) r.push_back(Entrada::pellizco(ev.mgesture.dDist));
+        return r;
+    case SDL_KEYDOWN: {
+        const SDL_Keycode k = ev.key.keysym.sym;
+        if (k == SDLK_ESCAPE) {
+            r.push_back(Entrada::tecla(Nombrada::Escape));
+        } else if (k == SDLK_BACKSPACE) {
+            r.push_back(Entrada::tecla(Nombrada::Retroceso));
+        } else if (k == SDLK_DELETE) {
+            r.push_back(Entrada::tecla(Nombrada::Suprimir));
+        } else if ((mods_de(ev.key.keysym.mod) & CON_COMANDO) && k >= 0x20 && k != 0x7F &&
+                   !(k & SDLK_SCANCODE_MASK)) {
+            if (std::string t = utf8(static_cast<std::uint32_t>(k)); !t.empty())
+                r.push_back(Entrada::tecla(std::move(t)));
         }
-        e.mods = mods_de(SDL_GetModState());
-        return e;
-    case SDL_KEYDOWN:
+        modificados();
+        return r;
+    }
     case SDL_KEYUP:
-        e.tipo = Entrada::Tipo::Tecla;
-        e.pulsada = ev.type == SDL_KEYDOWN;
-        e.repetida = ev.key.repeat != 0;
-        e.tecla = ev.key.keysym.sym;
-        e.mods = mods_de(ev.key.keysym.mod);
-        return e;
+        modificados();
+        return r;
+    case SDL_TEXTINPUT:
+        if (!(mods_de(SDL_GetModState()) & CON_COMANDO) && ev.text.text[0] != '\0')
+            r.push_back(Entrada::tecla(ev.text.text));
+        return r;
     default:
-        return std::nullopt;
+        return r;
     }
 }
-
-} // namespace
 
 Ventana::~Ventana() {
     if (v_) SDL_DestroyWindow(v_);
@@ -180,8 +251,18 @@ motor::Resultado<Ventana> Bucle::crear_ventana(const std::string& titulo, std::u
 }
 
 bool Bucle::despachar(Manejador& m, const void* evento) {
-    if (const std::optional<Entrada> e = traducir(*static_cast<const SDL_Event*>(evento)))
-        m.evento(*this, *e);
+    const SDL_Event& ev = *static_cast<const SDL_Event*>(evento);
+    if (ev.type == SDL_MOUSEMOTION && m.fundir_movimientos()) {
+        // Another move waits right behind: it stands for this one.
+        SDL_Event siguiente;
+        if (SDL_PeepEvents(&siguiente, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            siguiente.type == SDL_MOUSEMOTION)
+            return !salir_;
+    }
+    for (const Entrada& e : traducir(evento)) {
+        m.evento(*this, e);
+        if (salir_) break;
+    }
     return !salir_;
 }
 

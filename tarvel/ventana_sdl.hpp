@@ -32,6 +32,9 @@ public:
     virtual void reanudar(Bucle& bucle) = 0;
     virtual void evento(Bucle& bucle, const Entrada& e) = 0;
     virtual void antes_de_esperar(Bucle& bucle) = 0;
+    // Whether a pointer move followed at once by another may be dropped (the later one stands
+    // for both). Asked before each move is handed over.
+    virtual bool fundir_movimientos() const { return false; }
 };
 
 // A window with a Vulkan surface; destroyed with the object.
@@ -65,7 +68,7 @@ public:
     // Starts SDL's video on the X11 driver, else Wayland, each asked for by name (never a driver
     // that draws nowhere). Fails with the reasons of both.
     static motor::Resultado<Bucle> nuevo();
-    Bucle(Bucle&& o) noexcept : vivo_(std::exchange(o.vivo_, false)) {}
+    Bucle(Bucle&& o) noexcept : vivo_(std::exchange(o.vivo_, false)), mods_(o.mods_) {}
     Bucle& operator=(Bucle&&) = delete;
     ~Bucle();
 
@@ -83,7 +86,9 @@ public:
 private:
     Bucle() = default;
     bool despachar(Manejador& m, const void* evento);
+    std::vector<Entrada> traducir(const void* evento);
     bool vivo_ = false;
+    std::uint8_t mods_ = 0; // the modifiers last sent
     bool redibujo_ = false;
     bool salir_ = false;
     std::optional<Instante> limite_;

@@ -295,10 +295,10 @@ void Mundo::subir(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
 }
 
 void Mundo::subir_tiradores(const motor::gpu::Gpu& gpu, render::Receptor& receptor) const {
-    const std::vector<Pieza> nada;
-    (void)receptor.poner_piezas(gpu, "fantasmas", "tiradores", nada, render::MODO_FANTASMAS);
-    (void)receptor.poner_piezas(gpu, "manchas", "tiradores", nada, render::MODO_MANCHAS);
-    (void)receptor.poner_piezas(gpu, "tiradores", "tiradores", nada, render::MODO_AYUDAS);
+    const Marcadores m = marcadores();
+    (void)receptor.poner_piezas(gpu, "fantasmas", "tiradores", m.fantasmas, render::MODO_FANTASMAS);
+    (void)receptor.poner_piezas(gpu, "manchas", "tiradores", m.manchas, render::MODO_MANCHAS);
+    (void)receptor.poner_piezas(gpu, "tiradores", "tiradores", m.tiradores, render::MODO_AYUDAS);
 }
 
 } // namespace tarvel::mundo

@@ -308,7 +308,12 @@ TEST(Subir, LoMostradoConYSinPropuestas) {
         m.subir(sin_gpu(), g);
         e.comprobar(g);
         EXPECT_EQ(g.rechazos, 0u);
-        for (const auto& [k, modo] : g.modos) EXPECT_EQ(modo, 0u) << k;
+        // Scene groups draw in the scene mode; the markers (stroke ends here) have their own.
+        for (const auto& [k, modo] : g.modos) {
+            if (k != "fantasmas" && k != "manchas" && k != "tiradores") {
+                EXPECT_EQ(modo, 0u) << k;
+            }
+        }
     }
     // The village fills every scene group.
     Grabadora g = con_kits();
