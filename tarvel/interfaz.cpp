@@ -1,6 +1,7 @@
 #include "tarvel/interfaz.hpp"
 
 #include "iconos/raster.hpp"
+#include "tarvel/gestos.hpp"
 #include "tarvel/interfaz_ui.hpp"
 
 #include <algorithm>
@@ -20,35 +21,6 @@ extern const std::size_t GEIST_BYTES;
 extern const unsigned char GEIST_MEDIA[];
 extern const std::size_t GEIST_MEDIA_BYTES;
 } // namespace fuentes
-
-const std::array<EntradaHerramienta, 10> HERRAMIENTAS{{
-    {"Puntero", "V", iconos::ICONO::PUNTERO, mundo::herramientas::Puntero},
-    {"Muro", "1", iconos::ICONO::MURO, mundo::herramientas::Muro},
-    {"Camino", "2", iconos::ICONO::CAMINO, mundo::herramientas::Camino},
-    {"Goma", "3", iconos::ICONO::GOMA, mundo::herramientas::Goma},
-    {"Casa", "4", iconos::ICONO::CASA, mundo::herramientas::Casa},
-    {"Tejado", "5", iconos::ICONO::TEJADO, mundo::herramientas::Tejado},
-    {"Valla", "6", iconos::ICONO::VALLA, mundo::herramientas::Valla},
-    {"Árbol", "7", iconos::ICONO::ARBOL, mundo::herramientas::Arbol},
-    {"Hueco", "8", iconos::ICONO::HUECO, mundo::herramientas::Hueco},
-    {"Desgaste", "9", iconos::ICONO::DESGASTE, mundo::herramientas::Desgaste},
-}};
-
-std::optional<std::uint8_t> herramienta_de_tecla(std::string_view texto) {
-    const auto igual = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto baja = [](char c) {
-                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            };
-            if (baja(a[i]) != baja(b[i])) return false;
-        }
-        return true;
-    };
-    for (const EntradaHerramienta& e : HERRAMIENTAS)
-        if (igual(texto, e.tecla)) return e.herramienta;
-    return std::nullopt;
-}
 
 void estilo(ImGuiStyle& s) {
     s = ImGuiStyle();
@@ -312,7 +284,7 @@ Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
     // No input at all.
     ui.puntero = ImVec2(-FLT_MAX, -FLT_MAX);
     for (int b = 0; b < 3; ++b) ui.abajo[b] = ui.pulsado[b] = false;
-    ui.rueda = ui.rueda_h = 0.0f;
+    ui.rueda = 0.0f;
     return pasar(ancho, alto, escala, 1.0f / 60.0f, herramienta, filas);
 }
 
@@ -331,18 +303,17 @@ void Interfaz::entrada(const Entrada& e, float escala) {
     case Entrada::Tipo::Movimiento:
         en();
         break;
-    case Entrada::Tipo::Pulsacion:
-        en();
+    case Entrada::Tipo::Pulsacion: // at the last pointer position
         if (b >= 0) ui.abajo[b] = ui.pulsado[b] = true;
         break;
     case Entrada::Tipo::Suelta:
-        en();
         if (b >= 0) ui.abajo[b] = false;
         break;
     case Entrada::Tipo::Rueda:
-        if (std::isfinite(e.x) && std::isfinite(e.y)) {
-            ui.rueda_h += static_cast<float>(std::clamp(e.x, -100.0, 100.0));
-            ui.rueda += static_cast<float>(std::clamp(e.y, -100.0, 100.0));
+        if (std::isfinite(e.y)) {
+            // Pixel deltas in notches, as the camera counts them.
+            const double y = e.pixeles ? e.y / escala / gestos::PIXELES_POR_LINEA : e.y;
+            ui.rueda += static_cast<float>(std::clamp(y, -100.0, 100.0));
         }
         break;
     case Entrada::Tipo::Ocultacion:
@@ -351,6 +322,29 @@ void Interfaz::entrada(const Entrada& e, float escala) {
     default:
         break;
     }
+}
+
+bool Interfaz::puente(const Entrada& e, float escala) {
+    const Ui& ui = *ui_;
+    const auto dentro = [&] {
+        return ui.puntero.x > -FLT_MAX && (rect_barra.contiene(ui.puntero.x, ui.puntero.y) ||
+                                           rect_panel.contiene(ui.puntero.x, ui.puntero.y));
+    };
+    const bool antes = dentro();
+    entrada(e, escala);
+    switch (e.tipo) {
+    case Entrada::Tipo::Movimiento:
+    case Entrada::Tipo::Pulsacion:
+    case Entrada::Tipo::Suelta:
+    case Entrada::Tipo::Rueda:
+        return antes || dentro() || ui.activo;
+    default:
+        return false;
+    }
+}
+
+bool Interfaz::usando_puntero() const {
+    return ui_->activo;
 }
 
 Salida Interfaz::construir(std::uint32_t ancho, std::uint32_t alto, float escala,
@@ -381,12 +375,14 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     io.DisplayFramebufferScale = ImVec2(escala, escala);
     io.DeltaTime = dt;
     io.MousePos = ui.puntero;
+    // A press released before this pass is seen down now and up in the next: ask for it.
+    bool otra = false;
     for (int b = 0; b < 3; ++b) {
         io.MouseDown[b] = ui.abajo[b] || ui.pulsado[b];
+        otra = otra || (ui.pulsado[b] && !ui.abajo[b]);
         ui.pulsado[b] = false;
     }
     io.MouseWheel = std::exchange(ui.rueda, 0.0f);
-    io.MouseWheelH = std::exchange(ui.rueda_h, 0.0f);
     ui.escala = escala;
     ui.animando = false;
 
@@ -408,11 +404,19 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     ui.activo = ImGui::IsAnyItemActive();
     ImGui::Render();
     s.dibujo = aplanar(ImGui::GetDrawData(), escala);
+    // Another pass soon while something moves, and when what lies under the pointer changed (a
+    // new tooltip is laid out, hidden, in its first pass).
+    const ImGuiID encima = ImGui::GetHoveredID();
+    const bool otro_encima = encima != ui.encima;
+    ui.encima = encima;
     repintar_en.reset();
-    if (ui.animando)
-        repintar_en =
-            plan::Instante::clock::now() + std::chrono::duration_cast<plan::Instante::duration>(
-                                               std::chrono::duration<double>(1.0 / 60.0));
+    const plan::Instante ahora = plan::Instante::clock::now();
+    if (otra) {
+        repintar_en = ahora;
+    } else if (ui.animando || otro_encima) {
+        repintar_en = ahora + std::chrono::duration_cast<plan::Instante::duration>(
+                                  std::chrono::duration<double>(1.0 / 60.0));
+    }
     return s;
 }
 

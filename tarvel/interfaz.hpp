@@ -18,6 +18,7 @@
 
 #include "motor/lienzo.hpp"
 #include "tarvel/entrada.hpp"
+#include "tarvel/herramientas.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/plan.hpp"
 
@@ -43,20 +44,6 @@ class Pintor;
 }
 
 namespace tarvel::interfaz {
-
-// One entry of the tool table: the name shown, the key that picks it, the icon, the tool.
-struct EntradaHerramienta {
-    std::string_view nombre;
-    std::string_view tecla;
-    std::uint16_t icono = 0;
-    std::uint8_t herramienta = 0;
-};
-// The ten tools in bar order ("Puntero" … "Desgaste").
-extern const std::array<EntradaHerramienta, 10> HERRAMIENTAS;
-
-// The tool whose key is `texto`, ASCII letters compared without case ("v" and "V" give the
-// pointer); any other text, tool names included, gives none.
-std::optional<std::uint8_t> herramienta_de_tecla(std::string_view texto);
 
 // A rectangle in logical px, bounds inclusive; empty (+inf, +inf, -inf, -inf) at first.
 struct Rect {
@@ -119,6 +106,12 @@ public:
     // The pass both run, with `dt` seconds since the last one (tests drive it directly).
     Salida pasar(std::uint32_t ancho, std::uint32_t alto, float escala, float dt,
                  std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
+    // The shell's step 1 of every event: `entrada`, and whether the interface wants a repaint
+    // for it (the pointer over the bar or the card now or before, a widget held, a wheel or a
+    // button over them).
+    bool puente(const Entrada& e, float escala);
+    // Whether one of its widgets holds the pointer (a press that began on it).
+    bool usando_puntero() const;
     // Whether the pointer at (x, y) physical px belongs to the interface: inside the bar or the
     // card of the last pass (bounds inclusive), or while one of its widgets is held.
     bool sobre(double x, double y, float escala) const;

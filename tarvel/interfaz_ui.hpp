@@ -38,8 +38,9 @@ struct Ui {
     ImVec2 puntero{-FLT_MAX, -FLT_MAX};
     bool abajo[3] = {false, false, false};   // buttons held
     bool pulsado[3] = {false, false, false}; // pressed since the last pass
-    float rueda = 0.0f, rueda_h = 0.0f;      // notches since the last pass
+    float rueda = 0.0f;                      // notches since the last pass
     bool activo = false;                     // a widget was held at the end of the last pass
+    ImGuiID encima = 0;                      // the item under the pointer in the last pass
     std::optional<plan::Instante> ultimo_pase;
 };
 
