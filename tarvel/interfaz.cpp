@@ -383,6 +383,7 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
         ui.pulsado[b] = false;
     }
     io.MouseWheel = std::exchange(ui.rueda, 0.0f);
+    const float rueda_del_pase = io.MouseWheel; // the toolkit clears it when the pass ends
     ui.escala = escala;
     ui.animando = false;
 
@@ -391,6 +392,7 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     ImGui::GetStyle().CurveTessellationTol = 1.25f / escala;
     ImGui::NewFrame();
     Salida s;
+    const Rect barra_antes = rect_barra, panel_antes = rect_panel;
     const auto [barra, historia] = dibujar_barra(ui, herramienta, puede_deshacer, puede_rehacer);
     rect_barra = barra;
     rect_panel = Rect{};
@@ -411,7 +413,11 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     ui.encima = encima;
     repintar_en.reset();
     const plan::Instante ahora = plan::Instante::clock::now();
-    if (otra) {
+    // Areas fit themselves to what the last pass laid out: one more pass once they moved. A
+    // wheel over them scrolls in the next pass.
+    const bool rueda = rueda_del_pase != 0.0f && (rect_barra.contiene(ui.puntero.x, ui.puntero.y) ||
+                                                  rect_panel.contiene(ui.puntero.x, ui.puntero.y));
+    if (otra || rueda || !(rect_barra == barra_antes) || !(rect_panel == panel_antes)) {
         repintar_en = ahora;
     } else if (ui.animando || otro_encima) {
         repintar_en = ahora + std::chrono::duration_cast<plan::Instante::duration>(

@@ -78,10 +78,14 @@ TEST(Interfaz, RectanguloDeLaBarra) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.ancho) + "x" + std::to_string(c.alto));
-        const Interfaz ui = capturada(c.ancho, c.alto, c.escala);
+        Interfaz ui = capturada(c.ancho, c.alto, c.escala);
         EXPECT_EQ(ui.rect_barra, c.barra);
         EXPECT_TRUE(ui.rect_panel.vacio());
         EXPECT_EQ(ui.eleccion_historia, 2);
+        // Laid out in two passes: a third changes nothing and asks for no other.
+        std::uint8_t h = mundo::herramientas::Puntero;
+        ui.capturar(c.ancho, c.alto, c.escala, h, {});
+        EXPECT_EQ(ui.rect_barra, c.barra);
         EXPECT_FALSE(ui.repintar_en);
     }
     // Degenerate screens draw without complaint.
@@ -224,6 +228,32 @@ TEST(Interfaz, ElPunteroEncima) {
     EXPECT_EQ(ui.iconos_rasterizados(), quietos + 1);
     ASSERT_LT(alto_minimo, 790.0f);
     EXPECT_NEAR((x0 + x1) / 2.0f, celda_x(2), 1.0f); // centred above the cell
+}
+
+// A click on option k of a row answers (the row's target, k); a size the opening cannot take
+// answers nothing.
+TEST(Interfaz, ClicsEnLaTarjeta) {
+    mundo::Mundo m = prueba::pueblo();
+    m.panel = mundo::Obra::edificio(0);
+    const std::vector<mundo::Fila> filas = m.muestras();
+    Interfaz ui = capturada(1440, 900, 1.0f, filas);
+    std::uint8_t h = mundo::herramientas::Puntero;
+    const double x0 = ui.rect_panel.x0, y0 = ui.rect_panel.y0;
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const std::size_t k = filas[r].opciones.size() - 1;
+        const Salida s = clic(ui, x0 + 98 + 36 * k + 18, y0 + 8 + 36 * r + 18, 1440, 900, h, filas);
+        ASSERT_TRUE(s.eleccion) << r;
+        EXPECT_EQ(s.eleccion->ajuste, filas[r].objetivo);
+        EXPECT_EQ(s.eleccion->indice, k);
+    }
+    m.panel = mundo::Obra::en_hueco(0, 1);
+    std::vector<mundo::Fila> ventana = m.muestras();
+    ASSERT_EQ(ventana.size(), 2u);
+    ventana[1].extra = {3};
+    ui = capturada(1440, 900, 1.0f, ventana);
+    const Salida s = clic(ui, ui.rect_panel.x0 + 98 + 36 * 3 + 18, ui.rect_panel.y0 + 8 + 36 + 18,
+                          1440, 900, h, ventana);
+    EXPECT_FALSE(s.eleccion);
 }
 
 } // namespace
