@@ -270,9 +270,7 @@ Interfaz::Interfaz() : ui_(std::make_unique<Ui>()) {
 Interfaz::Interfaz(Interfaz&&) noexcept = default;
 Interfaz& Interfaz::operator=(Interfaz&&) noexcept = default;
 
-Interfaz::~Interfaz() {
-    if (ui_ && ui_->contexto) ImGui::DestroyContext(ui_->contexto);
-}
+Interfaz::~Interfaz() = default;
 
 Interfaz Interfaz::sin_pintor() {
     return Interfaz();

@@ -20,13 +20,20 @@
 namespace tarvel::interfaz {
 
 struct Ui {
-    ImGuiContext* contexto = nullptr;
-    ImFont* cuerpo = nullptr;    // 13 px, Geist Regular
-    ImFont* media11 = nullptr;   // 11 px, Geist Medium: tool labels, key caps
-    ImFont* media12 = nullptr;   // 12 px, Geist Medium: row labels
-    float escala = 1.0f;         // of the pass being built
-    float escala_fuentes = 0.0f; // the atlas was built for this scale (0: not yet)
-    std::uint64_t atlas = 0;     // texture id of the glyph atlas
+    Ui() = default;
+    Ui(const Ui&) = delete;
+    Ui& operator=(const Ui&) = delete;
+    ~Ui() {
+        if (contexto) ImGui::DestroyContext(contexto);
+    }
+
+    ImGuiContext* contexto = nullptr; // owned
+    ImFont* cuerpo = nullptr;         // 13 px, Geist Regular
+    ImFont* media11 = nullptr;        // 11 px, Geist Medium: tool labels, key caps
+    ImFont* media12 = nullptr;        // 12 px, Geist Medium: row labels
+    float escala = 1.0f;              // of the pass being built
+    float escala_fuentes = 0.0f;      // the atlas was built for this scale (0: not yet)
+    std::uint64_t atlas = 0;          // texture id of the glyph atlas
     std::uint64_t siguiente_id = 1;
     // Icon textures by (URI, pixel side); id 0 marks one that failed to rasterise.
     std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> iconos;
