@@ -1,11 +1,14 @@
 // The building tools of the world: a house drag step beside the test village's houses, next to
-// the regeneration of the same house alone; opening previews on a village house, changed and
+// the regeneration of the same house alone; the slowest step of a house dragged between two houses
+// of the passage scene; opening previews on a village house, changed and
 // unchanged, next to the generation with one opening singled out they make; a roof proposal over
 // one of many wall loops, unchanged.
 #include "tarvel/mundo.hpp"
 #include "tarvel/tarvel_test.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -24,6 +27,31 @@ void BM_arrastrar_casa(benchmark::State& estado) {
     }
 }
 BENCHMARK(BM_arrastrar_casa)->Name("obras/arrastrar_casa")->Unit(benchmark::kMillisecond);
+
+// The command line's house drag between the first two houses of the passage scene: 20 pointer
+// steps from (-35, 0.5) to (-24, 1), turned -30° as the default view turns it. The time is the
+// slowest step's regeneration, as the drag's report gives it.
+void BM_arrastre_entre_casas(benchmark::State& estado) {
+    const Mundo base = Mundo::corredores(false);
+    const glm::vec2 desde{-35.0f, 0.5f}, hasta{-24.0f, 1.0f};
+    for (auto _ : estado) {
+        Mundo m = base;
+        m.herramienta = tarvel::mundo::herramientas::Casa;
+        m.empezar_casa(desde, -30.0f * 0.017453292f);
+        std::chrono::nanoseconds peor{0};
+        for (int k = 1; k <= 20; ++k) {
+            const float t = static_cast<float>(k) / 20.0f;
+            m.arrastrar_casa((1.0f - t) * desde + t * hasta);
+            peor = std::max(peor, m.regenerado_en);
+        }
+        estado.SetIterationTime(std::chrono::duration<double>(peor).count());
+    }
+}
+BENCHMARK(BM_arrastre_entre_casas)
+    ->Name("obras/arrastre_entre_casas")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The same house regenerated alone, for comparison.
 void BM_regenerar_casa_arrastrada(benchmark::State& estado) {

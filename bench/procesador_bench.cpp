@@ -1,5 +1,6 @@
 // The program on the processor adapter, run as a user runs it: frames and the scene pass of the
-// village and the orchard (`--medir=2`), and whole capture processes on 8 and on 2 cores.
+// village and the orchard (`--medir=2`), whole capture processes on 8 and on 2 cores, and whole
+// export processes of the scenes drawn through the editing tools.
 //
 // Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
 // of the commit before a change), every case runs it too, under the same name ending in "/antes",
@@ -76,6 +77,16 @@ void proceso(benchmark::State& estado, const std::string& delante, bool antes) {
     std::remove(salida.c_str());
 }
 
+// A whole export process of a scene drawn through the editing tools, start to exit.
+void exportar_escena(benchmark::State& estado, const std::string& opciones, bool antes) {
+    const std::string salida = "/tmp/tarvel_bench_procesador.glb";
+    for (auto _ : estado) {
+        const Salida s = ejecutar(programa(antes) + " " + opciones + " --exportar=" + salida);
+        estado.SetIterationTime(s.segundos);
+    }
+    std::remove(salida.c_str());
+}
+
 struct Caso {
     const char* nombre;
     const char* opciones;
@@ -91,6 +102,11 @@ const Caso ESCENAS[] = {
 const Caso PROCESOS[] = {
     {"ProcesoAldea8Nucleos", ""},
     {"ProcesoAldea2Nucleos", "taskset -c 0,1 "},
+};
+
+const Caso EXPORTACIONES[] = {
+    {"ExportarUnidos", "--unidos="},
+    {"ExportarCorredoresDemo", "--corredor=demo"},
 };
 
 // Registered at start so that the "/antes" twins exist only when TARVEL_ANTES is set.
@@ -117,6 +133,20 @@ const bool REGISTRADOS = [] {
             benchmark::RegisterBenchmark(
                 (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
                 [delante, antes](benchmark::State& e) { proceso(e, delante, antes); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    for (const Caso& c : EXPORTACIONES) {
+        for (const bool antes : {false, true}) {
+            if (antes && !con_antes) continue;
+            const std::string opciones = c.opciones;
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Procesador") + c.nombre + (antes ? "/antes" : "")).c_str(),
+                [opciones, antes](benchmark::State& e) { exportar_escena(e, opciones, antes); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)

@@ -13,7 +13,6 @@
 #include "tarvel/programa_captura.hpp"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <variant>
 
@@ -31,10 +30,9 @@ int main(int argc, const char* const* argv) {
 
     bool exportado = true;
     if (o.exportar) {
-        // A world of its own, released before the capture builds another; its scripted reports
-        // are printed once, by the world the capture builds when there is a capture too.
-        std::ostringstream callado;
-        const mundo::Mundo m = o.captura ? o.mundo(callado) : o.mundo();
+        // A world of its own, released before the capture builds another: with a capture too,
+        // the scripted edits run (and report) once for each world, the export's line between.
+        const mundo::Mundo m = o.mundo();
         exportado = exportar(m, *o.exportar);
     }
     if (o.captura) modo_captura(o);

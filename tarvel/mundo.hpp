@@ -821,6 +821,12 @@ struct Mundo {
     // straight mode and the selection is left as the strokes left it; without, the straight mode
     // is off and nothing is selected.
     static Mundo unidos(bool arrastre);
+    // `rectos`: two passes 20 m apart, the first free-hand and the second straight, each a closed
+    // wall loop, a fence, a painted path and an open wall. With `arrastre` every open wall begins
+    // free-hand, the second pass's turning straight once 3.5 m east of its start, and that
+    // open wall stays in progress with the straight mode on; without, the straight mode is
+    // off. Nothing is selected.
+    static Mundo rectos(bool arrastre);
 
     // --- hand-off to the renderer (mundo/subir.cpp) --------------------------------------------
     // Once per renderer, right after it is made: the ground plane over the path grid, the grass
@@ -870,6 +876,9 @@ bool dentro_de(std::span<const glm::vec2> poligono, glm::vec2 p);
 // its centre along the wall, within the wall's thickness across it, and from 0.15 m below its
 // sill to 0.15 m above its top (`cima`) (mundo/huecos.cpp).
 bool sobre_hueco(const muros::VanoPuesto& vano, glm::vec2 punto, float y);
+// Opening k (its index in `casas::Edificio::huecos`) among the openings of a result, placed or
+// refused; null when the result does not hold it (mundo/huecos.cpp).
+const casas::HuecoPuesto* puesto_de(const casas::Generada& g, std::size_t k);
 // The sizes offered to a window (0, 1, 2, 3) or a door (0, 2, 3), in order.
 std::span<const carpinteria::Tamano> tamanos_ofrecidos(bool ventana);
 
@@ -910,6 +919,9 @@ std::optional<float> rayo_a_columnas(glm::vec3 o, glm::vec3 d, std::span<const g
 // The size options offered to a window (4) or a door (3), named after their class, each in the
 // neutral swatch colour.
 std::vector<Opcion> tamanos_de(bool ventana);
+// The name of a size class: a window's "Pequeña", "Alta", "Ancha", "Grande"; a door's "Sencilla"
+// (classes 0 and 1), "De dos hojas", "Portón".
+std::string_view nombre_tamano(bool ventana, carpinteria::Tamano tamano);
 // The tree crown options "Verde" and "Rosa crema": each palette's first OKLCh colour in sRGB,
 // every channel clamped to [0, 1] before the encoding.
 std::vector<Opcion> copas();

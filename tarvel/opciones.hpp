@@ -184,8 +184,13 @@ struct Opciones {
     void aplicar(mundo::Mundo& m) const;
     // The scripted gestures of the editing tools, after `aplicar`, in this fixed order whatever
     // the order of the command line: the house drag (--arrastre, the house tool, left unreleased),
-    // then the roof proposal (--tejado, placed with ",poner"). Each writes the tool it uses and
-    // prints its report line on `salida`. Main thread.
+    // the roof proposal (--tejado, placed with ",poner"), the opening proposal (--hueco, placed
+    // with ",poner"), an opening dragged (--llevar, released with ",soltar"), a press held on a
+    // wall (--mantener: an opening placed and grown, released with --soltar, then dragged to its
+    // destination, left unreleased), an opening picked into the panel (--elegir), a click of the
+    // pointer tool (--puntero). Points on walls are aimed at from the options' camera eye
+    // (`rayo_guion`). Each writes the tool it uses and prints its report lines on `salida`; a
+    // miss prints its own line. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
     // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.

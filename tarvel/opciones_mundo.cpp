@@ -41,6 +41,7 @@ Mundo de_escena(const std::optional<std::string>& clave) {
     if (k == "manzanos") return Mundo::junto_al_prado(mundo::MANZANOS);
     if (k == "manzano_grande") return Mundo::junto_al_prado(mundo::MANZANO_GRANDE);
     if (const auto v = variante("formas:")) return Mundo::formas(*v);
+    if (const auto v = variante("recto:")) return Mundo::rectos(v->ends_with("arrastre"));
     if (const auto v = variante("unidos:")) return Mundo::unidos(v->ends_with("arrastre"));
     if (const auto v = variante("corredor:")) return Mundo::corredores(v->ends_with("demo"));
     if (const auto v = variante("colores:")) {

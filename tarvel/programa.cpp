@@ -100,6 +100,15 @@ std::string alguno(const std::optional<std::string>& s) {
     return s ? "Some(" + *s + ")" : "None";
 }
 
+std::string depurar(const mundo::EnMuro& en) {
+    return "EnMuro { edificio: " + std::to_string(en.edificio) + ", punto: " + depurar(en.punto) +
+           ", y: " + depurar(en.y) + " }";
+}
+
+std::string depurar(muros::Rechazo r) {
+    return std::string(muros::nombre(r));
+}
+
 std::string linea_captura(std::string_view ruta, std::uint32_t ancho, std::uint32_t alto,
                           const mundo::Mundo& m, const Tiempos& t, std::string_view gpu) {
     std::size_t piedras = 0, pizarras = 0, maderas = 0;
@@ -172,12 +181,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 std::optional<std::string> no_disponible(const Opciones& o) {
     // The scripted gestures and edits, in the order they would run.
     const std::pair<bool, std::string_view> guion[] = {
-        {o.hueco.has_value(), "--hueco"},
-        {o.llevar.has_value(), "--llevar"},
-        {o.mantener.has_value(), "--mantener"},
-        {o.soltar, "--soltar"},
-        {o.elegir.has_value(), "--elegir"},
-        {o.puntero.has_value(), "--puntero"},
         {o.pincel.has_value(), "--pincel"},
         {o.radio.has_value(), "--radio"},
         {!o.verdin.empty(), "--verdin"},
@@ -187,9 +190,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.subir.has_value(), "--subir"},
         {o.pendiente.has_value(), "--pendiente"},
     };
-    // The scene drawn stroke by stroke that paints a path.
-    if (o.escena && o.escena->starts_with("recto:"))
-        return "--recto: las escenas dibujadas con las herramientas no están disponibles todavía";
     for (const auto& [dada, nombre] : guion)
         if (dada)
             return std::string(nombre) +

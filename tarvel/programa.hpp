@@ -32,11 +32,16 @@
 #include <utility>
 #include <vector>
 
+namespace muros {
+enum class Rechazo : std::uint8_t;
+}
+
 namespace tarvel {
 
 namespace mundo {
 struct Mundo;
-}
+struct EnMuro;
+} // namespace mundo
 
 std::string fijo(double x, int decimales);
 std::string duracion(std::chrono::nanoseconds d, int decimales);
@@ -53,6 +58,10 @@ std::string depurar(glm::vec3 v);
 std::string depurar(bool b);
 std::string depurar_texto(std::string_view s);
 std::string alguno(const std::optional<std::string>& s);
+// A wall point, "EnMuro { edificio: 0, punto: Vec2(1.0, 2.0), y: 1.5 }", and a refusal by its
+// variant name ("Esquina", "Otro", "Techo", "Union"), in the debug form.
+std::string depurar(const mundo::EnMuro& en);
+std::string depurar(muros::Rechazo r);
 
 // The three times of a capture run.
 struct Tiempos {
@@ -80,8 +89,8 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
 std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho);
 
 // The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scene drawn stroke by stroke that paints a path (--recto), a scripted gesture or edit (in
-// every mode, the window's too). None when it can run.
+// scripted gesture or edit not built yet (in every mode, the window's too). None when it can
+// run.
 std::optional<std::string> no_disponible(const Opciones& o);
 
 // The tool the program opens with for world `m`: its own, except the wall tool with nothing

@@ -219,30 +219,57 @@ TEST(Programa, ExportaYDespuesCaptura) {
     png_rgba(d / "x.png", 32, 20);
 }
 
-// The scripted gestures report once, from the world the capture builds, in their fixed order
-// whatever the command line's, the upload timed after the drag.
+// Export and capture each build their world and run the scripted gestures on it: every report
+// is printed twice, in the gestures' fixed order whatever the command line's, the export's line
+// between; the capture times the upload after the house drag (between two houses here).
 TEST(Programa, GestosGuionizadosEnExportYCaptura) {
     const fs::path d = carpeta("gestos");
-    const Salida s = correr(d, {"--tejado=1,1", "--captura=x.png", "--exportar=x.glb",
-                                "--arrastre=0,0,6,4", "--ancho=160", "--alto=100", "--sinhierba"});
+    const Salida s =
+        correr(d, {"--tejado=1,1", "--captura=x.png", "--exportar=x.glb", "--corredor=arrastre",
+                   "--arrastre=-35,0.5,-24,1", "--ancho=160", "--alto=100", "--sinhierba"});
     ASSERT_EQ(s.estado, 0) << s.error;
     const std::string arrastre = "arrastre: la casa, en el peor paso, se rehace en ";
     const std::string tejado = "tejado: propuesto en ";
     // In this order, other capture lines (view, focus) between them.
-    const std::vector<std::string> en_orden{"x.glb: ", arrastre, tejado,
-                                            "arrastre: subir a la GPU, ", "x.png: 160×100, "};
+    const std::vector<std::string> en_orden{
+        arrastre,          tejado, "x.glb: ", arrastre, tejado, "arrastre: subir a la GPU, ",
+        "x.png: 160×100, "};
     std::size_t j = 0;
     for (const std::string& l : s.lineas)
         if (j < en_orden.size() && l.starts_with(en_orden[j])) ++j;
     EXPECT_EQ(j, en_orden.size()) << s.salida;
-    EXPECT_EQ(que_empiezan(s, arrastre).size(), 1u) << s.salida;
+    EXPECT_EQ(que_empiezan(s, arrastre).size(), 2u) << s.salida;
     const std::vector<std::string> t = que_empiezan(s, tejado);
-    ASSERT_EQ(t.size(), 1u) << s.salida;
+    ASSERT_EQ(t.size(), 2u) << s.salida;
     EXPECT_TRUE(t[0].ends_with("(None)")) << t[0];
     png_rgba(d / "x.png", 160, 100);
 }
 
-// The scripted undo reports before the export's line; with a capture too, only once.
+// A capture of a scene left with a stroke in progress names the tool in a title line first.
+TEST(Programa, TituloDeUnTrazoEnCurso) {
+    const fs::path d = carpeta("titulo");
+    for (const bool arrastre : {true, false}) {
+        SCOPED_TRACE(arrastre);
+        const Salida s = correr(d, {arrastre ? "--unidos=arrastre" : "--unidos=", "--captura=x.png",
+                                    "--ancho=160", "--alto=100", "--sinhierba"});
+        ASSERT_EQ(s.estado, 0) << s.error;
+        const std::vector<std::string> titulo = que_empiezan(s, "título: ");
+        if (arrastre) {
+            ASSERT_EQ(titulo.size(), 1u) << s.salida;
+            EXPECT_TRUE(titulo[0].starts_with("título: Tarvel · Muro (1), trazo recto "
+                                              "(Mayúsculas): tramos rectos que giran de 45 en 45°"))
+                << titulo[0];
+            continue;
+        }
+        EXPECT_TRUE(titulo.empty()) << s.salida;
+        const std::vector<std::string> c = que_empiezan(s, "x.png: ");
+        ASSERT_EQ(c.size(), 1u) << s.salida;
+        EXPECT_NE(c[0].find(" en 2 muros y 1 edificios, "), std::string::npos) << c[0];
+        EXPECT_NE(c[0].find(" en 1 vallas "), std::string::npos) << c[0];
+    }
+}
+
+// The scripted undo reports before the export's line; with a capture too, once for each world.
 TEST(Programa, DeshacerAntesDeExportar) {
     const fs::path d = carpeta("deshacer");
     const Salida s = correr(d, {"--aldea=demo", "--deshacer=1", "--exportar=a.glb"});
@@ -254,7 +281,11 @@ TEST(Programa, DeshacerAntesDeExportar) {
     const Salida dos = correr(d, {"--deshacer=1", "--exportar=b.glb", "--captura=x.png",
                                   "--ancho=16", "--alto=10", "--sinhierba"});
     ASSERT_EQ(dos.estado, 0) << dos.error;
-    EXPECT_EQ(que_empiezan(dos, "deshacer: ").size(), 1u) << dos.salida;
+    ASSERT_GE(dos.lineas.size(), 3u) << dos.salida;
+    EXPECT_EQ(dos.lineas[0], "deshacer: no hay nada");
+    EXPECT_TRUE(dos.lineas[1].starts_with("b.glb: ")) << dos.salida;
+    EXPECT_EQ(dos.lineas[2], "deshacer: no hay nada");
+    EXPECT_EQ(que_empiezan(dos, "deshacer: ").size(), 2u) << dos.salida;
 }
 
 // A failed export is told on the error stream, the capture asked for is still made, and the

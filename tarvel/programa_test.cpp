@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
@@ -259,6 +260,113 @@ TEST(Informes, DeshacerYRehacerGuionizados) {
     EXPECT_EQ(nada.str(), "deshacer: no hay nada\n");
 }
 
+// The opening and pointer gestures: their lines, misses included, in their fixed order whatever
+// the command line's, and what they leave in the world. All but the first run on one house-and-
+// tower world, aimed at from that scene's view: the house's side wall is at x = 4, its front at
+// z = 3 with window 2 at x = 2.35.
+TEST(Informes, GestosDeHuecosYPuntero) {
+    const std::regex tiempo("en [0-9]+\\.[0-9](s|ms|µs|ns)");
+    const Mundo huecos = opciones({"--huecos=demo"}).mundo();
+    struct Caso {
+        std::initializer_list<std::string_view> args;
+        std::string salida; // times written "en T"
+        std::function<void(const Mundo&)> comprobar;
+    };
+    const Caso casos[] = {
+        {{"--puntero=0,0,0", "--elegir=1,2,3", "--mantener=1,2,3,2", "--soltar",
+          "--llevar=1,2,3,4,5,6", "--hueco=1,2,3,poner"},
+         "hueco: en None, propuesto en T (None, None)\n"
+         "llevar: no hay hueco en [1, 2, 3]\n"
+         "mantener: no cabe en [1, 2, 3] (None)\n"
+         "elegir: no hay hueco en [1, 2, 3]\n"
+         "puntero: None, con su panel []\n",
+         [](const Mundo& m) { EXPECT_EQ(m.herramienta, herramientas::Puntero); }},
+        {{"--huecos=demo", "--puntero=0,4.5,0"},
+         "puntero: Some(Edificio(0)), con su panel [Tejado, Punta, Revoco, Piedra, Remate]\n",
+         [](const Mundo& m) {
+             EXPECT_EQ(m.seleccion, Obra::edificio(0));
+             EXPECT_EQ(m.panel, Obra::edificio(0));
+         }},
+        {{"--huecos=demo", "--hueco=4,1.8,-1.4,poner"},
+         "hueco: en Some(EnMuro { edificio: 0, punto: Vec2(4.0, -1.400002), y: 1.8000002 }), "
+         "propuesto en T (Some(true), None)\nhueco: puesto\n",
+         [](const Mundo& m) {
+             EXPECT_EQ(m.edificios[0].huecos.size(), 6u);
+             EXPECT_EQ(m.hueco_apuntado, std::make_pair(std::size_t{0}, std::size_t{5}));
+         }},
+        {{"--huecos=demo", "--hueco=4,1.8,-2,poner"},
+         "hueco: en Some(EnMuro { edificio: 0, punto: Vec2(4.0, -1.9999988), y: 1.8000002 }), "
+         "propuesto en T (Some(false), Some(Esquina))\n",
+         [](const Mundo& m) { EXPECT_EQ(m.edificios[0].huecos.size(), 5u); }},
+        {{"--huecos=demo", "--elegir=2.35,1.4,2.75"},
+         "elegir: el hueco 2 del edificio 0\n",
+         [](const Mundo& m) {
+             EXPECT_EQ(m.panel, Obra::en_hueco(0, 2));
+             EXPECT_EQ(m.caben.size(), 4u);
+         }},
+        // Released, the move is one undo step.
+        {{"--huecos=demo", "--llevar=2.35,1.4,3,2.6,1.4,3,soltar", "--deshacer=1"},
+         "llevar: el edificio, en el peor paso, se rehace en T\n"
+         "deshacer: en T; quedan 0 por deshacer y 1 por rehacer\n",
+         nullptr},
+        // However many steps are asked, growth stops at the largest size; the size that last
+        // fitted is kept, and the opening is left moving.
+        {{"--huecos=demo", "--mantener=4,1.8,-1,4000000000,4,1.8,-1.2", "--soltar"},
+         "mantener: puesta, la más pequeña\n"
+         "mantener: Pequeña, no cabe (Otro), rehecha en T (luz 0.00 m, de 0.00 a 0.00 m, dintel "
+         "hasta 0.00 m)\n"
+         "mantener: Ancha, cabe, rehecha en T (luz 1.48 m, de 1.39 a 2.34 m, dintel hasta 2.60 "
+         "m)\n"
+         "mantener: Ancha, no cabe (Otro), rehecha en T (luz 0.00 m, de 0.00 a 0.00 m, dintel "
+         "hasta 0.00 m)\n"
+         "mantener: suelta, se queda Some(\"Ancha\")\n"
+         "mantener: llevada a [4, 1.8, -1.2]\n",
+         [](const Mundo& m) {
+             ASSERT_EQ(m.edificios[0].huecos.size(), 6u);
+             EXPECT_EQ(m.edificios[0].huecos[5].tamano, carpinteria::Tamano::Ancha);
+             EXPECT_FALSE(m.creciendo);
+             EXPECT_TRUE(m.hueco_movido);
+         }},
+        {{"--huecos=demo", "--mantener=4,0.3,-1.4,0", "--soltar"},
+         "mantener: puesta, la más pequeña\nmantener: suelta, se queda Some(\"Sencilla\")\n",
+         nullptr},
+    };
+    for (const Caso& c : casos) {
+        std::string orden;
+        for (const std::string_view a : c.args) orden += std::string(a) + " ";
+        SCOPED_TRACE(orden);
+        const Opciones o = opciones(c.args);
+        Mundo m = o.escena ? huecos : Mundo::nuevo();
+        std::ostringstream salida;
+        o.gestos(m, salida);
+        o.deshacer_y_rehacer(m, salida);
+        EXPECT_EQ(std::regex_replace(salida.str(), tiempo, "en T"), c.salida);
+        EXPECT_TRUE(prueba::paralelas(m));
+        if (c.comprobar) c.comprobar(m);
+    }
+}
+
+// The straight-stroke scene keeps one step per stroke; a stroke left in progress is committed by
+// the first scripted undo, then undone.
+TEST(Informes, DeshacerLaEscenaRecta) {
+    const std::regex tiempo("en [0-9]+\\.[0-9](s|ms|µs|ns);");
+    std::ostringstream entera;
+    opciones({"--recto=", "--deshacer=9"}).mundo(entera);
+    std::string esperada;
+    for (int quedan = 7; quedan >= 0; --quedan)
+        esperada += "deshacer: en T; quedan " + std::to_string(quedan) + " por deshacer y " +
+                    std::to_string(8 - quedan) + " por rehacer\n";
+    EXPECT_EQ(std::regex_replace(entera.str(), tiempo, "en T;"),
+              esperada + "deshacer: no hay nada\n");
+
+    std::ostringstream en_curso;
+    const Mundo m = opciones({"--recto=arrastre", "--deshacer=1"}).mundo(en_curso);
+    EXPECT_EQ(std::regex_replace(en_curso.str(), tiempo, "en T;"),
+              "deshacer: en T; quedan 7 por deshacer y 1 por rehacer\n");
+    EXPECT_EQ(m.historia.pasos.size(), 9u);
+    EXPECT_TRUE(prueba::paralelas(m));
+}
+
 TEST(Informes, LoQueNoEstaDisponibleTodavia) {
     struct Caso {
         std::initializer_list<std::string_view> args;
@@ -271,18 +379,18 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--deshacer=0", "--captura=x.png"}, ""},
         {{}, ""},
         {{"--aldea=demo", "--sinhierba"}, ""},
-        {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, "--llevar: "},
+        {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, ""},
         {{"--captura=x.png", "--interfaz=2"}, ""},
         {{"--captura=x.png", "--mover=1,2,3"}, "--mover: "},
         {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
         {{"--captura=x.png", "--fantasma=1,2"}, "--fantasma: "},
         {{"--captura=x.png", "--deshacer=1000", "--rehacer=2"}, ""},
-        {{"--captura=x.png", "--soltar"}, "--soltar: "},
+        {{"--captura=x.png", "--soltar"}, ""},
         {{"--pendiente=1"}, "--pendiente: "},
-        {{"--captura=x.png", "--recto=arrastre"}, "--recto: "},
+        {{"--captura=x.png", "--recto=arrastre"}, ""},
         {{"--exportar=x.glb", "--unidos"}, ""},
         {{"--captura=x.png", "--arrastre=1,2,3,4", "--tejado=1,2,poner"}, ""},
-        {{"--captura=x.png", "--hueco=1,2,3"}, "--hueco: "},
+        {{"--captura=x.png", "--hueco=1,2,3"}, ""},
     };
     for (const Caso& c : casos) {
         const std::optional<std::string> e = no_disponible(opciones(c.args));

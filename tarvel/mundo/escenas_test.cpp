@@ -447,6 +447,8 @@ struct Trazada {
 // drag, and come out alike when built again.
 TEST(EscenasTrazadas, ObjetosPasosYHuella) {
     const Trazada casos[] = {
+        {"recto:", [] { return Mundo::rectos(false); }, 4, 0, 2, 9, false},
+        {"recto:arrastre", [] { return Mundo::rectos(true); }, 4, 0, 2, 8, true},
         {"unidos:", [] { return Mundo::unidos(false); }, 2, 1, 1, 14, false},
         {"unidos:arrastre", [] { return Mundo::unidos(true); }, 3, 1, 1, 13, true},
         {"corredor:demo", [] { return Mundo::corredores(true); }, 0, 12, 0, 5, false},

@@ -5,6 +5,7 @@
 #include "tarvel/mundo.hpp"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace tarvel::mundo {
@@ -42,6 +43,54 @@ void trazar_guionado(Mundo& m, const std::vector<vec2>& puntos, bool valla, bool
 }
 
 } // namespace
+
+Mundo Mundo::rectos(bool arrastre) {
+    Mundo m = nuevo();
+    // Two passes 20 m apart with the same wobble: the first free-hand, the second straight.
+    for (const auto& [g, h] : {std::pair{-17.0f, false}, std::pair{3.0f, true}}) {
+        // A closed wall loop.
+        const std::vector<vec2> lazo{
+            {g, -14.0f}, {g + 8.0f, -13.6f}, {g + 7.7f, -8.7f}, {g - 0.2f, -9.0f}};
+        m.recto = h;
+        m.herramienta = herramientas::Muro;
+        trazar_guionado(m, mano_torpe(lazo, true, 51), false, true);
+
+        // A fence, drawn in the same mode.
+        const std::vector<vec2> valla{
+            {g, 7.2f}, {g + 0.3f, 3.0f}, {g + 7.8f, 3.3f}, {g + 8.1f, 7.1f}};
+        m.herramienta = herramientas::Valla;
+        trazar_guionado(m, mano_torpe(valla, false, 53), true, true);
+
+        // A path painted point by point, one undo step for the stroke.
+        const std::vector<vec2> camino{
+            {g, 11.0f}, {g + 5.5f, 11.4f}, {g + 8.5f, 14.4f}, {g + 13.5f, 14.6f}};
+        m.herramienta = herramientas::Camino;
+        for (const vec2 p : mano_torpe(camino, false, 54)) m.pintar_hasta(false, p);
+        m.terminar_pincelada();
+
+        // An open wall that turns straight once it is past x = g + 3.5; while dragging, the
+        // second pass leaves it in progress.
+        const std::vector<vec2> muro = mano_torpe(std::vector<vec2>{{g, -5.0f},
+                                                                    {g + 3.5f, -4.8f},
+                                                                    {g + 6.6f, -1.8f},
+                                                                    {g + 10.4f, -2.0f},
+                                                                    {g + 13.3f, 1.1999998f}},
+                                                  false, 52);
+        m.herramienta = herramientas::Muro;
+        m.recto = arrastre ? false : h;
+        if (!muro.empty()) {
+            m.empezar_muro(muro.front().x, muro.front().y);
+            for (std::size_t i = 1; i < muro.size(); ++i) {
+                if (muro[i].x > g + 3.5f) m.recto = m.recto || h;
+                m.alargar_muro(muro[i].x, muro[i].y);
+            }
+            if (!(arrastre && h)) m.terminar_muro();
+        }
+    }
+    if (!arrastre) m.recto = false;
+    m.seleccionar(std::nullopt);
+    return m;
+}
 
 Mundo Mundo::unidos(bool arrastre) {
     // Strokes 1-4 close a straight loop that the roof turns into a house; 6-7 and 8-9 join end to

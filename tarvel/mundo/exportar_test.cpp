@@ -326,6 +326,9 @@ const EscenaExportada ESCENAS[] = {
     {"formas:plano", "formas_plano"},
     {"formas:raras", "formas_raras"},
     {"corredor:", "corredor"},
+    {"corredor:demo", "corredor_demo"},
+    {"recto:", "recto"},
+    {"unidos:", "unidos"},
     {"colores:", "colores"},
 };
 

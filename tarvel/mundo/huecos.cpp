@@ -36,14 +36,13 @@ bool en_muro_finito(const EnMuro& e) {
     return std::isfinite(e.punto.x) && std::isfinite(e.punto.y) && std::isfinite(e.y);
 }
 
-// Opening k among the openings of a result, or null.
+} // namespace
+
 const casas::HuecoPuesto* puesto_de(const casas::Generada& g, std::size_t k) {
     const auto h = std::find_if(g.huecos.begin(), g.huecos.end(),
                                 [k](const casas::HuecoPuesto& p) { return p.indice == k; });
     return h == g.huecos.end() ? nullptr : &*h;
 }
-
-} // namespace
 
 bool sobre_hueco(const muros::VanoPuesto& v, glm::vec2 punto, float y) {
     const glm::vec2 d = punto - v.centro;

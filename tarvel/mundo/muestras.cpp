@@ -93,10 +93,14 @@ bool es(const Obra& o, Obra::Tipo t) {
 
 } // namespace
 
+std::string_view nombre_tamano(bool ventana, carpinteria::Tamano tamano) {
+    return (ventana ? NOMBRES_VENTANA : NOMBRES_PUERTA)[tamano.indice()];
+}
+
 std::vector<Opcion> tamanos_de(bool ventana) {
     std::vector<Opcion> r;
     for (const carpinteria::Tamano t : tamanos_ofrecidos(ventana)) {
-        r.push_back({(ventana ? NOMBRES_VENTANA : NOMBRES_PUERTA)[t.indice()], NEUTRO});
+        r.push_back({nombre_tamano(ventana, t), NEUTRO});
     }
     return r;
 }
