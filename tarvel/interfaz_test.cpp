@@ -256,5 +256,32 @@ TEST(Interfaz, ClicsEnLaTarjeta) {
     EXPECT_FALSE(s.eleccion);
 }
 
+// The same pass gives the same bytes: draw lists and images of two interfaces of their own.
+TEST(Interfaz, MismosBytes) {
+    mundo::Mundo m = prueba::pueblo();
+    m.panel = mundo::Obra::edificio(0);
+    const std::vector<mundo::Fila> filas = m.muestras();
+    const auto huella = [&] {
+        Interfaz ui = Interfaz::sin_pintor();
+        std::uint8_t h = mundo::herramientas::Casa;
+        ui.capturar(960, 600, 1.5f, h, filas);
+        const Salida s = ui.capturar(960, 600, 1.5f, h, filas);
+        std::uint64_t f = 1469598103934665603ull; // FNV-1a over every byte
+        const auto bytes = [&f](const void* p, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                f ^= static_cast<const unsigned char*>(p)[i];
+                f *= 1099511628211ull;
+            }
+        };
+        bytes(s.dibujo.vertices.data(), s.dibujo.vertices.size() * sizeof(motor::lienzo::Vertice));
+        bytes(s.dibujo.indices.data(), s.dibujo.indices.size() * 4);
+        for (const motor::lienzo::Orden& o : s.dibujo.ordenes) bytes(&o, sizeof o);
+        for (const motor::lienzo::Imagen& im : ui.tomar_texturas())
+            bytes(im.rgba.data(), im.rgba.size());
+        return f;
+    };
+    EXPECT_EQ(huella(), huella());
+}
+
 } // namespace
 } // namespace tarvel::interfaz
