@@ -69,7 +69,7 @@ void desvanecer(ImDrawList* dl, ImVec2 a, ImVec2 b, bool izquierda) {
 
 Respuesta boton(Ui& ui, const EntradaHerramienta& e, bool elegido) {
     Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##herramienta", CELDA_HERRAMIENTA);
+    r.pulsado = ImGui::InvisibleButton("##herramienta", CELDA_HERRAMIENTA, AL_PULSAR);
     r.encima = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float t = animar(ui, ImGui::GetItemID(), r.encima && !elegido);
@@ -108,7 +108,7 @@ Respuesta boton_historia(Ui& ui, std::uint16_t ic, std::string_view nombre,
                          std::initializer_list<std::string_view> teclas, bool habilitado) {
     Respuesta r;
     // A disabled button still shows its tooltip, but a press on it does nothing.
-    r.pulsado = ImGui::InvisibleButton("##historia", CELDA_HISTORIA) && habilitado;
+    r.pulsado = ImGui::InvisibleButton("##historia", CELDA_HISTORIA, AL_PULSAR) && habilitado;
     r.encima = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float t = animar(ui, ImGui::GetItemID(), habilitado && r.encima);

@@ -121,7 +121,7 @@ void nombre_de_fila(Ui& ui, std::string_view nombre) {
 
 Respuesta muestra(Ui& ui, std::string_view nombre, glm::vec3 color, bool elegido) {
     Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##muestra", CELDA_OPCION);
+    r.pulsado = ImGui::InvisibleButton("##muestra", CELDA_OPCION, AL_PULSAR);
     r.encima = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float t = animar(ui, ImGui::GetItemID(), r.encima);
@@ -139,7 +139,7 @@ Respuesta muestra(Ui& ui, std::string_view nombre, glm::vec3 color, bool elegido
 Respuesta dibujo_de_tamano(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
                            bool deshabilitado) {
     Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##tamano", CELDA_OPCION) && !deshabilitado;
+    r.pulsado = ImGui::InvisibleButton("##tamano", CELDA_OPCION, AL_PULSAR) && !deshabilitado;
     r.encima = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -180,7 +180,7 @@ Respuesta dibujo_de_tamano(Ui& ui, std::string_view nombre, std::size_t k, bool 
 Respuesta dibujo_de_puerta(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
                            bool deshabilitado) {
     Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##puerta", CELDA_OPCION) && !deshabilitado;
+    r.pulsado = ImGui::InvisibleButton("##puerta", CELDA_OPCION, AL_PULSAR) && !deshabilitado;
     r.encima = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();

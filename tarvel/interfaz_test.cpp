@@ -31,15 +31,17 @@ Entrada en(Entrada::Tipo t, double x, double y, std::uint8_t boton = 0) {
 }
 
 // A click at (x, y) physical px: press and release between two passes; the toolkit sees the
-// press in the first pass after them and the release in the next, which reports the click.
+// press in the first pass after them, which acts, and the release in the next.
 Salida clic(Interfaz& ui, double x, double y, std::uint32_t an, std::uint32_t al,
             std::uint8_t& herramienta, std::span<const mundo::Fila> filas = {}) {
     ui.entrada(en(Entrada::Tipo::Movimiento, x, y), 1.0f);
     ui.pasar(an, al, 1.0f, DT, herramienta, filas);
     ui.entrada(en(Entrada::Tipo::Pulsacion, x, y, 1), 1.0f);
     ui.entrada(en(Entrada::Tipo::Suelta, x, y, 1), 1.0f);
-    ui.pasar(an, al, 1.0f, DT, herramienta, filas);
-    return ui.pasar(an, al, 1.0f, DT, herramienta, filas);
+    Salida s = ui.pasar(an, al, 1.0f, DT, herramienta, filas);
+    const Salida despues = ui.pasar(an, al, 1.0f, DT, herramienta, filas);
+    EXPECT_FALSE(despues.eleccion) << "one choice per click";
+    return s;
 }
 
 TEST(Interfaz, HerramientaDeTecla) {

@@ -10,6 +10,7 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <cfloat>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -68,6 +69,8 @@ inline constexpr ImU32 TENUE = recto(104, 104, 108, 255);   // quiet icons and l
 inline constexpr ImU32 FUERTE = recto(28, 28, 30, 255);     // strong icons, labels, text
 inline constexpr ImU32 ELEGIDO = recto(236, 236, 236, 236); // a chosen cell
 inline constexpr float ANIMACION = 0.12f;                   // s, hover animations
+// Cells act when the button goes down: the choice shows in the frame the press brings.
+inline constexpr ImGuiButtonFlags AL_PULSAR = ImGuiButtonFlags_PressedOnClick;
 
 struct Respuesta {
     bool pulsado = false;
