@@ -6,6 +6,8 @@
 //   event: from the event to the last moment the program used CPU (its frame is done; the CPU
 //   time is read every 2 ms, so the figure is good to a tick, 10 ms). Compare it with the
 //   capture's `--medir` of the same options;
+// - VentanaTeclaATitulo: a tool key pressed through XTEST (alternately "1" and "v") on the idle
+//   window of `tarvel --sinhierba`, to the title naming the tool;
 // - VentanaClicEnHerramienta: from a click on a hovered tool cell of the empty world's bar
 //   (through XTEST) to the cell drawn chosen on screen, median of 10;
 // - VentanaFinDelHover: from the pointer leaving a hovered tool cell to the program's last CPU
@@ -16,8 +18,6 @@
 
 // Last: it brings Xlib's macros.
 #include "tarvel/ventana_test.hpp"
-
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -89,6 +89,41 @@ void VentanaFotograma(benchmark::State& state) {
     p.esperar(30s);
 }
 BENCHMARK(VentanaFotograma)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void VentanaTeclaATitulo(benchmark::State& state) {
+    Pantalla x;
+    if (!x.d()) {
+        state.SkipWithError("sin pantalla: corre bajo xvfb-run -a");
+        return;
+    }
+    Programa p("bench_tecla", {"--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    if (!w || !x.dibujada(*w) || !p.quieto()) {
+        state.SkipWithError("la ventana no ha dibujado");
+        return;
+    }
+    x.mover(*w, 100, 100);
+    x.enfocar(*w);
+    bool muro = false;
+    for (auto _ : state) {
+        muro = !muro;
+        const std::string busca = muro ? "Tarvel · Muro (1) · " : "Tarvel · Puntero (V) · ";
+        const auto t0 = Reloj::now();
+        x.pulsar(muro ? XK_1 : XK_v);
+        const std::string t = x.titulo_cuando(
+            *w, [&](const std::string& t) { return t.starts_with(busca); }, 10s);
+        state.SetIterationTime(segundos(Reloj::now() - t0));
+        if (!t.starts_with(busca)) {
+            state.SkipWithError("el título no ha cambiado");
+            break;
+        }
+        // The frame it asked for is drawn before the next key.
+        p.quieto(10s);
+    }
+    x.cerrar(*w);
+    p.esperar(30s);
+}
+BENCHMARK(VentanaTeclaATitulo)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 bool con_xtest(Display* d) {
     int evento = 0, error = 0, mayor = 0, menor = 0;

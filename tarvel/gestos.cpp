@@ -26,16 +26,16 @@ std::optional<glm::vec2> suelo_de(const motor::camara::Rayo& r) {
     return g;
 }
 
-double distancia(Punto a, Punto b) {
+double recorrido_entre(Punto a, Punto b) {
     return std::hypot(a.first - b.first, a.second - b.second);
 }
 
-bool mayus(const Mando& m) {
+bool con_mayusculas(const Mando& m) {
     return (m.modificadores & modificadores::Mayusculas) != 0;
 }
 
 // The refreshes the window offers.
-void refrescar(Mundo& m, Pantalla& p) {
+void refrescar_todo(Mundo& m, Pantalla& p) {
     p.subir(m);
     p.poner_titulo(titulo(m));
     p.redibujar();
@@ -44,7 +44,7 @@ void refrescar_tiradores(const Mundo& m, Pantalla& p) {
     p.subir_tiradores(m);
     p.redibujar();
 }
-void titular(const Mundo& m, Pantalla& p) {
+void titular_ventana(const Mundo& m, Pantalla& p) {
     p.poner_titulo(titulo(m));
 }
 
@@ -64,7 +64,7 @@ std::optional<glm::vec3> posicion_de(const Mundo& m, const Tirador& t) {
 
 // --- keys ---------------------------------------------------------------------------------------
 
-void tecla(Mando& m, Pantalla& p, const Entrada& e, bool sobre) {
+void pulsar_tecla(Mando& m, Pantalla& p, const Entrada& e, bool sobre) {
     if (m.gesto.tipo != Gesto::Tipo::Ninguno) return;
     Mundo& w = m.mundo;
     const Lienzo l = p.lienzo();
@@ -101,7 +101,7 @@ void tecla(Mando& m, Pantalla& p, const Entrada& e, bool sobre) {
         const bool comando =
             (m.modificadores & (modificadores::Control | modificadores::Comando)) != 0;
         if (comando && (e.texto == "z" || e.texto == "Z")) {
-            if (mayus(m)) {
+            if (con_mayusculas(m)) {
                 if (w.historia.actual + 1 < w.historia.pasos.size()) {
                     ++w.historia.actual;
                     w.volver();
@@ -127,29 +127,29 @@ void tecla(Mando& m, Pantalla& p, const Entrada& e, bool sobre) {
     if (!actuo) return;
     w.tirador_pulsado.reset();
     w.pincel = m.puntero && !sobre ? l.suelo_bajo(m.camara, *m.puntero) : std::nullopt;
-    refrescar(w, p);
+    refrescar_todo(w, p);
 }
 
 // --- modifiers ----------------------------------------------------------------------------------
 
-void modificados(Mando& m, Pantalla& p, std::uint8_t mods) {
+void cambiar_modificadores(Mando& m, Pantalla& p, std::uint8_t mods) {
     Mundo& w = m.mundo;
     m.modificadores = mods;
-    w.recto = mayus(m);
+    w.recto = con_mayusculas(m);
     const Gesto::Tipo g = m.gesto.tipo;
     if (g == Gesto::Tipo::Muro || g == Gesto::Tipo::Valla || g == Gesto::Tipo::Pincel)
-        titular(w, p);
+        titular_ventana(w, p);
     if (w.herramienta == h::Desgaste) {
-        w.quitando = mayus(m);
+        w.quitando = con_mayusculas(m);
         p.subir_tiradores(w);
-        titular(w, p);
+        titular_ventana(w, p);
         p.redibujar();
     }
     if (g == Gesto::Tipo::Tiro && m.puntero && m.movido) {
         const Lienzo l = p.lienzo();
         const double dxs =
             m.tiro_desde ? (m.puntero->first - m.tiro_desde->first) / l.factor() : 0.0;
-        if (tirar(w, l, m.camara, m.gesto.tirador, *m.puntero, dxs, m.desfase, mayus(m))) {
+        if (tirar(w, l, m.camara, m.gesto.tirador, *m.puntero, dxs, m.desfase, con_mayusculas(m))) {
             p.subir(w);
             p.redibujar();
         }
@@ -159,7 +159,7 @@ void modificados(Mando& m, Pantalla& p, std::uint8_t mods) {
 // --- pointer moves ------------------------------------------------------------------------------
 
 // The move step of the gesture in progress, from the old pointer position to q.
-void paso(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
+void paso_del_gesto(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
     Mundo& w = m.mundo;
     const double escala = l.factor();
     const double dx = q.first - antes.first;
@@ -174,34 +174,35 @@ void paso(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
         medir_iman(w, l, m.camara, q);
         const bool hecho = m.gesto.tipo == Gesto::Tipo::Muro ? w.alargar_muro(g->x, g->y)
                                                              : w.alargar_valla(g->x, g->y);
-        if (hecho) refrescar(w, p);
+        if (hecho) refrescar_todo(w, p);
         return;
     }
     case Gesto::Tipo::Casa:
         if (const std::optional<glm::vec2> g = l.suelo_bajo(m.camara, q); g && w.arrastrar_casa(*g))
-            refrescar(w, p);
+            refrescar_todo(w, p);
         return;
     case Gesto::Tipo::Pincel:
         if (const std::optional<glm::vec2> g = l.suelo_bajo(m.camara, q)) pintar(w, p, *g);
         return;
     case Gesto::Tipo::Desgaste:
-        pintar_desgaste(w, p, m.camara, mayus(m), q);
+        pintar_desgaste(w, p, m.camara, con_mayusculas(m), q);
         return;
     case Gesto::Tipo::Tiro:
-        if (m.pulsado_en && distancia(*m.pulsado_en, q) >= gestos::CLIC * escala) m.movido = true;
+        if (m.pulsado_en && recorrido_entre(*m.pulsado_en, q) >= gestos::CLIC * escala)
+            m.movido = true;
         if (m.movido) {
             const double dxs = m.tiro_desde ? (q.first - m.tiro_desde->first) / escala : 0.0;
-            if (tirar(w, l, m.camara, m.gesto.tirador, q, dxs, m.desfase, mayus(m)))
-                refrescar(w, p);
+            if (tirar(w, l, m.camara, m.gesto.tirador, q, dxs, m.desfase, con_mayusculas(m)))
+                refrescar_todo(w, p);
         }
         return;
     case Gesto::Tipo::MoverHueco:
         if (const std::optional<mundo::EnMuro> e = l.muro_bajo(m.camara, w, q, m.gesto.edificio);
             e && w.mover_hueco(*e))
-            refrescar(w, p);
+            refrescar_todo(w, p);
         return;
     case Gesto::Tipo::CrecerHueco: {
-        if (!m.pulsado_en || !(distancia(*m.pulsado_en, q) > gestos::CRECER_A_MOVER * escala))
+        if (!m.pulsado_en || !(recorrido_entre(*m.pulsado_en, q) > gestos::CRECER_A_MOVER * escala))
             return;
         const mundo::EnMuro e = m.gesto.en_muro;
         m.proximo_crecer.reset();
@@ -213,7 +214,7 @@ void paso(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
         } else {
             m.gesto = Gesto{};
         }
-        refrescar(w, p);
+        refrescar_todo(w, p);
         return;
     }
     case Gesto::Tipo::Orbita: {
@@ -235,7 +236,7 @@ void paso(Mando& m, Pantalla& p, const Lienzo& l, Punto antes, Punto q) {
 }
 
 // The hover step of the current tool at q.
-void sobrevolar(Mando& m, Pantalla& p, const Lienzo& l, Punto q, bool sobre) {
+void sobrevolar_con(Mando& m, Pantalla& p, const Lienzo& l, Punto q, bool sobre) {
     Mundo& w = m.mundo;
     const bool quieto = m.gesto.tipo == Gesto::Tipo::Ninguno;
     switch (w.herramienta) {
@@ -254,7 +255,7 @@ void sobrevolar(Mando& m, Pantalla& p, const Lienzo& l, Punto q, bool sobre) {
     case h::Hueco:
         if (!quieto) return;
         if (w.proponer_hueco(sobre ? std::nullopt : l.muro_bajo(m.camara, w, q, std::nullopt)))
-            refrescar(w, p);
+            refrescar_todo(w, p);
         return;
     case h::Desgaste:
         if (!quieto) return;
@@ -291,28 +292,28 @@ void sobrevolar(Mando& m, Pantalla& p, const Lienzo& l, Punto q, bool sobre) {
     const bool sin_tirador = !w.tirador_pulsado;
     if (w.herramienta == h::Tejado) {
         const bool propone = sin_tirador && !sobre && g && !cerca;
-        if (w.proponer_tejado(propone ? g : std::nullopt)) refrescar(w, p);
+        if (w.proponer_tejado(propone ? g : std::nullopt)) refrescar_todo(w, p);
     }
     if (!sobre && sin_tirador && cerca && w.tiradores_elegidos.empty()) w.seleccionar(cerca);
     w.fantasma = !sobre && sin_tirador ? l.fantasma_bajo(m.camara, w, q) : std::nullopt;
     if (std::tuple(w.seleccion, w.tirador_pulsado, w.fantasma) != antes) refrescar_tiradores(w, p);
 }
 
-void movimiento(Mando& m, Pantalla& p, Punto q) {
+void mover_puntero(Mando& m, Pantalla& p, Punto q) {
     const Lienzo l = p.lienzo();
     const bool sobre = m.gesto.tipo == Gesto::Tipo::Ninguno ? sobre_interfaz(p, q) : false;
     // A move always counts as the interface asking for a repaint: its hover feedback is drawn
     // while the pointer is, or was just, over it.
     if (sobre || m.sobre_interfaz) p.redibujar();
     m.sobre_interfaz = sobre;
-    if (m.puntero) paso(m, p, l, *m.puntero, q);
-    sobrevolar(m, p, l, q, sobre);
+    if (m.puntero) paso_del_gesto(m, p, l, *m.puntero, q);
+    sobrevolar_con(m, p, l, q, sobre);
     m.puntero = q;
 }
 
 // --- wheel and pinch ----------------------------------------------------------------------------
 
-void acercar(Mando& m, Pantalla& p, float factor) {
+void acercar_camara(Mando& m, Pantalla& p, float factor) {
     if (!std::isfinite(factor) || !(factor > 0.0f)) return;
     const Lienzo l = p.lienzo();
     Mundo& w = m.mundo;
@@ -350,7 +351,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
         if (e && w.empezar_hueco(*e)) return Gesto::mover_hueco(e->edificio);
         w.panel.reset();
         if (w.poner_hueco()) {
-            refrescar(w, p);
+            refrescar_todo(w, p);
             if (e && w.hueco_apuntado) {
                 m.proximo_crecer = plan::mas(ahora, plan::CRECER);
                 return Gesto::crecer_hueco(*e);
@@ -360,14 +361,14 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     }
     // 2. The weathering brush.
     if (w.herramienta == h::Desgaste) {
-        if (m.puntero) pintar_desgaste(w, p, m.camara, mayus(m), *m.puntero);
+        if (m.puntero) pintar_desgaste(w, p, m.camara, con_mayusculas(m), *m.puntero);
         return Gesto::de(Gesto::Tipo::Desgaste);
     }
     // 3. A gable toggle.
     if (w.tirador_pulsado && w.tirador_pulsado->tipo == Tirador::Tipo::Pinon) {
         w.cambiar_pinon(w.tirador_pulsado->obra,
                         static_cast<std::uint32_t>(w.tirador_pulsado->punto));
-        refrescar(w, p);
+        refrescar_todo(w, p);
         return {};
     }
     // 4. Another handle: drag it, or draw on from a free stroke end.
@@ -389,7 +390,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
         const motor::camara::Rayo r = rayo();
         w.apuntar(w.obra_en_rayo(r.origen, r.direccion));
         p.subir_tiradores(w);
-        titular(w, p);
+        titular_ventana(w, p);
         p.redibujar();
         return {};
     }
@@ -400,7 +401,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
             w.empezar_tiro(*t);
             m.tiro_desde = m.puntero;
             m.desfase = agarre(w, l, m.camara, m.puntero, *t);
-            refrescar(w, p);
+            refrescar_todo(w, p);
             return Gesto::tiro(*t);
         }
     }
@@ -408,7 +409,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     if (w.herramienta == h::Tejado) {
         if (w.poner_tejado()) {
             w.panel.reset();
-            refrescar(w, p);
+            refrescar_todo(w, p);
             return {};
         }
         const motor::camara::Rayo r = rayo();
@@ -446,7 +447,7 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     }
     case h::Arbol:
         w.plantar(g->x, g->y);
-        refrescar(w, p);
+        refrescar_todo(w, p);
         return {};
     case h::Camino:
     case h::Goma:
@@ -457,12 +458,12 @@ Gesto pulsar_izquierdo(Mando& m, Pantalla& p, const Lienzo& l, plan::Instante ah
     }
 }
 
-void pulsar(Mando& m, Pantalla& p, std::uint8_t boton, bool sobre, plan::Instante ahora) {
+void pulsar_boton(Mando& m, Pantalla& p, std::uint8_t boton, bool sobre, plan::Instante ahora) {
     // Over the interface, or a second button during a gesture (which would end it unreleased).
     if (sobre || m.gesto.tipo != Gesto::Tipo::Ninguno) return;
     Mundo& w = m.mundo;
     const Lienzo l = p.lienzo();
-    const bool shift = mayus(m);
+    const bool shift = con_mayusculas(m);
     m.pulsado_en = m.puntero;
     m.movido = false;
     m.mayus_al_pulsar = shift;
@@ -488,16 +489,16 @@ void pulsar(Mando& m, Pantalla& p, std::uint8_t boton, bool sobre, plan::Instant
     m.pivote = camara ? std::optional(l.pivote_bajo(m.camara, w, m.puntero)) : std::nullopt;
 }
 
-void soltar(Mando& m, Pantalla& p) {
+void soltar_boton(Mando& m, Pantalla& p) {
     Mundo& w = m.mundo;
     const Lienzo l = p.lienzo();
     bool clic = true;
     if (m.pulsado_en && m.puntero)
-        clic = distancia(*m.pulsado_en, *m.puntero) < gestos::CLIC * l.factor();
+        clic = recorrido_entre(*m.pulsado_en, *m.puntero) < gestos::CLIC * l.factor();
     m.pulsado_en.reset();
     if (const std::optional<Tirador> t = std::exchange(m.tirador_derecho, std::nullopt);
         t && clic && m.gesto.tipo == Gesto::Tipo::Orbita) {
-        if (w.quitar(std::span<const Tirador>(&*t, 1))) refrescar(w, p);
+        if (w.quitar(std::span<const Tirador>(&*t, 1))) refrescar_todo(w, p);
     }
     switch (m.gesto.tipo) {
     case Gesto::Tipo::Ninguno:
@@ -511,16 +512,16 @@ void soltar(Mando& m, Pantalla& p) {
                 w.terminar_valla();
         }
         p.subir(w);
-        titular(w, p);
+        titular_ventana(w, p);
         p.redibujar();
         break;
     case Gesto::Tipo::Casa:
         w.terminar_casa();
-        refrescar(w, p);
+        refrescar_todo(w, p);
         break;
     case Gesto::Tipo::Pincel:
         w.terminar_pincelada();
-        titular(w, p);
+        titular_ventana(w, p);
         break;
     case Gesto::Tipo::Desgaste:
         w.terminar_desgaste();
@@ -545,18 +546,18 @@ void soltar(Mando& m, Pantalla& p) {
             elegidos.clear();
         }
         w.terminar_tiro();
-        refrescar(w, p);
+        refrescar_todo(w, p);
         break;
     }
     case Gesto::Tipo::MoverHueco:
         if (clic && w.hueco_apuntado) w.elegir_hueco(m.gesto.edificio, w.hueco_apuntado->second);
         w.soltar_hueco();
-        refrescar(w, p);
+        refrescar_todo(w, p);
         break;
     case Gesto::Tipo::CrecerHueco:
         m.proximo_crecer.reset();
         w.terminar_crecer();
-        refrescar(w, p);
+        refrescar_todo(w, p);
         break;
     case Gesto::Tipo::Orbita:
     case Gesto::Tipo::Desplazamiento:
@@ -767,7 +768,7 @@ bool tirar(Mundo& m, const Lienzo& l, const Camara& c, const Tirador& t, Punto p
 void pintar(Mundo& m, Pantalla& p, glm::vec2 g) {
     m.pincel = g;
     m.pintar_hasta(m.herramienta == h::Goma, g);
-    refrescar(m, p);
+    refrescar_todo(m, p);
 }
 
 void pintar_desgaste(Mundo& m, Pantalla& p, const Camara& c, bool mayus, Punto q) {
@@ -775,7 +776,7 @@ void pintar_desgaste(Mundo& m, Pantalla& p, const Camara& c, bool mayus, Punto q
     m.pincel_desgaste = s;
     m.quitando = mayus;
     if (m.pintar_desgaste(s ? std::optional(s->first) : std::nullopt, mayus)) {
-        refrescar(m, p);
+        refrescar_todo(m, p);
     } else {
         p.subir_tiradores(m);
         p.redibujar();
@@ -805,35 +806,35 @@ void manejar(Mando& m, Pantalla& p, const Entrada& e, plan::Instante ahora) {
     const bool sobre = sobre_interfaz(p, m.puntero);
     switch (e.tipo) {
     case Entrada::Tipo::Tecla:
-        tecla(m, p, e, sobre);
+        pulsar_tecla(m, p, e, sobre);
         return;
     case Entrada::Tipo::Modificadores:
-        modificados(m, p, e.mods);
+        cambiar_modificadores(m, p, e.mods);
         return;
     case Entrada::Tipo::Movimiento:
-        movimiento(m, p, {e.x, e.y});
+        mover_puntero(m, p, {e.x, e.y});
         return;
     case Entrada::Tipo::Rueda: {
         if (sobre || !std::isfinite(e.y)) return;
         const double d = e.pixeles ? e.y / p.lienzo().factor() / gestos::PIXELES_POR_LINEA : e.y;
-        acercar(m, p, std::pow(gestos::PASO_RUEDA, static_cast<float>(d)));
+        acercar_camara(m, p, std::pow(gestos::PASO_RUEDA, static_cast<float>(d)));
         return;
     }
     case Entrada::Tipo::Pellizco:
         if (sobre || !std::isfinite(e.y)) return;
-        acercar(m, p, std::exp(static_cast<float>(-e.y)));
+        acercar_camara(m, p, std::exp(static_cast<float>(-e.y)));
         return;
     case Entrada::Tipo::Pulsacion:
-        pulsar(m, p, e.boton, sobre, ahora);
+        pulsar_boton(m, p, e.boton, sobre, ahora);
         return;
     case Entrada::Tipo::Suelta:
         // During a gesture only its own button ends it.
         if (m.gesto.tipo != Gesto::Tipo::Ninguno && e.boton != m.boton) return;
-        soltar(m, p);
+        soltar_boton(m, p);
         return;
     case Entrada::Tipo::Foco:
         // Keys would stay dead with a gesture left running: it ends where the pointer was.
-        if (!e.foco && m.gesto.tipo != Gesto::Tipo::Ninguno) soltar(m, p);
+        if (!e.foco && m.gesto.tipo != Gesto::Tipo::Ninguno) soltar_boton(m, p);
         return;
     default:
         return;

@@ -288,6 +288,44 @@ TEST(Entrada, SueloAlAlcance) {
     EXPECT_GT(std::abs(ultimo->y), 300.0f);
     const motor::camara::Rayo r = p.l.rayo(rasante, {240, y});
     EXPECT_LT(r.direccion.y, gestos::BAJA) << "the ray still goes down there";
+
+    // A ground handle dragged there does not move.
+    mundo::Mundo m = con_muro(3);
+    m.seleccionar(mundo::Obra::muro(0));
+    const mundo::Tirador t = mundo::Tirador::de(mundo::Tirador::Tipo::PieMuro, 0, 1);
+    m.empezar_tiro(t);
+    const std::vector<glm::vec2> puntos = m.muros[0].puntos;
+    EXPECT_FALSE(tirar(m, p.l, rasante, t, {240, y}, 0, {}, false));
+    EXPECT_FALSE(tirar(m, p.l, c, t, {240, -400}, 0, {}, false));
+    EXPECT_EQ(m.muros[0].puntos, puntos);
+}
+
+// A click on a free stroke end picks its handle rather than starting a stroke; a drag from it
+// draws on.
+TEST(Entrada, ExtremoLibre) {
+    Sesion s(con_muro(3));
+    s.m.mundo.herramienta = h::Muro;
+    s.m.mundo.seleccionar(mundo::Obra::muro(0));
+    const mundo::Tirador t = mundo::Tirador::de(mundo::Tirador::Tipo::PieMuro, 0, 0);
+    const auto [x, y] = en_pantalla(s, t);
+    s.mover(x, y);
+    ASSERT_EQ(s.m.mundo.tirador_pulsado, t);
+    s.pulsar();
+    EXPECT_EQ(s.m.gesto.tipo, Gesto::Tipo::Muro);
+    s.soltar();
+    EXPECT_EQ(s.m.mundo.tiradores_elegidos, std::vector{t});
+    EXPECT_EQ(s.m.mundo.muros.size(), 1u);
+    EXPECT_EQ(s.m.mundo.historia.pasos.size(), 1u);
+
+    s.tecla(Nombrada::Escape);
+    s.mover(x, y);
+    s.pulsar();
+    for (int i = 1; i <= 8; ++i) s.mover(x - 10 * i, y + 3 * i);
+    s.soltar();
+    ASSERT_EQ(s.m.mundo.muros.size(), 1u) << "drawn on, one wall";
+    EXPECT_GT(glm::length(s.m.mundo.muros[0].puntos.front() - s.m.mundo.muros[0].puntos.back()),
+              3.5f);
+    EXPECT_EQ(s.m.mundo.historia.pasos.size(), 2u);
 }
 
 TEST(Entrada, ImanEntreSusLimites) {

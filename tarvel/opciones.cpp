@@ -465,7 +465,11 @@ private:
         if (clave == "--radio" || clave == "--pendiente") {
             auto r = uno(clave, v);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
-            (clave == "--radio" ? o_.radio : o_.pendiente) = std::get<float>(r);
+            const float x = std::get<float>(r);
+            if (clave == "--pendiente") {
+                if (Error e = finitos_del_gesto(clave, v, {&x, 1})) return e;
+            }
+            (clave == "--radio" ? o_.radio : o_.pendiente) = x;
             return Error{};
         }
         if (clave == "--verdin") {
@@ -491,18 +495,22 @@ private:
         }
         if (clave == "--fantasma") return fantasma(clave, v);
         if (clave == "--mover") {
+            const std::string_view dado = v;
             const bool mayus = quitar_sufijo(v, ",mayus");
             auto r = lista(clave, v, "--mover espera i,dx,dz[,mayus]", 3);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
+            if (Error e = finitos_del_gesto(clave, dado, n)) return e;
             o_.mover = MoverTirador{entero<std::uint32_t>(n[0]), n[1], n[2], mayus};
             return Error{};
         }
         if (clave == "--subir") {
+            const std::string_view dado = v;
             const bool mayus = quitar_sufijo(v, ",mayus");
             auto r = lista(clave, v, "--subir espera i,dy[,mayus]", 2);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const std::vector<float>& n = std::get<std::vector<float>>(r);
+            if (Error e = finitos_del_gesto(clave, dado, n)) return e;
             o_.subir = SubirTirador{entero<std::uint32_t>(n[0]), n[1], mayus};
             return Error{};
         }
@@ -544,6 +552,7 @@ private:
     }
 
     Error fantasma(std::string_view clave, std::string_view v) {
+        const std::string_view dado = v;
         const std::size_t coma = v.rfind(',');
         const std::string_view ultimo = coma == std::string_view::npos ? v : v.substr(coma + 1);
         const bool clic = ultimo == "clic", pulsar = ultimo == "pulsar";
@@ -551,6 +560,7 @@ private:
         auto r = numeros(clave, partir(v));
         if (auto* e = std::get_if<std::string>(&r)) return *e;
         const std::vector<float>& n = std::get<std::vector<float>>(r);
+        if (Error e = finitos_del_gesto(clave, dado, n)) return e;
         if (n.size() == 2 && !clic && !pulsar) {
             o_.fantasma_suelo = glm::vec2(n[0], n[1]);
             return std::nullopt;

@@ -192,6 +192,12 @@ struct Opciones {
     // (`rayo_guion`). Each writes the tool it uses and prints its report lines on `salida`; a
     // miss prints its own line. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted handle edits, one step of `gestos`, in this order: the ghost point near a
+    // ground point or under a scene point (--fantasma; with ",clic" or ",pulsar" a point inserted
+    // there and released), the picked handles (--seleccion), a ground-handle drag (--mover), a
+    // height-handle drag (--subir) and the roof-top handle (--pendiente), the last three left
+    // unreleased. A drag that needs a selection of its kind prints nothing without one.
+    void editar_tiradores(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
     // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.
     motor::camara::Rayo rayo_guion(glm::vec3 p) const;

@@ -184,11 +184,6 @@ std::optional<std::string> no_disponible(const Opciones& o) {
         {o.pincel.has_value(), "--pincel"},
         {o.radio.has_value(), "--radio"},
         {!o.verdin.empty(), "--verdin"},
-        {o.fantasma_suelo.has_value() || o.fantasma.has_value(), "--fantasma"},
-        {!o.seleccion.empty(), "--seleccion"},
-        {o.mover.has_value(), "--mover"},
-        {o.subir.has_value(), "--subir"},
-        {o.pendiente.has_value(), "--pendiente"},
     };
     for (const auto& [dada, nombre] : guion)
         if (dada)

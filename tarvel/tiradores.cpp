@@ -1,8 +1,19 @@
 #include "tarvel/tiradores.hpp"
 
+#include "tarvel/programa.hpp"
+
 #include <algorithm>
 
 namespace tarvel::tiradores {
+
+std::string texto(const Fantasma& f) {
+    return "Fantasma { obra: " + mundo::texto(f.obra) + ", tramo: " + std::to_string(f.tramo) +
+           ", punto: " + depurar(f.punto) + ", alto: " + depurar(f.alto) + " }";
+}
+
+std::string texto(const std::optional<Fantasma>& f) {
+    return f ? "Some(" + texto(*f) + ")" : "None";
+}
 
 void PuntosObra::insertar(std::size_t i, glm::vec2 punto, float alto) {
     if (es_esquina.size() < puntos.size()) {

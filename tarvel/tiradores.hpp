@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tarvel::mundo {
@@ -28,6 +29,11 @@ struct Fantasma {
 
     bool operator==(const Fantasma&) const = default;
 };
+
+// The ghost as the scripted reports print it: "Fantasma { obra: Muro(0), tramo: 1, punto:
+// Vec2(10.0, -3.0), alto: 1.2 }"; an optional one as "None" or "Some(" the ghost ")".
+std::string texto(const Fantasma& fantasma);
+std::string texto(const std::optional<Fantasma>& fantasma);
 
 // A temporary view of one object's per-point lists. `es_esquina` and `marcas` may be shorter
 // than `puntos` (missing entries read clear); `alturas` is absent for a building, whose walls

@@ -59,13 +59,15 @@ constexpr std::uint8_t CON_COMANDO = modificadores::Control | modificadores::Com
 // Delete by name from the key press; characters from the text event (the layout's character,
 // repeats included), except while Ctrl or Super is held: such a chord comes only as a key press
 // (Ctrl+Z gives no text event, Super+Z does) and takes its key code's character. After a key
-// event or a focus gain, the modifiers held are sent when they differ from those sent last.
+// event or a focus gain, the modifiers held are sent when they differ from those sent last: after
+// a key event those the event carries (the state when it happened; SDL_GetModState() tells the
+// state once the whole queue was read, which misses a quick chord), after a focus gain
+// SDL_GetModState().
 std::vector<Entrada> Bucle::traducir(const void* evento) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(evento);
     std::vector<Entrada> r;
     Entrada e;
-    const auto modificados = [&] {
-        const std::uint8_t m = mods_de(SDL_GetModState());
+    const auto modificados = [&](std::uint8_t m) {
         if (m == mods_) return;
         mods_ = m;
         r.push_back(Entrada::con_mods(m));
@@ -109,7 +111,7 @@ std::vector<Entrada> Bucle::traducir(const void* evento) {
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             r.push_back(Entrada::con_foco(true));
-            modificados();
+            modificados(mods_de(SDL_GetModState()));
             return r;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             r.push_back(Entrada::con_foco(false));
@@ -156,14 +158,15 @@ std::vector<Entrada> Bucle::traducir(const void* evento) {
             if (std::string t = utf8(static_cast<std::uint32_t>(k)); !t.empty())
                 r.push_back(Entrada::tecla(std::move(t)));
         }
-        modificados();
+        modificados(mods_de(ev.key.keysym.mod));
         return r;
     }
     case SDL_KEYUP:
-        modificados();
+        modificados(mods_de(ev.key.keysym.mod));
         return r;
     case SDL_TEXTINPUT:
-        if (!(mods_de(SDL_GetModState()) & CON_COMANDO) && ev.text.text[0] != '\0')
+        // It follows its key press in the queue: the modifiers sent last are the ones held then.
+        if (!(mods_ & CON_COMANDO) && ev.text.text[0] != '\0')
             r.push_back(Entrada::tecla(ev.text.text));
         return r;
     default:

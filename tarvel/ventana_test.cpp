@@ -12,8 +12,6 @@
 // Last: it brings Xlib's macros.
 #include "tarvel/ventana_test.hpp"
 
-#include <X11/extensions/XTest.h>
-
 namespace {
 
 using namespace tarvel::prueba_ventana;
@@ -142,6 +140,114 @@ TEST(Ventana, ComoLaCaptura) {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(p.quieto());
     EXPECT_LE(diferencia(x.capturar(*w, "ventana_demo_tras_ocultar.png"), captura.valor()), 3.0);
+
+    x.cerrar(*w);
+    EXPECT_EQ(p.esperar(30s), 0);
+    EXPECT_EQ(p.error(), "") << "no validation message";
+}
+
+// The status part of a title: what comes between "Tarvel · " and the counts.
+std::string estado(const std::string& t) {
+    std::smatch m;
+    if (!std::regex_search(t, m, std::regex("^Tarvel · (.*) · \\d+ muros, "))) return "";
+    return m[1];
+}
+
+// Keys, pointer and wheel through XTEST on one window, read back through its title: tool keys in
+// either case, the brush radius keys to both limits, the weathering brush with Shift, a wall drawn
+// by a left drag (keys wait meanwhile, Shift shows the straight-stroke note), undone with
+// Backspace and redone with Ctrl+Shift+Z and Super+Shift+Z, the E export, and a wheel notch.
+TEST(Ventana, Entrada) {
+    Pantalla x;
+    ASSERT_NE(x.d(), nullptr);
+    Programa p("entrada", {"--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(x.dibujada(*w));
+    x.redimensionar(*w, 480, 300);
+    ASSERT_TRUE(p.quieto());
+    x.mover(*w, 240, 150);
+    x.enfocar(*w);
+    const auto es = [&](const std::string& esperado) {
+        return estado(
+            x.titulo_cuando(*w, [&](const std::string& t) { return estado(t) == esperado; }));
+    };
+    const auto cuenta_muros = [&](const std::string& n) {
+        return x.titulo_cuando(*w, [&](const std::string& t) {
+            return t.find(" · " + n + " muros, ") != std::string::npos;
+        });
+    };
+
+    EXPECT_EQ(es("Puntero (V)"), "Puntero (V)");
+    x.pulsar(XK_1);
+    EXPECT_EQ(es("Muro (1)"), "Muro (1)");
+    x.pulsar(XK_v);
+    EXPECT_EQ(es("Puntero (V)"), "Puntero (V)");
+    x.pulsar(XK_2);
+    // The path brush shows its diameter: the radius 1.1 m × 1.6.
+    EXPECT_EQ(es("Camino (2), 1.8 m"), "Camino (2), 1.8 m");
+    x.pulsar(XK_1);
+    x.pulsar(XK_v, {XK_Shift_L});
+    EXPECT_EQ(es("Puntero (V)"), "Puntero (V)") << "letter case is ignored";
+    x.pulsar(XK_2);
+    for (int i = 0; i < 12; ++i) x.pulsar(XK_bracketright);
+    EXPECT_EQ(es("Camino (2), 8.0 m"), "Camino (2), 8.0 m") << "5.0 m at most";
+    for (int i = 0; i < 20; ++i) x.pulsar(XK_bracketleft);
+    EXPECT_EQ(es("Camino (2), 0.6 m"), "Camino (2), 0.6 m") << "0.4 m at least";
+    x.pulsar(XK_9);
+    const std::string desgaste = "Desgaste (9), verdín de 0.4 m de radio; ";
+    EXPECT_EQ(es(desgaste + "con Mayúsculas, se quita"), desgaste + "con Mayúsculas, se quita");
+    x.tecla(XK_Shift_L, true);
+    EXPECT_EQ(es(desgaste + "quitando (Mayúsculas)"), desgaste + "quitando (Mayúsculas)");
+    x.tecla(XK_Shift_L, false);
+    EXPECT_EQ(es(desgaste + "con Mayúsculas, se quita"), desgaste + "con Mayúsculas, se quita");
+
+    // A wall by a left drag.
+    x.pulsar(XK_1);
+    EXPECT_EQ(es("Muro (1)"), "Muro (1)");
+    x.mover(*w, 150, 200);
+    x.boton(1, true);
+    for (int i = 1; i <= 10; ++i) x.mover(*w, 150 + 18 * i, 200 - 2 * i);
+    x.pulsar(XK_4);
+    x.tecla(XK_Shift_L, true);
+    const std::string recto =
+        "Muro (1), trazo recto (Mayúsculas): tramos rectos que giran de 45 en 45°";
+    EXPECT_EQ(es(recto), recto);
+    x.tecla(XK_Shift_L, false);
+    EXPECT_EQ(es("Muro (1)"), "Muro (1)") << "the tool key waited";
+    x.boton(1, false);
+    const std::string uno = cuenta_muros("1");
+    EXPECT_EQ(estado(uno), "Muro (1)");
+    EXPECT_EQ(cuentas_del_titulo(uno).at(0), "1") << uno;
+    EXPECT_NE(cuentas_del_titulo(uno).at(3), "0") << uno;
+
+    x.pulsar(XK_BackSpace);
+    EXPECT_EQ(cuentas_del_titulo(cuenta_muros("0")).at(0), "0");
+    x.pulsar(XK_z, {XK_Control_L, XK_Shift_L});
+    EXPECT_EQ(cuentas_del_titulo(cuenta_muros("1")).at(0), "1");
+    x.pulsar(XK_BackSpace);
+    EXPECT_EQ(cuentas_del_titulo(cuenta_muros("0")).at(0), "0");
+    x.pulsar(XK_z, {XK_Super_L, XK_Shift_L});
+    EXPECT_EQ(cuentas_del_titulo(cuenta_muros("1")).at(0), "1");
+
+    // The export key.
+    x.pulsar(XK_e);
+    const fs::path glb = fs::current_path() / "ventana" / "entrada" / "exportado" / "tarvel.glb";
+    const auto fin = Reloj::now() + 120s;
+    while (p.salida().find("exportado/tarvel.glb: ") == std::string::npos && Reloj::now() < fin)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_NE(p.salida().find("\nexportado/tarvel.glb: "), std::string::npos) << p.salida();
+    EXPECT_TRUE(fs::exists(glb));
+    EXPECT_TRUE(fs::exists(glb) && fs::file_size(glb) > 1000);
+
+    // A wheel notch over the scene.
+    x.mover(*w, 240, 150);
+    ASSERT_TRUE(p.quieto());
+    const motor::png::Imagen antes = x.capturar(*w, "ventana_antes_de_la_rueda.png");
+    x.boton(4, true);
+    x.boton(4, false);
+    ASSERT_TRUE(p.quieto());
+    EXPECT_GT(diferencia(x.capturar(*w, "ventana_tras_la_rueda.png"), antes), 1.0);
 
     x.cerrar(*w);
     EXPECT_EQ(p.esperar(30s), 0);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <spawn.h>
@@ -25,6 +26,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 // clang-format on
 
 extern char** environ;
@@ -211,6 +214,47 @@ public:
         XSendEvent(d_, w, False, NoEventMask, &e);
         XSync(d_, False);
     }
+    // Input through XTEST, positions in the window's pixels. The window takes the keyboard focus
+    // first (with no window manager nothing gives it).
+    void enfocar(Window w) const {
+        XSetInputFocus(d_, w, RevertToParent, CurrentTime);
+        XSync(d_, False);
+    }
+    void mover(Window w, int x, int y) const {
+        Window hijo;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), x, y, &rx, &ry, &hijo);
+        XTestFakeMotionEvent(d_, -1, rx, ry, CurrentTime);
+        XSync(d_, False);
+    }
+    // Button 1 left, 2 middle, 3 right, 4 and 5 the wheel's notches.
+    void boton(unsigned b, bool abajo) const {
+        XTestFakeButtonEvent(d_, b, abajo ? True : False, CurrentTime);
+        XSync(d_, False);
+    }
+    void tecla(KeySym k, bool abajo) const {
+        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, k), abajo ? True : False, CurrentTime);
+        XSync(d_, False);
+    }
+    // A key pressed and released with the modifiers `con` held around it.
+    void pulsar(KeySym k, std::initializer_list<KeySym> con = {}) const {
+        for (KeySym m : con) tecla(m, true);
+        tecla(k, true);
+        tecla(k, false);
+        for (KeySym m : con) tecla(m, false);
+    }
+    // Waits until the window's title satisfies `bien`; the last title read.
+    template <typename F>
+    std::string titulo_cuando(Window w, F bien, Reloj::duration plazo = 30s) const {
+        const auto fin = Reloj::now() + plazo;
+        std::string t = titulo(w);
+        while (!bien(t) && Reloj::now() < fin) {
+            std::this_thread::sleep_for(2ms);
+            t = titulo(w);
+        }
+        return t;
+    }
+
     // Waits until the window shows its first frame (its centre is no longer black).
     bool dibujada(Window w, Reloj::duration plazo = 60s) const {
         const auto fin = Reloj::now() + plazo;

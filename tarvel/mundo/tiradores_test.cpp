@@ -19,14 +19,14 @@ std::vector<Tirador> solo_tiradores(const Mundo& m) {
     return r;
 }
 
-std::size_t cuantos(const Mundo& m, T tipo) {
+std::size_t cuantos_de(const Mundo& m, T tipo) {
     const std::vector<Tirador> l = solo_tiradores(m);
     return static_cast<std::size_t>(
         std::count_if(l.begin(), l.end(), [&](const Tirador& t) { return t.tipo == tipo; }));
 }
 
 // The picking scene with `obra` selected and tool `herramienta`.
-Mundo con(Obra obra, std::uint8_t herramienta) {
+Mundo elegida_con(Obra obra, std::uint8_t herramienta) {
     Mundo m = prueba::escena_elegir();
     m.seleccionar(obra);
     m.herramienta = herramienta;
@@ -36,7 +36,7 @@ Mundo con(Obra obra, std::uint8_t herramienta) {
 TEST(Tiradores, ListasPorObraYHerramienta) {
     {
         SCOPED_TRACE("a wall with a shorter height list");
-        Mundo m = con(Obra::muro(0), h::Muro);
+        Mundo m = elegida_con(Obra::muro(0), h::Muro);
         m.muros[0].alturas.resize(2);
         EXPECT_EQ(
             solo_tiradores(m),
@@ -48,7 +48,7 @@ TEST(Tiradores, ListasPorObraYHerramienta) {
     }
     {
         SCOPED_TRACE("a fence, and a fence with the wall tool");
-        Mundo m = con(Obra::valla(0), h::Valla);
+        Mundo m = elegida_con(Obra::valla(0), h::Valla);
         EXPECT_EQ(m.tiradores().size(), 6u);
         m.herramienta = h::Muro;
         EXPECT_TRUE(m.tiradores().empty());
@@ -71,21 +71,21 @@ TEST(Tiradores, ListasPorObraYHerramienta) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        Mundo m = con(Obra::edificio(0), c.herramienta);
+        Mundo m = elegida_con(Obra::edificio(0), c.herramienta);
         if (c.remate != casas::Remate::Ninguno || c.pendiente > 0.0f) {
             m.edificios[0].poner_remate(c.remate);
             if (c.pendiente > 0.0f) m.edificios[0].tejado.pendiente = c.pendiente;
             m.regenerar_edificio(0);
         }
         if (c.arrastre) m.casa_arrastrada = CasaArrastrada{};
-        EXPECT_EQ(cuantos(m, T::Esquina), c.esquinas);
-        EXPECT_EQ(cuantos(m, T::AltoEdificio), c.altos);
-        EXPECT_EQ(cuantos(m, T::Cima), c.cimas);
-        EXPECT_EQ(cuantos(m, T::Pinon), c.pinones);
+        EXPECT_EQ(cuantos_de(m, T::Esquina), c.esquinas);
+        EXPECT_EQ(cuantos_de(m, T::AltoEdificio), c.altos);
+        EXPECT_EQ(cuantos_de(m, T::Cima), c.cimas);
+        EXPECT_EQ(cuantos_de(m, T::Pinon), c.pinones);
     }
     {
         SCOPED_TRACE("building-wide handles: the roof top above the apex, gables out of the sides");
-        Mundo m = con(Obra::edificio(0), h::Tejado);
+        Mundo m = elegida_con(Obra::edificio(0), h::Tejado);
         for (const auto& [t, p] : m.tiradores()) {
             if (t.tipo == T::Cima) {
                 EXPECT_EQ(p, m.generadas[0].cima + glm::vec3(0, 0.4f, 0));
@@ -102,20 +102,27 @@ TEST(Tiradores, ListasPorObraYHerramienta) {
         }
     }
     {
+        SCOPED_TRACE("casa's house with the roof tool");
+        Mundo m = Mundo::casa();
+        m.seleccionar(Obra::edificio(0));
+        m.herramienta = h::Tejado;
+        EXPECT_EQ(m.tiradores().size(), 10u);
+    }
+    {
         SCOPED_TRACE("a tree; an opening; nothing");
-        Mundo m = con(Obra::arbol(0), h::Arbol);
+        Mundo m = elegida_con(Obra::arbol(0), h::Arbol);
         EXPECT_EQ(solo_tiradores(m), (std::vector<Tirador>{Tirador::de(T::AltoArbol, 0),
                                                            Tirador::de(T::PieArbol, 0)}));
-        m = con(Obra::en_hueco(0, 0), h::Puntero);
+        m = elegida_con(Obra::en_hueco(0, 0), h::Puntero);
         EXPECT_TRUE(m.tiradores().empty());
-        m = con(Obra::muro(0), h::Puntero);
+        m = elegida_con(Obra::muro(0), h::Puntero);
         m.seleccionar(std::nullopt);
         EXPECT_TRUE(m.tiradores().empty());
     }
 }
 
 TEST(Tiradores, Afectados) {
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     const Tirador p0 = Tirador::de(T::PieMuro, 0, 0), p1 = Tirador::de(T::PieMuro, 0, 1),
                   p2 = Tirador::de(T::PieMuro, 0, 2), a1 = Tirador::de(T::AltoMuro, 0, 1),
                   a2 = Tirador::de(T::AltoMuro, 0, 2), otro = Tirador::de(T::PieMuro, 1, 0),
@@ -148,9 +155,12 @@ muros::Muro sin_marcas(muros::Muro w) {
 }
 
 TEST(Tiro, UnaEsquinaSolaYConMayusculasTodoElEdificio) {
-    Mundo m = con(Obra::edificio(0), h::Tejado);
+    Mundo m = elegida_con(Obra::edificio(0), h::Tejado);
     m.edificios[0].desgaste.origen = {1.0f, 0.0f, 2.0f};
+    m.regenerar_edificio(0);
+    m.reiniciar_historia();
     const casas::Edificio antes = m.edificios[0];
+    const std::uint64_t huella = prueba::huella(m);
     const Tirador e0 = Tirador::de(T::Esquina, 0, 0);
     const glm::vec2 d{0.3f, -0.2f};
 
@@ -177,10 +187,14 @@ TEST(Tiro, UnaEsquinaSolaYConMayusculasTodoElEdificio) {
     EXPECT_FALSE(m.tiro || m.tiro_inicial || m.agarre);
     EXPECT_TRUE(m.arrastrados.empty());
     EXPECT_EQ(m.historia.pasos.size(), 2u);
+    // Undo gives back the building and what was generated from it.
+    EXPECT_TRUE(m.deshacer());
+    EXPECT_EQ(m.edificios[0], antes);
+    EXPECT_EQ(prueba::huella(m), huella);
 }
 
 TEST(Tiro, LosElegidosSeMuevenJuntosYVuelvenAlEmpezar) {
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     m.muros[0].marcas = {1, 1, 1};
     const muros::Muro antes = m.muros[0];
     const std::uint64_t huella = prueba::huella(m);
@@ -222,7 +236,7 @@ TEST(Tiro, AlturasDentroDeSusLimites) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.tipo) << " " << c.subida);
-        Mundo m = con(c.obra, c.herramienta);
+        Mundo m = elegida_con(c.obra, c.herramienta);
         const Tirador t = Tirador::de(c.tipo, 0, 1);
         const auto inicio = m.al_empezar(t);
         ASSERT_TRUE(inicio);
@@ -238,7 +252,7 @@ TEST(Tiro, AlturasDentroDeSusLimites) {
 }
 
 TEST(Tiro, UnaCasaDemasiadoEstrechaVuelveAlSoltar) {
-    Mundo m = con(Obra::edificio(0), h::Tejado);
+    Mundo m = elegida_con(Obra::edificio(0), h::Tejado);
     const casas::Edificio antes = m.edificios[0];
     const std::uint64_t huella = prueba::huella(m);
     const Tirador e1 = Tirador::de(T::Esquina, 0, 1), e2 = Tirador::de(T::Esquina, 0, 2);
@@ -254,7 +268,7 @@ TEST(Tiro, UnaCasaDemasiadoEstrechaVuelveAlSoltar) {
 }
 
 TEST(Tiro, EntradasQueNoCambianNada) {
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     const std::uint64_t huella = prueba::huella(m);
     const muros::Muro antes = m.muros[0];
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -281,7 +295,7 @@ TEST(Tiro, EntradasQueNoCambianNada) {
 }
 
 TEST(Fantasma, CercaDeUnPunto) {
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     // On the wall between points 0 (x 9) and 1 (x 11), over 0.4 m from either.
     const auto f = m.fantasma_cerca({10.0f, -2.5f});
     ASSERT_TRUE(f);
@@ -347,7 +361,7 @@ TEST(Alrededor, CerradoYEntradasMalas) {
 }
 
 // The pixel of a world point in a 480 × 300 view, y down.
-glm::vec2 pixel(const motor::camara::Camara& c, glm::vec3 p) {
+glm::vec2 pixel_de(const motor::camara::Camara& c, glm::vec3 p) {
     const auto ndc = c.a_pantalla(p, 480.0f / 300.0f);
     EXPECT_TRUE(ndc);
     return ndc ? glm::vec2((ndc->x + 1.0f) * 240.0f, (1.0f - ndc->y) * 150.0f) : glm::vec2(0.0f);
@@ -355,19 +369,19 @@ glm::vec2 pixel(const motor::camara::Camara& c, glm::vec3 p) {
 
 TEST(Fantasma, BajoElPuntero) {
     // The wall along z = −3 (x 9 … 13) seen from its +z side.
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     const motor::camara::Camara frente{{11.0f, 0.5f, -3.0f}, 10.0f, 0.0f, 25.0f, 35.0f};
     const tiradores::Vista vista{frente, {480.0f, 300.0f}, 1.0f};
-    const auto f = tiradores::fantasma_bajo(vista, m, pixel(frente, {10.0f, 0.2f, -3.0f}));
+    const auto f = tiradores::fantasma_bajo(vista, m, pixel_de(frente, {10.0f, 0.2f, -3.0f}));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->obra, Obra::muro(0));
     EXPECT_EQ(f->tramo, 0u);
     EXPECT_NEAR(f->punto.x, 10.0f, 0.3f);
     // On a handle (24 logical pixels, here 2 × 24 device pixels away), on a control point, bad
     // input: none.
-    const glm::vec2 sobre_pie = pixel(frente, {11.0f, 0.0f, -3.0f});
+    const glm::vec2 sobre_pie = pixel_de(frente, {11.0f, 0.0f, -3.0f});
     EXPECT_EQ(tiradores::fantasma_bajo(vista, m, sobre_pie), std::nullopt);
-    const glm::vec2 al_lado = pixel(frente, {11.45f, 0.2f, -3.0f});
+    const glm::vec2 al_lado = pixel_de(frente, {11.45f, 0.2f, -3.0f});
     EXPECT_LT(glm::length(al_lado - sobre_pie), 48.0f);
     EXPECT_EQ(tiradores::fantasma_bajo({frente, {480.0f, 300.0f}, 2.0f}, m, al_lado), std::nullopt);
     EXPECT_EQ(tiradores::fantasma_bajo({frente, {0.0f, 300.0f}, 1.0f}, m, {10, 10}), std::nullopt);
@@ -377,15 +391,15 @@ TEST(Fantasma, BajoElPuntero) {
     EXPECT_EQ(tiradores::fantasma_bajo(vista, m, {5.0f, 5.0f}), std::nullopt); // far from it
 
     // The fence along z = 8 (x 0 … 4) lies behind the house (z 0.25 … 4.75) seen from −z.
-    m = con(Obra::valla(0), h::Valla);
+    m = elegida_con(Obra::valla(0), h::Valla);
     const motor::camara::Camara detras{{2.0f, 0.5f, 4.0f}, 16.0f, 180.0f, 8.0f, 35.0f};
     const motor::camara::Camara delante{{2.0f, 0.5f, 4.0f}, 16.0f, 0.0f, 8.0f, 35.0f};
     const glm::vec3 en_valla{2.6f, 0.15f, 8.0f};
     EXPECT_EQ(
-        tiradores::fantasma_bajo({detras, {480.0f, 300.0f}, 1.0f}, m, pixel(detras, en_valla)),
+        tiradores::fantasma_bajo({detras, {480.0f, 300.0f}, 1.0f}, m, pixel_de(detras, en_valla)),
         std::nullopt);
-    EXPECT_TRUE(
-        tiradores::fantasma_bajo({delante, {480.0f, 300.0f}, 1.0f}, m, pixel(delante, en_valla)));
+    EXPECT_TRUE(tiradores::fantasma_bajo({delante, {480.0f, 300.0f}, 1.0f}, m,
+                                         pixel_de(delante, en_valla)));
 }
 
 // --- the markers ---------------------------------------------------------------------------------
@@ -394,7 +408,7 @@ constexpr glm::vec3 CLARO{0.8900055f, 0.86889946f, 0.827571f};
 constexpr glm::vec3 NARANJA{1.0f, 0.6038274f, 0.17064494f};
 constexpr glm::vec3 NARANJA_FUERTE{1.0f, 0.31854683f, 0.027211785f};
 
-void cerca(glm::vec3 a, glm::vec3 b) {
+void mismo_color(glm::vec3 a, glm::vec3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-6f);
     EXPECT_NEAR(a.y, b.y, 1e-6f);
     EXPECT_NEAR(a.z, b.z, 1e-6f);
@@ -414,7 +428,7 @@ TEST(Marcadores, SinNadaTresGruposVaciosEnOrden) {
 }
 
 TEST(Marcadores, AnillosDeArbolYDePinceles) {
-    Mundo m = con(Obra::arbol(0), h::Puntero);
+    Mundo m = elegida_con(Obra::arbol(0), h::Puntero);
     for (const auto& [alto, n] : {std::pair{2.0f, 12u}, std::pair{8.0f, 50u}}) {
         m.arboles[0].alto = alto;
         const Mundo::Marcadores r = m.marcadores();
@@ -423,7 +437,7 @@ TEST(Marcadores, AnillosDeArbolYDePinceles) {
         for (const auto& p : r.manchas) {
             EXPECT_NEAR(glm::length(glm::vec2(p.posicion.x + 6.0f, p.posicion.z - 8.0f)),
                         0.3f * alto, 1e-4f);
-            cerca(p.color, 0.5f * NARANJA_FUERTE);
+            mismo_color(p.color, 0.5f * NARANJA_FUERTE);
         }
     }
     m.herramienta = h::Arbol; // the outline only with the pointer tool; the handles stay
@@ -435,7 +449,7 @@ TEST(Marcadores, AnillosDeArbolYDePinceles) {
     m.pincel = glm::vec2(1.0f, 2.0f);
     Mundo::Marcadores r = m.marcadores();
     ASSERT_EQ(r.tiradores.size(), 32u);
-    cerca(r.tiradores[0].color, 0.35f * CLARO);
+    mismo_color(r.tiradores[0].color, 0.35f * CLARO);
     EXPECT_EQ(r.tiradores[0].posicion, glm::vec3(1.0f + 0.8f * m.radio, 0.02f, 2.0f));
 
     // A weathering ring on a wall facing +x: finite, upright, out of the wall.
@@ -449,13 +463,13 @@ TEST(Marcadores, AnillosDeArbolYDePinceles) {
         EXPECT_NEAR(glm::length(p.posicion - glm::vec3(3.06f, 1.0f, 0.0f)), 0.75f * m.radio, 1e-4f);
         bajo = std::min(bajo, p.posicion.y);
         alto = std::max(alto, p.posicion.y);
-        cerca(p.color, CLARO);
+        mismo_color(p.color, CLARO);
     }
     EXPECT_NEAR(alto - bajo, 1.5f * m.radio, 1e-3f);
 }
 
 TEST(Marcadores, FantasmaYTiradores) {
-    Mundo m = con(Obra::muro(0), h::Muro);
+    Mundo m = elegida_con(Obra::muro(0), h::Muro);
     m.fantasma = tiradores::Fantasma{Obra::muro(0), 0, {10.0f, -3.0f}, 1.2f};
     const Tirador p0 = Tirador::de(T::PieMuro, 0, 0), a1 = Tirador::de(T::AltoMuro, 0, 1);
     m.tirador_pulsado = p0;
@@ -465,18 +479,18 @@ TEST(Marcadores, FantasmaYTiradores) {
     ASSERT_EQ(r.manchas.size(), 2u);
     EXPECT_EQ(r.manchas[0].posicion, glm::vec3(10.0f, 0.02f, -3.0f));
     EXPECT_EQ(r.manchas[1].posicion, glm::vec3(10.0f, 1.2f + 0.03f, -3.0f));
-    cerca(r.manchas[0].color, NARANJA_FUERTE);
+    mismo_color(r.manchas[0].color, NARANJA_FUERTE);
     EXPECT_EQ(r.fantasmas[1].posicion, glm::vec3(10.0f, 1.2f + 0.15f, -3.0f));
-    cerca(r.fantasmas[1].color, NARANJA);
+    mismo_color(r.fantasmas[1].color, NARANJA);
 
     // Handles only (no outline with the wall tool): pressed, picked and plain ones.
     ASSERT_EQ(r.tiradores.size(), 6u);
     EXPECT_EQ(r.tiradores[0].escala, 1.25f * glm::vec3(0.32f, 0.06f, 0.32f));
-    cerca(r.tiradores[0].color, NARANJA);
+    mismo_color(r.tiradores[0].color, NARANJA);
     EXPECT_EQ(r.tiradores[1].escala, glm::vec3(0.2f));
-    cerca(r.tiradores[1].color, CLARO);
-    cerca(r.tiradores[2].color, 0.8f * CLARO);
-    cerca(r.tiradores[3].color, NARANJA);
+    mismo_color(r.tiradores[1].color, CLARO);
+    mismo_color(r.tiradores[2].color, 0.8f * CLARO);
+    mismo_color(r.tiradores[3].color, NARANJA);
     EXPECT_EQ(r.tiradores[3].escala, glm::vec3(0.2f));
     for (const auto& p : r.tiradores) EXPECT_EQ(p.variante, 0u);
     for (const auto& p : r.manchas) EXPECT_EQ(p.variante, 1u);
@@ -490,14 +504,14 @@ TEST(Marcadores, ContornosDeCadaObra) {
     for (const Caso& c : {Caso{Obra::muro(0), 0.55f}, Caso{Obra::valla(0), 0.35f},
                           Caso{Obra::edificio(0), 0.95f}}) {
         SCOPED_TRACE(static_cast<int>(c.obra.tipo));
-        Mundo m = con(c.obra, h::Puntero);
+        Mundo m = elegida_con(c.obra, h::Puntero);
         const Mundo::Marcadores r = m.marcadores();
         EXPECT_GT(r.manchas.size(), 10u);
         EXPECT_EQ(r.tiradores.size(), r.manchas.size() + m.tiradores().size());
         for (const auto& p : r.manchas) EXPECT_EQ(p.posicion.y, 0.0f);
     }
     // A placed door: a ring of small beads in front of the wall, around the opening.
-    Mundo m = con(Obra::en_hueco(0, 0), h::Puntero);
+    Mundo m = elegida_con(Obra::en_hueco(0, 0), h::Puntero);
     const Mundo::Marcadores r = m.marcadores();
     EXPECT_TRUE(r.manchas.empty());
     ASSERT_GT(r.tiradores.size(), 20u);
