@@ -415,8 +415,10 @@ struct Mundo {
     // `arboles_sucios`.
     void regenerar_arbol(std::size_t arbol);
     // After a path stroke through `puntos` (one point: a dab) was painted or erased: regenerates
-    // the walls, then the fences, that come within `radio` + 0.5 m of it, each in index order.
-    void rehacer_tocados(std::span<const glm::vec2> puntos);
+    // the walls, then the fences, that come within `radio` + 0.5 m of it, each once, in index
+    // order. `otros` is a second polyline (a straight stroke's previous path) whose segments are
+    // tested too, none joining the two.
+    void rehacer_tocados(std::span<const glm::vec2> puntos, std::span<const glm::vec2> otros = {});
     // Rebuilds every solid, then regenerates every wall, building (in index order, each among
     // all the others), fence and tree, and restarts the history to one step holding the scene.
     void regenerar_todo();

@@ -50,6 +50,11 @@ std::variant<std::vector<float>, std::string> numeros(std::string_view clave,
     return r;
 }
 
+// The brush radii --radio takes, metres: from the smallest one path dabs are spaced for to the
+// widest one the weathering layers paint.
+constexpr float RADIO_MINIMO = 0.05f;
+constexpr float RADIO_MAXIMO = 16.0f;
+
 // The numbers of a scripted gesture aim at points and count steps: each must be finite. The
 // message quotes the option's whole value as it was given.
 Error finitos_del_gesto(std::string_view clave, std::string_view valor, std::span<const float> n) {
@@ -412,13 +417,12 @@ private:
             if (auto* e = std::get_if<std::string>(&x)) return *e;
             auto z = uno(clave, v.substr(coma + 1));
             if (auto* e = std::get_if<std::string>(&z)) return *e;
-            if (tejado) {
-                const float n[] = {std::get<float>(x), std::get<float>(z)};
-                if (Error e = finitos_del_gesto(clave, dado, n)) return e;
+            const float n[] = {std::get<float>(x), std::get<float>(z)};
+            if (Error e = finitos_del_gesto(clave, dado, n)) return e;
+            if (tejado)
                 o_.tejado = ClicTejado{n[0], n[1], poner};
-            } else {
-                o_.pincel = glm::vec2(std::get<float>(x), std::get<float>(z));
-            }
+            else
+                o_.pincel = glm::vec2(n[0], n[1]);
             return Error{};
         }
         if (clave == "--hueco") {
@@ -466,6 +470,9 @@ private:
             auto r = uno(clave, v);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
             const float x = std::get<float>(r);
+            // A brush wider than the weathering layers' cap or too small to space its dabs.
+            if (clave == "--radio" && !(x >= RADIO_MINIMO && x <= RADIO_MAXIMO))
+                return "--radio espera un número finito de 0.05 a 16: " + comillas(v);
             if (clave == "--pendiente") {
                 if (Error e = finitos_del_gesto(clave, v, {&x, 1})) return e;
             }
@@ -488,6 +495,7 @@ private:
             const std::vector<float>& n = std::get<std::vector<float>>(r);
             if (n.size() != 6)
                 return Error{"--verdin espera x0,y0,z0,x1,y1,z1 (y ,quitar o ,soltar)"};
+            if (Error e = finitos_del_gesto(clave, v, n)) return e;
             s.desde = {n[0], n[1], n[2]};
             s.hasta = {n[3], n[4], n[5]};
             o_.verdin.push_back(s);

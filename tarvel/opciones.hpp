@@ -192,6 +192,12 @@ struct Opciones {
     // (`rayo_guion`). Each writes the tool it uses and prints its report lines on `salida`; a
     // miss prints its own line. Main thread.
     void gestos(mundo::Mundo& m, std::ostream& salida) const;
+    // The scripted brushes, steps of `gestos` after the opening and pointer gestures: --pincel
+    // (the path tool, the brush at (x, z)), --radio, then each --verdin stroke in the order given
+    // (the weathering tool; 25 rays from the eye toward points evenly spaced from its start to
+    // its end, each surface hit painted or erased, then the release, which commits; ",soltar"
+    // hides the brush after it), each reported by `linea_verdin` on `salida`. Main thread.
+    void pinceles(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted handle edits, one step of `gestos`, in this order: the ghost point near a
     // ground point or under a scene point (--fantasma; with ",clic" or ",pulsar" a point inserted
     // there and released), the picked handles (--seleccion), a ground-handle drag (--mover), a

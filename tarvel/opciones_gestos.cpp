@@ -221,6 +221,7 @@ void Opciones::gestos(Mundo& m, std::ostream& salida) const {
     if (mantener) mantener_guionizado(m, *this, *mantener, soltar, salida);
     if (elegir) elegir_guionizado(m, *this, *elegir, salida);
     if (puntero) puntero_guionizado(m, *this, *puntero, salida);
+    pinceles(m, salida);
     editar_tiradores(m, salida); // --fantasma, --seleccion, --mover, --subir, --pendiente
 }
 

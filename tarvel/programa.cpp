@@ -178,17 +178,7 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
            std::to_string(pasos > actual ? pasos - actual - 1 : 0) + " por rehacer";
 }
 
-std::optional<std::string> no_disponible(const Opciones& o) {
-    // The scripted gestures and edits, in the order they would run.
-    const std::pair<bool, std::string_view> guion[] = {
-        {o.pincel.has_value(), "--pincel"},
-        {o.radio.has_value(), "--radio"},
-        {!o.verdin.empty(), "--verdin"},
-    };
-    for (const auto& [dada, nombre] : guion)
-        if (dada)
-            return std::string(nombre) +
-                   ": los gestos y ediciones guionizados no están disponibles todavía";
+std::optional<std::string> no_disponible(const Opciones&) {
     return std::nullopt;
 }
 

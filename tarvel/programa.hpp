@@ -88,9 +88,14 @@ std::optional<std::string> linea_pasos(std::span<const std::pair<std::string, do
 // stands after it and how long the restore took, or "{orden}: no hay nada" when no step was taken.
 std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool hecho);
 
-// The message (without "tarvel: ") for a command line this build cannot carry out yet: a
-// scripted gesture or edit not built yet (in every mode, the window's too). None when it can
-// run.
+// The report of one scripted weathering stroke: "verdín: pintado (quitado) de {start} a {end}, {n}
+// pasos con cambios; se rehace en {median} ms (mediana), {worst} ms (el peor)" from the repaint
+// times of the steps that changed something (any order): the median is the element at n / 2 of
+// the sorted times, both 1 decimal, both 0 when there is none.
+std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> tiempos);
+
+// The message (without "tarvel: ") for a command line this build cannot carry out yet: none is
+// left, every option runs (the answer is always none).
 std::optional<std::string> no_disponible(const Opciones& o);
 
 // The tool the program opens with for world `m`: its own, except the wall tool with nothing

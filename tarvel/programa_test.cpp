@@ -260,6 +260,90 @@ TEST(Informes, DeshacerYRehacerGuionizados) {
     EXPECT_EQ(nada.str(), "deshacer: no hay nada\n");
 }
 
+TEST(Informes, LineaDeVerdin) {
+    const Verdin pintado{{-2.0f, 1.0f, 3.0f}, {2.5f, 1.0f, 0.1f}, false, false};
+    const Verdin quitado{{0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, true, true};
+    struct Caso {
+        const Verdin& v;
+        std::vector<std::chrono::nanoseconds> tiempos;
+        std::string_view texto;
+    };
+    const Caso casos[] = {
+        {pintado,
+         {},
+         "verdín: pintado de [-2, 1, 3] a [2.5, 1, 0.1], 0 pasos con cambios; se "
+         "rehace en 0.0 ms (mediana), 0.0 ms (el peor)"},
+        // Unsorted: the median is the element at n / 2 of the sorted times, the upper middle.
+        {quitado,
+         {4'000'000ns, 1'250'000ns, 9'960'000ns, 2'000'000ns},
+         "verdín: quitado de [0, "
+         "0, 0] a [1, 2, 3], 4 pasos con cambios; se rehace en 4.0 ms (mediana), 10.0 ms (el "
+         "peor)"},
+        {quitado,
+         {3'000'000ns, 700'000ns, 1'040'000ns},
+         "verdín: quitado de [0, 0, 0] a [1, 2, "
+         "3], 3 pasos con cambios; se rehace en 1.0 ms (mediana), 3.0 ms (el peor)"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(linea_verdin(c.v, c.tiempos), c.texto);
+}
+
+// Steps 8 to 10 of the scripted edits: the brushes, and one report line per weathering stroke in
+// command-line order; a stroke undone leaves the scene as it was built, byte for byte.
+TEST(Informes, PincelesGuionizados) {
+    const std::regex cuenta(
+        "^verdín: pintado de \\[-2, 1, 3\\] a \\[2, 1, 3\\], ([0-9]+) pasos con "
+        "cambios; se rehace en [0-9]+\\.[0-9] ms \\(mediana\\), [0-9]+\\.[0-9] ms "
+        "\\(el peor\\)$");
+    std::ostringstream una;
+    Mundo pintada = opciones({"--casa=demo", "--verdin=-2,1,3,2,1,3"}).mundo(una);
+    std::string linea = una.str();
+    ASSERT_TRUE(linea.ends_with('\n'));
+    linea.pop_back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(linea, m, cuenta)) << linea;
+    const int pasos = std::stoi(m[1]);
+    EXPECT_GE(pasos, 1);
+    EXPECT_LE(pasos, 25);
+    EXPECT_EQ(pintada.herramienta, herramientas::Desgaste);
+    EXPECT_FALSE(pintada.pincelada_desgaste.has_value());
+    EXPECT_TRUE(pintada.pincel_desgaste.has_value()); // the brush stays without ",soltar"
+    EXPECT_EQ(pintada.historia.pasos.size(), 2u);
+
+    // Two strokes, the second erasing over empty sky and released; then the brush and radius.
+    std::ostringstream dos;
+    const Mundo m2 =
+        opciones({"--casa=demo", "--verdin=-2,1,3,2,1,3",
+                  "--verdin=0,40,300,5,40,300,quitar,soltar", "--pincel=1.5,-2", "--radio=0.5"})
+            .mundo(dos);
+    const std::string texto = dos.str();
+    const std::size_t fin = texto.find('\n');
+    ASSERT_NE(fin, std::string::npos);
+    EXPECT_TRUE(std::regex_match(texto.substr(0, fin), cuenta)) << texto;
+    EXPECT_EQ(texto.substr(fin + 1),
+              "verdín: quitado de [0, 40, 300] a [5, 40, 300], 0 pasos con cambios; se rehace en "
+              "0.0 ms (mediana), 0.0 ms (el peor)\n");
+    EXPECT_FALSE(m2.pincel_desgaste.has_value());
+    EXPECT_EQ(m2.pincel, glm::vec2(1.5f, -2.0f));
+    EXPECT_EQ(m2.radio, 0.5f);
+    EXPECT_EQ(m2.herramienta, herramientas::Desgaste); // the strokes come after the path brush
+
+    // Undone: the export equals the plain scene's.
+    std::ostringstream nada;
+    const Mundo deshecha =
+        opciones({"--casa=demo", "--verdin=-2,1,3,2,1,3", "--deshacer=1"}).mundo(nada);
+    const Mundo casa = opciones({"--casa=demo"}).mundo();
+    const std::filesystem::path d = std::filesystem::current_path() / "muestras";
+    std::filesystem::create_directories(d);
+    ASSERT_TRUE(deshecha.exportar(d / "casa_verdin_deshecho.glb").ok());
+    ASSERT_TRUE(casa.exportar(d / "casa_sin_verdin.glb").ok());
+    const auto leer = [](const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    };
+    EXPECT_EQ(leer(d / "casa_verdin_deshecho.glb"), leer(d / "casa_sin_verdin.glb"));
+    EXPECT_NE(prueba::huella(pintada), prueba::huella(casa));
+}
+
 // The opening and pointer gestures: their lines, misses included, in their fixed order whatever
 // the command line's, and what they leave in the world. All but the first run on one house-and-
 // tower world, aimed at from that scene's view: the house's side wall is at x = 4, its front at
@@ -382,7 +466,7 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, ""},
         {{"--captura=x.png", "--interfaz=2"}, ""},
         {{"--captura=x.png", "--mover=1,2,3"}, ""},
-        {{"--captura=x.png", "--verdin=0,0,0,1,1,1"}, "--verdin: "},
+        {{"--captura=x.png", "--verdin=0,0,0,1,1,1", "--pincel=1,2", "--radio=2"}, ""},
         {{"--captura=x.png", "--fantasma=1,2"}, ""},
         {{"--captura=x.png", "--deshacer=1000", "--rehacer=2"}, ""},
         {{"--captura=x.png", "--soltar"}, ""},

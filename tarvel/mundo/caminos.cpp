@@ -95,44 +95,6 @@ void restaurar(caminos::Caminos& c, const std::vector<std::uint8_t>& antes,
     }
 }
 
-// The segments of a polyline; one point gives the segment from it to itself.
-void tramos_de(std::span<const glm::vec2> puntos,
-               std::vector<std::pair<glm::vec2, glm::vec2>>& tramos) {
-    if (puntos.size() == 1) {
-        tramos.emplace_back(puntos[0], puntos[0]);
-    }
-    for (std::size_t k = 1; k < puntos.size(); ++k) {
-        tramos.emplace_back(puntos[k - 1], puntos[k]);
-    }
-}
-
-// Regenerates once each, walls then fences in index order, those within `radio` + 0.5 m of
-// either polyline (the segments of each taken apart, none joining the two).
-void rehacer_junto_a(Mundo& m, std::span<const glm::vec2> a, std::span<const glm::vec2> b) {
-    std::vector<std::pair<glm::vec2, glm::vec2>> tramos;
-    tramos_de(a, tramos);
-    tramos_de(b, tramos);
-    if (tramos.empty()) {
-        return;
-    }
-    const float r = m.radio + 0.5f;
-    const auto toca = [&](std::span<const glm::vec2> eje) {
-        return std::any_of(tramos.begin(), tramos.end(), [&](const auto& t) {
-            return distancia_a_eje(eje, t.first, t.second) < r;
-        });
-    };
-    for (std::size_t j = 0; j < m.muros.size(); ++j) {
-        if (toca(m.eje(j))) {
-            m.regenerar(j);
-        }
-    }
-    for (std::size_t j = 0; j < m.vallas.size(); ++j) {
-        if (toca(m.vallas[j].puntos)) {
-            m.regenerar_valla(j);
-        }
-    }
-}
-
 } // namespace
 
 void Mundo::pintar_hasta(bool borrar, glm::vec2 punto) {
@@ -151,8 +113,7 @@ void Mundo::pintar_hasta(bool borrar, glm::vec2 punto) {
             pintar_tramo(caminos, borrar, desde, punto, radio);
         pintado_hasta = punto;
         const std::array<glm::vec2, 2> tramo{desde, punto};
-        rehacer_junto_a(*this, std::span<const glm::vec2>(tramo.data(), desde == punto ? 1 : 2),
-                        {});
+        rehacer_tocados(std::span<const glm::vec2>(tramo.data(), desde == punto ? 1 : 2));
         suelo_sucio = ocupacion::unir(suelo_sucio, r);
         return;
     }
@@ -177,7 +138,7 @@ void Mundo::pintar_hasta(bool borrar, glm::vec2 punto) {
     p.tocado = pintar_recorrido(caminos, borrar, p.rectos, radio);
     const std::optional<caminos::Rectangulo> nuevo = p.tocado;
     const std::vector<glm::vec2> rectos = p.rectos; // regeneration leaves the stroke alone
-    rehacer_junto_a(*this, previos, rectos);
+    rehacer_tocados(previos, rectos);
     suelo_sucio = ocupacion::unir(ocupacion::unir(suelo_sucio, tocado), nuevo);
 }
 

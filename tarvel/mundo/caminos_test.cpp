@@ -138,5 +138,34 @@ TEST(PintarCaminos, MurosYVallasJuntoAlToqueSeRegeneran) {
     EXPECT_EQ(rehechos(), (std::vector<bool>{false, false, false, false}));
 }
 
+// A straight stroke across a wall and the fence, then a free-hand one, each undone and redone: the
+// grid, the walls and the fence come back as they were, byte for byte.
+TEST(PintarCaminos, DeshacerYRehacerLosTrazos) {
+    Mundo m = prueba::pueblo();
+    m.regenerar_todo();
+    std::vector<std::uint64_t> huellas{prueba::huella(m)};
+    m.recto = true;
+    for (const glm::vec2 p : {glm::vec2{1.0f, -6.0f}, glm::vec2{3.0f, -2.0f},
+                              glm::vec2{4.0f, -1.0f}, glm::vec2{6.0f, -1.2f}})
+        m.pintar_hasta(false, p);
+    m.terminar_pincelada();
+    huellas.push_back(prueba::huella(m));
+    m.recto = false;
+    for (const glm::vec2 p : {glm::vec2{8.0f, 8.0f}, glm::vec2{8.1f, 10.0f}})
+        m.pintar_hasta(true, p);
+    m.terminar_pincelada();
+    huellas.push_back(prueba::huella(m));
+    ASSERT_EQ(m.historia.pasos.size(), 3u);
+    for (std::size_t k = 2; k-- > 0;) {
+        ASSERT_TRUE(m.deshacer());
+        EXPECT_EQ(prueba::huella(m), huellas[k]) << k;
+    }
+    for (std::size_t k = 1; k < 3; ++k) {
+        ++m.historia.actual;
+        m.volver();
+        EXPECT_EQ(prueba::huella(m), huellas[k]) << k;
+    }
+}
+
 } // namespace
 } // namespace tarvel::mundo

@@ -14,15 +14,15 @@ namespace {
 constexpr glm::vec3 EN_EL_MURO{10.0f, 0.6f, -3.0f};
 
 // The wall's weathering after dabs at `toques`, each measured against the layers before them all.
-muros::desgaste::Desgaste con_toques(const muros::desgaste::Desgaste& antes,
-                                     const std::vector<glm::vec3>& toques, float r) {
+muros::desgaste::Desgaste desgaste_con_toques(const muros::desgaste::Desgaste& antes,
+                                              const std::vector<glm::vec3>& toques, float r) {
     muros::desgaste::Desgaste d = antes;
     for (const glm::vec3 c : toques) d.pintar(c, false, antes.capas, r);
     return d;
 }
 
 // The dabs a step from a to b lays after a: n = ⌈|b − a| / 0.25r⌉, evenly spaced.
-std::vector<glm::vec3> toques_de(glm::vec3 a, glm::vec3 b, float r) {
+std::vector<glm::vec3> toques_del_paso(glm::vec3 a, glm::vec3 b, float r) {
     const glm::vec3 d = b - a;
     const int n =
         static_cast<int>(std::ceil(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / (0.25f * r)));
@@ -67,7 +67,7 @@ TEST(PintarDesgaste, ToquesCadaCuartoDeRadio) {
         std::vector<glm::vec3> toques;
     };
     std::vector<glm::vec3> llenado{a};
-    for (const glm::vec3 c : toques_de(a, cerca, r)) llenado.push_back(c);
+    for (const glm::vec3 c : toques_del_paso(a, cerca, r)) llenado.push_back(c);
     const Caso casos[] = {
         {"paso corto, lleno", {a, cerca}, llenado},
         {"salto largo, solo el nuevo",
@@ -86,7 +86,7 @@ TEST(PintarDesgaste, ToquesCadaCuartoDeRadio) {
             const bool cambio = m.pintar_desgaste(p, false);
             EXPECT_EQ(cambio, p.has_value() && std::isfinite(p->x));
         }
-        EXPECT_EQ(m.muros[0].desgaste, con_toques(vacio.muros[0].desgaste, c.toques, r));
+        EXPECT_EQ(m.muros[0].desgaste, desgaste_con_toques(vacio.muros[0].desgaste, c.toques, r));
         EXPECT_EQ(m.edificios[0].desgaste, vacio.edificios[0].desgaste);
         // The wall was regenerated from its new weathering.
         Mundo rehecho = m;

@@ -154,14 +154,15 @@ void Mundo::rehacer_muros_junto(const Solido& s, std::optional<std::size_t> e) {
     }
 }
 
-void Mundo::rehacer_tocados(std::span<const glm::vec2> puntos) {
+void Mundo::rehacer_tocados(std::span<const glm::vec2> puntos, std::span<const glm::vec2> otros) {
+    // The segments of each polyline, taken apart: none joins the last point of one to the first
+    // of the other. One point gives the segment from it to itself.
     std::vector<std::pair<glm::vec2, glm::vec2>> tramos;
-    if (puntos.size() == 1) {
-        tramos.emplace_back(puntos[0], puntos[0]);
+    for (const std::span<const glm::vec2> linea : {puntos, otros}) {
+        if (linea.size() == 1) tramos.emplace_back(linea[0], linea[0]);
+        for (std::size_t k = 1; k < linea.size(); ++k) tramos.emplace_back(linea[k - 1], linea[k]);
     }
-    for (std::size_t k = 1; k < puntos.size(); ++k) {
-        tramos.emplace_back(puntos[k - 1], puntos[k]);
-    }
+    if (tramos.empty()) return;
     const float r = radio + 0.5f;
     const auto toca = [&](std::span<const glm::vec2> eje) {
         return std::any_of(tramos.begin(), tramos.end(), [&](const auto& t) {
