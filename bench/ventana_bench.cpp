@@ -7,7 +7,11 @@
 //   time is read every 2 ms, so the figure is good to a tick, 10 ms). Compare it with the
 //   capture's `--medir` of the same options;
 // - VentanaTeclaATitulo: a tool key pressed through XTEST (alternately "1" and "v") on the idle
-//   window of `tarvel --sinhierba`, to the title naming the tool.
+//   window of `tarvel --sinhierba`, to the title naming the tool;
+// - VentanaClicEnHerramienta: from a click on a hovered tool cell of the empty world's bar
+//   (through XTEST) to the cell drawn chosen on screen, median of 10;
+// - VentanaFinDelHover: from the pointer leaving a hovered tool cell to the program's last CPU
+//   use (the hover fades out, then frames stop), grass off.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -120,5 +124,101 @@ void VentanaTeclaATitulo(benchmark::State& state) {
     p.esperar(30s);
 }
 BENCHMARK(VentanaTeclaATitulo)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+bool con_xtest(Display* d) {
+    int evento = 0, error = 0, mayor = 0, menor = 0;
+    return XTestQueryExtension(d, &evento, &error, &mayor, &menor) == True;
+}
+
+// The pointer moved to window pixel (x, y) through XTEST.
+void mover_a(Display* d, Window w, int x, int y) {
+    int ox = 0, oy = 0;
+    Window hijo = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &ox, &oy, &hijo);
+    XTestFakeMotionEvent(d, -1, ox + x, oy + y, CurrentTime);
+    XSync(d, False);
+}
+
+// Whether tool cell k of the 1440 × 900 window's bar is drawn chosen: the pixel 3 px below the
+// cell's top (row from x 329, cells 68 apart, top at y 824) shows the chosen fill (236, 236, 236,
+// 236), brighter than the bar and than a hovered cell.
+bool celda_elegida(const Pantalla& x, Window w, int k) {
+    XImage* im = XGetImage(x.d(), w, 329 + 68 * k + 32, 827, 1, 1, AllPlanes, ZPixmap);
+    if (!im) return false;
+    const unsigned long p = XGetPixel(im, 0, 0);
+    XDestroyImage(im);
+    return (p & 0xFF) > 249; // blue
+}
+
+void VentanaClicEnHerramienta(benchmark::State& state) {
+    Pantalla x;
+    if (!x.d() || !con_xtest(x.d())) {
+        state.SkipWithError("sin pantalla con XTEST: corre bajo xvfb-run -a");
+        return;
+    }
+    Programa p("bench_clic", {"--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    if (!w || !x.dibujada(*w) || !p.quieto()) {
+        state.SkipWithError("la ventana no ha dibujado");
+        return;
+    }
+    int k = 2;
+    for (auto _ : state) {
+        mover_a(x.d(), *w, 329 + 68 * k + 32, 851);
+        p.quieto();
+        const auto t0 = Reloj::now();
+        XTestFakeButtonEvent(x.d(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(x.d(), 1, False, CurrentTime);
+        XSync(x.d(), False);
+        while (!celda_elegida(x, *w, k) && Reloj::now() - t0 < 30s)
+            std::this_thread::sleep_for(2ms);
+        state.SetIterationTime(segundos(Reloj::now() - t0));
+        k = k == 2 ? 3 : 2;
+    }
+    x.cerrar(*w);
+    p.esperar(30s);
+}
+BENCHMARK(VentanaClicEnHerramienta)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+
+void VentanaFinDelHover(benchmark::State& state) {
+    Pantalla x;
+    if (!x.d() || !con_xtest(x.d())) {
+        state.SkipWithError("sin pantalla con XTEST: corre bajo xvfb-run -a");
+        return;
+    }
+    Programa p("bench_hover", {"--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    if (!w || !x.dibujada(*w) || !p.quieto()) {
+        state.SkipWithError("la ventana no ha dibujado");
+        return;
+    }
+    for (auto _ : state) {
+        mover_a(x.d(), *w, 329 + 68 * 5 + 32, 851);
+        p.quieto();
+        const long antes = p.ticks();
+        const auto t0 = Reloj::now();
+        mover_a(x.d(), *w, 720, 200);
+        long ultimo = antes;
+        auto fin = t0;
+        while (Reloj::now() - fin < 500ms || ultimo == antes) {
+            std::this_thread::sleep_for(2ms);
+            const long t = p.ticks();
+            if (t != ultimo) {
+                ultimo = t;
+                fin = Reloj::now();
+            }
+            if (Reloj::now() - t0 > 30s) break;
+        }
+        state.SetIterationTime(segundos(fin - t0));
+    }
+    x.cerrar(*w);
+    p.esperar(30s);
+}
+BENCHMARK(VentanaFinDelHover)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tarvel/app.hpp"
 
 #include "motor/foco.hpp"
+#include "tarvel/programa.hpp"
 #include "tarvel/programa_captura.hpp"
 #include "tarvel/titulo.hpp"
 
@@ -20,6 +21,10 @@ T o_termina(motor::Resultado<T> r, const std::string& contexto) {
     return std::move(r).valor();
 }
 
+Rectangulo rectangulo(const interfaz::Rect& r) {
+    return {r.x0, r.y0, r.x1, r.y1};
+}
+
 // The window as the input handling sees it, for one event: its size and scale as they are when
 // the event arrives.
 class PantallaDeApp final : public Pantalla {
@@ -28,9 +33,14 @@ public:
         : v_(v), b_(b), l_{v.configuracion.ancho, v.configuracion.alto, v.ventana.escala()} {}
 
     Lienzo lienzo() const override { return l_; }
-    bool puente(const Entrada& e) override { return v_.interfaz.puente(e); }
-    Rectangulo rect_barra() const override { return v_.interfaz.rect_barra; }
-    Rectangulo rect_panel() const override { return v_.interfaz.rect_panel; }
+    bool puente(const Entrada& e) override {
+        // Hover changes over the interface repaint it (the input handling repaints for the rest).
+        const bool r = v_.interfaz.puente(e, static_cast<float>(l_.factor()));
+        if (r && e.tipo == Entrada::Tipo::Movimiento) b_.pedir_redibujo();
+        return r;
+    }
+    Rectangulo rect_barra() const override { return rectangulo(v_.interfaz.rect_barra); }
+    Rectangulo rect_panel() const override { return rectangulo(v_.interfaz.rect_panel); }
     bool usando_puntero() const override { return v_.interfaz.usando_puntero(); }
     void subir(mundo::Mundo& m) override { m.subir(v_.gpu, v_.renderizador); }
     void subir_tiradores(const mundo::Mundo& m) override {
@@ -44,6 +54,12 @@ private:
     sdl::Bucle& b_;
     Lienzo l_;
 };
+
+// The view the interface paints through: the surface's linear twin when it has one (the
+// interface's colours land unconverted), else the surface's own format.
+motor::gpu::Formato formato_interfaz(const motor::gpu::ConfiguracionSuperficie& c) {
+    return c.formatos_vista.empty() ? c.formato : c.formatos_vista[0];
+}
 
 } // namespace
 
@@ -65,8 +81,7 @@ App::App(mundo::Mundo m, const Opciones& o)
     : inicio(plan::Instante::clock::now()), proximo_cuadro(inicio), efectos(o.efectos) {
     mundo = std::move(m);
     camara = o.camara;
-    if (!mundo.seleccion && mundo.herramienta == mundo::herramientas::Muro)
-        mundo.herramienta = mundo::herramientas::Puntero;
+    mundo.herramienta = herramienta_al_abrir(mundo);
 }
 
 void App::poner_titulo() {
@@ -100,7 +115,9 @@ void App::reanudar(sdl::Bucle& bucle) {
     motor::render::Renderizador r = motor::render::Renderizador::nuevo(gpu, c->formato);
     r.efectos = efectos;
     mundo.preparar(gpu, r);
-    ventana.emplace(std::move(sv), std::move(gpu), std::move(superficie), *c, std::move(r));
+    interfaz::Interfaz ui = interfaz::Interfaz::nueva(gpu, formato_interfaz(*c));
+    ventana.emplace(std::move(sv), std::move(gpu), std::move(superficie), *c, std::move(r),
+                    std::move(ui));
     bucle.pedir_redibujo();
 }
 
@@ -119,7 +136,8 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
     case Entrada::Tipo::Ocultacion:
     case Entrada::Tipo::Redibujo:
         // The interface sees every event first.
-        if (ventana->interfaz.puente(e) && e.tipo != Entrada::Tipo::Redibujo)
+        if (ventana->interfaz.puente(e, static_cast<float>(ventana->ventana.escala())) &&
+            e.tipo != Entrada::Tipo::Redibujo)
             bucle.pedir_redibujo();
         break;
     default: {
@@ -186,18 +204,36 @@ void App::redibujar(sdl::Bucle& bucle) {
     }
     if (!t.textura) return; // a timeout, or no area: skip the frame
 
-    // 2-8. The interface's pass and its choices (it offers none yet).
+    // 2-8. The interface's pass over this frame's size, and what the user chose on it.
+    const std::uint32_t an = t.textura.ancho(), al = t.textura.alto();
     const std::uint8_t herramienta = mundo.herramienta;
-    v.interfaz.deshacer_posible = mundo.historia.actual > 0;
-    v.interfaz.rehacer_posible = mundo.historia.actual + 1 < mundo.historia.pasos.size();
+    v.interfaz.puede_deshacer = mundo.historia.actual > 0;
+    v.interfaz.puede_rehacer = mundo.historia.actual + 1 < mundo.historia.pasos.size();
+    const std::vector<mundo::Fila> filas = mundo.muestras();
+    const interfaz::Salida salida = v.interfaz.construir(
+        an, al, static_cast<float>(v.ventana.escala()), mundo.herramienta, filas);
+    bool cambiado = false;
     if (mundo.herramienta != herramienta) {
         mundo.al_cambiar_herramienta();
+        cambiado = true;
+    }
+    if (salida.eleccion && mundo.poner_color(salida.eleccion->ajuste, salida.eleccion->indice))
+        cambiado = true;
+    if (const std::uint8_t h = std::exchange(v.interfaz.eleccion_historia, 2); h == 0) {
+        cambiado = mundo.deshacer() || cambiado;
+    } else if (h == 1 && mundo.historia.actual + 1 < mundo.historia.pasos.size()) {
+        ++mundo.historia.actual;
+        mundo.volver();
+        cambiado = true;
+    }
+    if (cambiado) {
+        // Shown in the next frame, the interface's pass with it.
         mundo.subir(v.gpu, v.renderizador);
         poner_titulo();
+        bucle.pedir_redibujo();
     }
 
     // 9. The scene.
-    const std::uint32_t an = t.textura.ancho(), al = t.textura.alto();
     const motor::gpu::Vista escena = t.textura.crear_vista();
     const std::chrono::nanoseconds desde = plan::Instante::clock::now() - inicio;
     v.renderizador.tiempo = static_cast<float>(
@@ -213,12 +249,11 @@ void App::redibujar(sdl::Bucle& bucle) {
     }
 
     // 11. The interface over the frame, through the linear view when the surface has one (else
-    // through the sRGB view, its colours linearised by its painter).
+    // through the sRGB view, where its colours come out lighter).
     motor::gpu::DescripcionVista dv;
     dv.etiqueta = "interfaz";
-    dv.formato = v.configuracion.formatos_vista.empty() ? v.configuracion.formato
-                                                        : v.configuracion.formatos_vista[0];
-    v.interfaz.pintar(v.gpu, t.textura.crear_vista(dv), an, al);
+    dv.formato = formato_interfaz(v.configuracion);
+    v.interfaz.pintar(v.gpu, t.textura.crear_vista(dv), an, al, salida);
 
     // 12.
     const EstadoSuperficie p = v.superficie.presentar();
@@ -233,7 +268,7 @@ void App::antes_de_esperar(sdl::Bucle& bucle) {
     e.oculta = oculta;
     e.proximo_cuadro = proximo_cuadro;
     e.proximo_crecer = proximo_crecer;
-    e.repintar = ventana->interfaz.repintar();
+    e.repintar = ventana->interfaz.repintar_en;
     const plan::Plan p = plan::planificar(plan::Instante::clock::now(), e, [this] {
         plan::Crecido c;
         c.otro = mundo.crecer_hueco();

@@ -15,6 +15,7 @@
 #include "motor/render.hpp"
 #include "tarvel/entrada.hpp"
 #include "tarvel/gestos.hpp"
+#include "tarvel/interfaz.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
 #include "tarvel/plan.hpp"
@@ -26,24 +27,6 @@
 
 namespace tarvel {
 
-// The on-screen interface's place in the frame: it builds nothing and paints nothing yet, takes
-// no input and covers no part of the window.
-struct Interfaz {
-    bool deshacer_posible = false;
-    bool rehacer_posible = false;
-    Rectangulo rect_barra;
-    Rectangulo rect_panel;
-    // Takes one input record; true when it wants a repaint.
-    bool puente(const Entrada&) { return false; }
-    // Whether one of its widgets holds the pointer.
-    bool usando_puntero() const { return false; }
-    // The instant it wants to be repainted at; none.
-    std::optional<plan::Instante> repintar() const { return std::nullopt; }
-    // Paints over the frame through `vista` (the surface texture's linear view, ancho × alto).
-    void pintar(const motor::gpu::Gpu&, const motor::gpu::Vista&, std::uint32_t,
-                std::uint32_t) const {}
-};
-
 // The window part: created once, on the first resume. Dropping it idles the GPU first, then lets
 // go of the renderer, the surface, the GPU context and last the window.
 struct Ventana {
@@ -52,12 +35,13 @@ struct Ventana {
     motor::gpu::Superficie superficie;
     motor::gpu::ConfiguracionSuperficie configuracion;
     motor::render::Renderizador renderizador;
-    Interfaz interfaz;
+    interfaz::Interfaz interfaz; // painting into the surface's linear view
 
     Ventana(sdl::Ventana v, motor::gpu::Gpu g, motor::gpu::Superficie s,
-            motor::gpu::ConfiguracionSuperficie c, motor::render::Renderizador r)
+            motor::gpu::ConfiguracionSuperficie c, motor::render::Renderizador r,
+            interfaz::Interfaz i)
         : ventana(std::move(v)), gpu(std::move(g)), superficie(std::move(s)),
-          configuracion(std::move(c)), renderizador(std::move(r)) {}
+          configuracion(std::move(c)), renderizador(std::move(r)), interfaz(std::move(i)) {}
     Ventana(Ventana&&) = default;
     ~Ventana();
 };

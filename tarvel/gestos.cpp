@@ -1,5 +1,6 @@
 #include "tarvel/gestos.hpp"
 
+#include "tarvel/herramientas.hpp"
 #include "tarvel/titulo.hpp"
 
 #include <algorithm>
@@ -31,16 +32,6 @@ double recorrido_entre(Punto a, Punto b) {
 
 bool con_mayusculas(const Mando& m) {
     return (m.modificadores & modificadores::Mayusculas) != 0;
-}
-
-// The tool bar's keys: "V" the pointer, "1" … "9" the tools in bar order; ASCII letters compare
-// without regard to case.
-std::optional<std::uint8_t> herramienta_de_tecla(const std::string& t) {
-    if (t.size() != 1) return std::nullopt;
-    const char c = t[0];
-    if (c == 'v' || c == 'V') return h::Puntero;
-    if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    return std::nullopt;
 }
 
 // The refreshes the window offers.
@@ -119,7 +110,7 @@ void pulsar_tecla(Mando& m, Pantalla& p, const Entrada& e, bool sobre) {
                 w.deshacer();
             }
             actuo = true;
-        } else if (const std::optional<std::uint8_t> t = herramienta_de_tecla(e.texto)) {
+        } else if (const std::optional<std::uint8_t> t = interfaz::herramienta_de_tecla(e.texto)) {
             w.herramienta = *t;
             w.al_cambiar_herramienta();
             actuo = true;

@@ -316,7 +316,11 @@ private:
             }
             auto r = uno(clave, v);
             if (auto* e = std::get_if<std::string>(&r)) return *e;
-            o_.interfaz = std::get<float>(r);
+            // The scale divides the screen's size and multiplies the font atlas's.
+            const float s = std::get<float>(r);
+            if (!(s > 0.0f && s <= 8.0f))
+                return "--interfaz espera una escala mayor que 0 y hasta 8: " + comillas(v);
+            o_.interfaz = s;
             return Error{};
         }
         if (clave == "--medir") {

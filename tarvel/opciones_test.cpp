@@ -60,6 +60,10 @@ TEST(Opciones, TextosDeError) {
         {{"--AZ=3"}, "no conozco la opción «--AZ=3»"},
         {{"--az=norte"}, "--az espera un número: «norte»"},
         {{"--az="}, "--az espera un número: «»"},
+        {{"--interfaz=0"}, "--interfaz espera una escala mayor que 0 y hasta 8: «0»"},
+        {{"--interfaz=-1"}, "--interfaz espera una escala mayor que 0 y hasta 8: «-1»"},
+        {{"--interfaz=nan"}, "--interfaz espera una escala mayor que 0 y hasta 8: «nan»"},
+        {{"--interfaz=8.01"}, "--interfaz espera una escala mayor que 0 y hasta 8: «8.01»"},
         {{"--mover=1,2"}, "--mover espera i,dx,dz[,mayus]"},
         {{"--mover=1,x,2"}, "--mover espera un número: «x»"},
         {{"--mover=1,x"}, "--mover espera un número: «x»"}, // the number first, then the count
@@ -181,6 +185,7 @@ TEST(Opciones, NumerosEnterosYListas) {
     EXPECT_TRUE(o.soltar);
     EXPECT_EQ(o.tiempo, 25.0f);
     EXPECT_EQ(bien({"--interfaz="}).interfaz, 1.0f);
+    EXPECT_EQ(bien({"--interfaz=8"}).interfaz, 8.0f);
     EXPECT_EQ(bien({"--piedra=1e30"}).piedra, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(bien({"--piedra=16777217"}).piedra, 16777216u); // read as a float first
 

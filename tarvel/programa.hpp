@@ -94,8 +94,12 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 // the sorted times, both 1 decimal, both 0 when there is none.
 std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> tiempos);
 
-// The message (without "tarvel: ") for a command line this build cannot carry out yet: the
-// interface drawn into a capture. None when it can run.
+// The message (without "tarvel: ") for a command line this build cannot carry out yet: none is
+// left, every option runs (the answer is always none).
 std::optional<std::string> no_disponible(const Opciones& o);
+
+// The tool the program opens with for world `m`: its own, except the wall tool with nothing
+// selected, which becomes the pointer. The window and the interface drawn into captures agree.
+std::uint8_t herramienta_al_abrir(const mundo::Mundo& m);
 
 } // namespace tarvel

@@ -4,6 +4,7 @@
 #include "motor/foco.hpp"
 #include "motor/png.hpp"
 #include "motor/render.hpp"
+#include "tarvel/interfaz.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/programa.hpp"
 #include "tarvel/titulo.hpp"
@@ -129,7 +130,26 @@ void modo_captura(const Opciones& o) {
         linea("arrastre: subir a la GPU, " + duracion(desde(s0), 1));
     }
 
-    const motor::png::Imagen imagen = o_fatal(motor::captura::capturar(gpu, r, c, ancho, alto));
+    motor::png::Imagen imagen;
+    if (o.interfaz) {
+        // The interface over the frame: two passes without input (the second finds everything
+        // the first laid out or loaded), the second painted through the linear view.
+        interfaz::Interfaz ui = interfaz::Interfaz::nueva(gpu, motor::gpu::Formato::Rgba8Unorm);
+        ui.puede_deshacer = m.historia.actual != 0;
+        ui.puede_rehacer = m.historia.actual + 1 < m.historia.pasos.size();
+        const float escala = *o.interfaz;
+        const motor::captura::Superposicion encima = [&](const motor::gpu::Gpu& g,
+                                                         const motor::gpu::Textura& t) {
+            const std::vector<mundo::Fila> filas = m.muestras();
+            std::uint8_t herramienta = herramienta_al_abrir(m);
+            ui.capturar(ancho, alto, escala, herramienta, filas);
+            const interfaz::Salida s = ui.capturar(ancho, alto, escala, herramienta, filas);
+            ui.pintar(g, motor::captura::vista_lineal(t), ancho, alto, s);
+        };
+        imagen = o_fatal(motor::captura::capturar_con(gpu, r, c, ancho, alto, encima));
+    } else {
+        imagen = o_fatal(motor::captura::capturar(gpu, r, c, ancho, alto));
+    }
     if (motor::Resultado<void> g = guardar(ruta, imagen); !g)
         fatal("no se ha podido guardar " + ruta + ": " + g.error());
     t.generar = m.regenerado_en;

@@ -2,6 +2,8 @@
 // files it writes. Each run works in a fresh folder of its own under the test's build folder.
 #include "motor/gpu.hpp"
 #include "motor/png.hpp"
+#include "tarvel/mundo.hpp"
+#include "tarvel/opciones.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -323,7 +325,7 @@ TEST(Programa, FallosYRechazos) {
         {{"--captura=x.png", "--deshacer=1001"},
          2,
          "tarvel: --deshacer: como mucho 1000 pasos: «1001»\n"},
-        {{"--captura=x.png", "--interfaz"}, 2, "tarvel: --interfaz: …"},
+        {{"--captura=x.png", "--interfaz=0"}, 2, "tarvel: --interfaz …"},
         {{"--captura=x.png", "--ancho=0"}, 2, "tarvel: --ancho …"},
         {{"--captura=x.jpg", "--ancho=16", "--alto=10", "--sinhierba"},
          1,
@@ -346,6 +348,201 @@ TEST(Programa, FallosYRechazos) {
         if (c.estado == 2) {
             EXPECT_EQ(s.salida, "");
         }
+    }
+}
+
+// --- the interface drawn into captures ----------------------------------------------------------
+// Every number below comes from the interface's look (sizes, offsets, colours), composited by
+// hand over the same capture without the interface.
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb en(const motor::png::Imagen& im, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = &im.rgba[(std::size_t(y) * im.ancho + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// A premultiplied colour (r, g, b, a) over `fondo`.
+Rgb sobre(Rgb c, int a, Rgb fondo) {
+    const auto m = [a](int v, int f) { return int(std::lround(v + f * (255.0 - a) / 255.0)); };
+    return {m(c.r, fondo.r), m(c.g, fondo.g), m(c.b, fondo.b)};
+}
+
+void cerca(Rgb a, Rgb b, int tol, const std::string& que) {
+    EXPECT_TRUE(std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol &&
+                std::abs(a.b - b.b) <= tol)
+        << que << ": (" << a.r << ", " << a.g << ", " << a.b << ") vs (" << b.r << ", " << b.g
+        << ", " << b.b << ")";
+}
+
+// The darkest channel value in a box.
+int mas_oscuro(const motor::png::Imagen& im, std::uint32_t x0, std::uint32_t y0, std::uint32_t n) {
+    int m = 255;
+    for (std::uint32_t y = y0; y < y0 + n; ++y)
+        for (std::uint32_t x = x0; x < x0 + n; ++x) {
+            const Rgb p = en(im, x, y);
+            m = std::min({m, p.r, p.g, p.b});
+        }
+    return m;
+}
+
+const Rgb RELLENO{231, 230, 228}; // alpha 236: bar, card
+constexpr int A_RELLENO = 236;
+
+// Captures of one scene with and without the interface (`args` plus the common options).
+std::pair<motor::png::Imagen, motor::png::Imagen>
+con_y_sin(const std::string& nombre, std::vector<std::string> args, const std::string& interfaz) {
+    const fs::path d = carpeta(nombre);
+    for (const char* a : {"--ancho=480", "--alto=300", "--sinhierba"}) args.emplace_back(a);
+    std::vector<std::string> sin = args, con = args;
+    sin.emplace_back("--captura=sin.png");
+    con.emplace_back("--captura=con.png");
+    con.push_back(interfaz);
+    const Salida a = correr(d, sin), b = correr(d, con);
+    EXPECT_EQ(a.estado, 0) << a.error;
+    EXPECT_EQ(b.estado, 0) << b.error;
+    EXPECT_EQ(b.error, "");
+    // The interface reads and writes no file of its own.
+    std::vector<std::string> ficheros;
+    for (const auto& e : fs::directory_iterator(d)) ficheros.push_back(e.path().filename());
+    std::sort(ficheros.begin(), ficheros.end());
+    EXPECT_EQ(ficheros,
+              (std::vector<std::string>{"con.png", "error.txt", "salida.txt", "sin.png"}));
+    return {png_rgba(d / "sin.png", 480, 300), png_rgba(d / "con.png", 480, 300)};
+}
+
+// The bar in 480 × 300: row W = 448 − 121 = 327, bar 327 + 117 = 444 wide and 66 high, bottom
+// centre 16 px above the screen's: x 18 … 462, y 218 … 284. Row cells from x 24, 68 apart; the
+// separator at 355 … 360; undo at 364, redo at 412. The empty world opens with the pointer.
+TEST(Programa, InterfazEnLaCaptura) {
+    const auto [sin, con] = con_y_sin("interfaz", {}, "--interfaz");
+    ASSERT_EQ(con.alto, 300u);
+    ASSERT_EQ(sin.alto, 300u);
+    // Far above the bar (beyond its 40 px shadow) nothing changed.
+    for (std::uint32_t y = 0; y < 150; y += 7)
+        for (std::uint32_t x = 0; x < 480; x += 5) cerca(en(con, x, y), en(sin, x, y), 0, "sky");
+    const auto relleno = [&](std::uint32_t x, std::uint32_t y) {
+        return sobre(RELLENO, A_RELLENO, en(sin, x, y));
+    };
+    // The fill in the margins.
+    cerca(en(con, 21, 251), relleno(21, 251), 2, "left margin");
+    cerca(en(con, 458, 251), relleno(458, 251), 2, "right margin");
+    cerca(en(con, 240, 220), relleno(240, 220), 2, "top margin");
+    // The outline (0, 0, 0, 20) on the bar's first column.
+    cerca(en(con, 18, 251), sobre({0, 0, 0}, 20, relleno(18, 251)), 3, "outline");
+    // The shadow 6 px left of the bar: offset (0, 10), blur 40, alpha 34 · (20 − 6) / 40.
+    cerca(en(con, 12, 251), sobre({0, 0, 0}, 12, en(sin, 12, 251)), 2, "shadow");
+    // The separator: 1 px (0, 0, 0, 20) in its middle column.
+    cerca(en(con, 357, 251), sobre({0, 0, 0}, 20, relleno(357, 251)), 3, "separator");
+    // The chosen cell (the pointer, cell 0): (236, 236, 236, 236) over the bar.
+    cerca(en(con, 56, 227), sobre({236, 236, 236}, 236, relleno(56, 227)), 3, "chosen cell");
+    // Icons 22 px, 8 px below each cell's top (y 232): strong (28) for the chosen tool, quiet
+    // (104) for the others, (0, 0, 0, 50) for the disabled history buttons (strokes that cross
+    // compound the alpha).
+    EXPECT_NEAR(mas_oscuro(con, 24 + 21, 232, 22), 28, 14);
+    for (int k = 1; k < 4; ++k) EXPECT_NEAR(mas_oscuro(con, 24 + 68 * k + 21, 232, 22), 104, 10);
+    for (const std::uint32_t x : {364u + 11, 412u + 11}) {
+        const int m = mas_oscuro(con, x, 251 - 11, 22);
+        EXPECT_GE(m, 150) << x;
+        EXPECT_LE(m, 215) << x;
+    }
+    // The row overflows: its right end (x 351) fades into the bar fill, drawn over the bar.
+    cerca(en(con, 350, 240), sobre(RELLENO, A_RELLENO, relleno(350, 240)), 3, "right fade");
+}
+
+// At scale 2 the same layout in a 240 × 150 logical screen: W 87, the bar 204 × 66 at logical
+// (18, 68), physical (36, 136) … (444, 268); the row shows one and a half cells and fades.
+TEST(Programa, InterfazAEscalaDos) {
+    const auto [sin, con] = con_y_sin("interfaz2", {}, "--interfaz=2");
+    ASSERT_EQ(con.alto, 300u);
+    const auto relleno = [&](std::uint32_t x, std::uint32_t y) {
+        return sobre(RELLENO, A_RELLENO, en(sin, x, y));
+    };
+    cerca(en(con, 42, 202), relleno(42, 202), 2, "left margin");
+    cerca(en(con, 438, 202), relleno(438, 202), 2, "right margin");
+    // The outline is 2 physical px on logical column 18: physical 37 lies wholly inside it.
+    cerca(en(con, 37, 202), sobre({0, 0, 0}, 20, relleno(37, 202)), 3, "outline");
+    cerca(en(con, 35, 130), en(sin, 35, 130), 12, "outside, shadow at most");
+    // The pointer's icon, strong, at logical (45, 82), 44 physical px.
+    EXPECT_NEAR(mas_oscuro(con, 90, 164, 44), 28, 14);
+    // The row ends at logical 111 (physical 222), fading into the fill; the separator's line
+    // (logical column 117, in the cell 115 … 120) is two physical columns.
+    cerca(en(con, 221, 180), sobre(RELLENO, A_RELLENO, relleno(221, 180)), 3, "right fade");
+    for (const std::uint32_t x : {234u, 235u})
+        cerca(en(con, x, 202), sobre({0, 0, 0}, 20, relleno(x, 202)), 3, "separator");
+}
+
+// The rows the options' world offers, read from the world itself.
+std::vector<tarvel::mundo::Fila> filas_de(std::string_view escena) {
+    const std::vector<std::string_view> args{"tarvel", escena};
+    tarvel::Lectura l = tarvel::Opciones::leer(args);
+    EXPECT_TRUE(std::holds_alternative<tarvel::Opciones>(l));
+    std::ostringstream callado;
+    return std::get<tarvel::Opciones>(l).mundo(callado).muestras();
+}
+
+// The card: 14 + 84 + 36 n + 10 wide, 8 + 36 rows + 8 high, bottom centre 92 px above the screen's;
+// cell k of row r at (x0 + 98 + 36 k, y0 + 8 + 36 r), discs of radius 13 in the option's colour
+// (truncated to 8 bits), the chosen one ringed at radius 17 in (28, 28, 30).
+TEST(Programa, InterfazConMuestras) {
+    const std::vector<tarvel::mundo::Fila> filas = filas_de("--colores=edificio");
+    ASSERT_EQ(filas.size(), 5u);
+    const auto [sin, con] = con_y_sin("muestras", {"--colores=edificio"}, "--interfaz");
+    ASSERT_EQ(con.alto, 300u);
+    std::size_t n = 0;
+    for (const tarvel::mundo::Fila& f : filas) n = std::max(n, f.opciones.size());
+    const int ancho = 14 + 84 + 36 * int(n) + 10, alto = 16 + 36 * int(filas.size());
+    const int x0 = 240 - ancho / 2, y1 = 300 - 92, y0 = y1 - alto;
+    ASSERT_GE(y0, 0);
+    const auto relleno = [&](int x, int y) { return sobre(RELLENO, A_RELLENO, en(sin, x, y)); };
+    cerca(en(con, x0 + 5, y0 + alto / 2), relleno(x0 + 5, y0 + alto / 2), 2, "left margin");
+    cerca(en(con, x0 + ancho - 4, y0 + alto / 2), relleno(x0 + ancho - 4, y0 + alto / 2), 2,
+          "right margin");
+    cerca(en(con, x0, y0 + alto / 2), sobre({0, 0, 0}, 20, relleno(x0, y0 + alto / 2)), 3,
+          "outline");
+    const auto canal = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const tarvel::mundo::Fila& f = filas[r];
+        const bool cubiertos = f.objetivo.tipo == tarvel::mundo::Ajuste::Tipo::Punta ||
+                               f.objetivo.tipo == tarvel::mundo::Ajuste::Tipo::Remate;
+        for (std::size_t k = 0; k < f.opciones.size(); ++k) {
+            const int cx = x0 + 98 + 36 * int(k) + 18, cy = y0 + 8 + 36 * int(r) + 18;
+            const std::string que = std::string(f.nombre) + " " + std::to_string(k);
+            // Overlay icons cover the middle of these; 9 px left of it the disc is plain.
+            const glm::vec3 c = f.opciones[k].color;
+            const Rgb esperado{canal(c.x), canal(c.y), canal(c.z)};
+            if (!cubiertos && !(f.objetivo.tipo == tarvel::mundo::Ajuste::Tipo::Revoco && k == 6))
+                cerca(en(con, cx, cy), esperado, 0, que);
+            cerca(en(con, cx - 9, cy), esperado, 1, que + " left");
+            const Rgb anillo = en(con, cx, cy - 17);
+            if (k == f.elegida) {
+                cerca(anillo, {28, 28, 30}, 14, que + " ring");
+            } else {
+                EXPECT_GT(anillo.r, 150) << que;
+            }
+        }
+    }
+}
+
+// A window's size row: four drawings, the glass (214, 208, 222) inside each leaf.
+TEST(Programa, InterfazConTamanosDeVentana) {
+    const std::vector<tarvel::mundo::Fila> filas = filas_de("--colores=demo");
+    ASSERT_EQ(filas.size(), 2u);
+    ASSERT_EQ(filas[1].objetivo.tipo, tarvel::mundo::Ajuste::Tipo::Puerta);
+    ASSERT_FALSE(filas[1].de_puerta);
+    const auto [sin, con] = con_y_sin("ventanas", {"--colores=demo"}, "--interfaz");
+    ASSERT_EQ(con.alto, 300u);
+    std::size_t n = 0;
+    for (const tarvel::mundo::Fila& f : filas) n = std::max(n, f.opciones.size());
+    const int ancho = 14 + 84 + 36 * int(n) + 10, alto = 16 + 72;
+    const int x0 = 240 - ancho / 2, y0 = 300 - 92 - alto;
+    for (std::size_t k = 0; k < filas[1].opciones.size(); ++k) {
+        const int cx = x0 + 98 + 36 * int(k) + 18, cy = y0 + 8 + 36 + 18;
+        const bool no =
+            std::find(filas[1].extra.begin(), filas[1].extra.end(), k) != filas[1].extra.end();
+        if (!no) cerca(en(con, cx - 4, cy + 3), {214, 208, 222}, 1, "glass " + std::to_string(k));
     }
 }
 

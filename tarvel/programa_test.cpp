@@ -464,7 +464,7 @@ TEST(Informes, LoQueNoEstaDisponibleTodavia) {
         {{}, ""},
         {{"--aldea=demo", "--sinhierba"}, ""},
         {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, ""},
-        {{"--captura=x.png", "--interfaz=2"}, "--interfaz: "},
+        {{"--captura=x.png", "--interfaz=2"}, ""},
         {{"--captura=x.png", "--mover=1,2,3"}, ""},
         {{"--captura=x.png", "--verdin=0,0,0,1,1,1", "--pincel=1,2", "--radio=2"}, ""},
         {{"--captura=x.png", "--fantasma=1,2"}, ""},

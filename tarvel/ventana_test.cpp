@@ -84,14 +84,15 @@ TEST(Ventana, VaciaConHierba) {
         }() + "\n");
 }
 
-// A scene settles on the capture's picture of the same options, and keeps it through a 1 × 1
+// A scene settles on the `--interfaz` capture's picture of the same options (the interface
+// included), and keeps it through a 1 × 1
 // window and an unmapped one; its title counts what the capture counts, and keeps the wall tool
 // of a scene that selects a wall.
 TEST(Ventana, ComoLaCaptura) {
     const std::vector<std::string> escena = {"--muro=demo", "--sinhierba", "--elev=5",
                                              "--tiradores=1"};
     std::vector<std::string> args = escena;
-    args.insert(args.end(), {"--captura=captura.png", "--ancho=480", "--alto=300"});
+    args.insert(args.end(), {"--captura=captura.png", "--ancho=480", "--alto=300", "--interfaz"});
     Programa c("captura", args);
     ASSERT_EQ(c.esperar(120s), 0) << c.error();
     const std::string s = c.salida();
@@ -251,6 +252,143 @@ TEST(Ventana, Entrada) {
     x.cerrar(*w);
     EXPECT_EQ(p.esperar(30s), 0);
     EXPECT_EQ(p.error(), "") << "no validation message";
+}
+
+// --- the interface through real input (XTEST) ---------------------------------------------------
+
+// Input as a user gives it, at pixels of window `w` (placed where the program put it).
+struct Raton {
+    Display* d;
+    Window w = 0;
+    void mover(int x, int y) const {
+        int ox = 0, oy = 0;
+        Window hijo = 0;
+        if (w) XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &ox, &oy, &hijo);
+        XTestFakeMotionEvent(d, -1, ox + x, oy + y, CurrentTime);
+        XSync(d, False);
+    }
+    void boton(unsigned b, bool abajo) const {
+        XTestFakeButtonEvent(d, b, abajo ? True : False, CurrentTime);
+        XSync(d, False);
+    }
+    void clic(int x, int y) const {
+        mover(x, y);
+        std::this_thread::sleep_for(50ms);
+        boton(1, true);
+        boton(1, false);
+    }
+};
+
+// Waits until `cumple` holds, looking every 100 ms.
+template <typename F>
+bool hasta(F cumple, Reloj::duration plazo = 30s) {
+    const auto fin = Reloj::now() + plazo;
+    while (Reloj::now() < fin) {
+        if (cumple()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// The darkest channel in the square of side n at (x0, y0).
+int oscuro(const motor::png::Imagen& im, int x0, int y0, int n) {
+    int m = 255;
+    for (int y = y0; y < y0 + n; ++y)
+        for (int x = x0; x < x0 + n; ++x)
+            for (int c = 0; c < 3; ++c)
+                m = std::min<int>(m, im.rgba[(std::size_t(y) * im.ancho + x) * 4 + c]);
+    return m;
+}
+
+// Mean absolute difference of the rows [y0, y1) of two grabs of one size.
+double diferencia_filas(const motor::png::Imagen& a, const motor::png::Imagen& b, int y0, int y1) {
+    double s = 0.0;
+    for (std::size_t i = std::size_t(y0) * a.ancho * 4; i < std::size_t(y1) * a.ancho * 4; ++i)
+        if (i % 4 != 3) s += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return s / (3.0 * double(std::size_t(y1 - y0) * a.ancho));
+}
+
+// In a 700 × 400 window the bar lies at x 18 … 682, y 318 … 384, its row (547 px) scrolling,
+// tool cell k at x 24 + 68 k … + 64, undo at 584 … 628; the building's card of five rows at
+// x 170 … 530, y 112 … 308, option k of its first row centred at (286 + 36 k, 138).
+TEST(Ventana, Interfaz) {
+    Pantalla x;
+    ASSERT_NE(x.d(), nullptr);
+    int evento = 0, error = 0, mayor = 0, menor = 0;
+    ASSERT_TRUE(XTestQueryExtension(x.d(), &evento, &error, &mayor, &menor));
+    Raton r{x.d()};
+    r.mover(1590, 990); // away from the window
+    Programa p("interfaz", {"--colores=edificio", "--sinhierba"});
+    const std::optional<Window> w = x.buscar(p.pid());
+    ASSERT_TRUE(w);
+    r.w = *w;
+    ASSERT_TRUE(x.dibujada(*w));
+    x.redimensionar(*w, 700, 400);
+    ASSERT_TRUE(p.quieto());
+    const auto titulo = [&](const std::string& parte) {
+        return hasta([&] { return x.titulo(*w).find(parte) != std::string::npos; });
+    };
+    ASSERT_TRUE(titulo("Tejado (5)")) << x.titulo(*w);
+    const int deshacer_x = 584 + 11, icono_y = 351 - 11;
+    const motor::png::Imagen antes = x.capturar(*w, "ventana_interfaz.png");
+    EXPECT_GE(oscuro(antes, deshacer_x, icono_y, 22), 150) << "nothing to undo";
+
+    // A swatch is an edit: undo becomes possible; a click on undo undoes it.
+    r.clic(286, 138);
+    ASSERT_TRUE(hasta([&] { return oscuro(x.capturar(*w, ""), deshacer_x, icono_y, 22) < 130; }));
+    ASSERT_TRUE(p.quieto());
+    r.clic(deshacer_x + 11, 351);
+    ASSERT_TRUE(hasta([&] { return oscuro(x.capturar(*w, ""), deshacer_x, icono_y, 22) >= 150; }));
+    ASSERT_TRUE(p.quieto());
+    // The card as it was (the pointer, still over undo, shows its tooltip below the card).
+    EXPECT_LE(diferencia_filas(x.capturar(*w, "ventana_interfaz_deshecho.png"), antes, 0, 280),
+              0.5);
+
+    // Hovering a tool shows its tooltip above the cell (the name and the key cap).
+    r.mover(56, 351);
+    ASSERT_TRUE(p.quieto());
+    const motor::png::Imagen globo = x.capturar(*w, "ventana_interfaz_globo.png");
+    EXPECT_GT(diferencia_filas(globo, antes, 290, 306), 2.0);
+    EXPECT_LE(diferencia_filas(globo, antes, 0, 100), 0.5);
+
+    // A click on a tool cell picks it.
+    r.clic(24 + 68 * 4 + 32, 351);
+    ASSERT_TRUE(titulo("Casa (4)")) << x.titulo(*w);
+    ASSERT_TRUE(p.quieto());
+
+    // A wheel notch over the row moves the cells, not the camera: cell 1 then lies where cell 0
+    // was.
+    r.mover(56, 351);
+    ASSERT_TRUE(p.quieto());
+    const motor::png::Imagen sin_rueda = x.capturar(*w, "");
+    r.boton(5, true);
+    r.boton(5, false);
+    ASSERT_TRUE(p.quieto());
+    const motor::png::Imagen con_rueda = x.capturar(*w, "ventana_interfaz_rueda.png");
+    EXPECT_LE(diferencia_filas(con_rueda, sin_rueda, 0, 100), 0.5) << "the scene moved";
+    EXPECT_GT(diferencia_filas(con_rueda, sin_rueda, 330, 370), 2.0) << "the row did not";
+    r.clic(56, 351);
+    ASSERT_TRUE(titulo("Muro (1)")) << x.titulo(*w);
+    ASSERT_TRUE(p.quieto());
+
+    // A drag that starts on the bar moves nothing behind it.
+    const motor::png::Imagen quieta = x.capturar(*w, "");
+    r.mover(660, 321);
+    r.boton(1, true);
+    for (int y = 310; y > 150; y -= 20) r.mover(660 - (310 - y), y);
+    r.boton(1, false);
+    ASSERT_TRUE(p.quieto());
+    EXPECT_LE(diferencia_filas(x.capturar(*w, ""), quieta, 0, 100), 0.5);
+
+    x.cerrar(*w);
+    EXPECT_EQ(p.esperar(30s), 0);
+    EXPECT_EQ(p.error(), "") << "no validation message";
+    // The interface reads and writes no file (no settings, no log).
+    std::vector<std::string> ficheros;
+    for (const auto& e : fs::directory_iterator(fs::current_path() / "ventana" / "interfaz"))
+        ficheros.push_back(e.path().filename());
+    std::sort(ficheros.begin(), ficheros.end());
+    EXPECT_EQ(ficheros, (std::vector<std::string>{"error.txt", "salida.txt"}));
 }
 
 } // namespace

@@ -135,7 +135,14 @@ private:
 // The test's connection to the display.
 class Pantalla {
 public:
-    Pantalla() : d_(XOpenDisplay(nullptr)) {}
+    // The virtual display resets when its last client leaves: a connection made meanwhile is
+    // refused, so it is tried again for a few seconds.
+    Pantalla() : d_(XOpenDisplay(nullptr)) {
+        for (int i = 0; i < 50 && !d_; ++i) {
+            std::this_thread::sleep_for(100ms);
+            d_ = XOpenDisplay(nullptr);
+        }
+    }
     ~Pantalla() {
         if (d_) XCloseDisplay(d_);
     }
