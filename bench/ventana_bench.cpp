@@ -27,6 +27,24 @@ double segundos(Reloj::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The last moment after `t0` at which `p` used CPU, once its CPU time (`antes` at t0) has moved
+// and then stood still for `calma`; read every 2 ms, given up after 30 s.
+Reloj::time_point ultimo_uso(const Programa& p, long antes, Reloj::time_point t0,
+                             Reloj::duration calma) {
+    long ultimo = antes;
+    auto fin = t0;
+    while (Reloj::now() - fin < calma || ultimo == antes) {
+        std::this_thread::sleep_for(2ms);
+        const long t = p.ticks();
+        if (t != ultimo) {
+            ultimo = t;
+            fin = Reloj::now();
+        }
+        if (Reloj::now() - t0 > 30s) break;
+    }
+    return fin;
+}
+
 void VentanaPrimerFotograma(benchmark::State& state) {
     Pantalla x;
     if (!x.d()) {
@@ -71,19 +89,7 @@ void VentanaFotograma(benchmark::State& state) {
         const auto t0 = Reloj::now();
         XSendEvent(x.d(), *w, False, ExposureMask, &e);
         XFlush(x.d());
-        long ultimo = antes;
-        auto fin = t0;
-        // Done once the CPU time has stood still for 300 ms after it last moved.
-        while (Reloj::now() - fin < 300ms || ultimo == antes) {
-            std::this_thread::sleep_for(2ms);
-            const long t = p.ticks();
-            if (t != ultimo) {
-                ultimo = t;
-                fin = Reloj::now();
-            }
-            if (Reloj::now() - t0 > 30s) break;
-        }
-        state.SetIterationTime(segundos(fin - t0));
+        state.SetIterationTime(segundos(ultimo_uso(p, antes, t0, 300ms) - t0));
     }
     x.cerrar(*w);
     p.esperar(30s);
@@ -203,18 +209,7 @@ void VentanaFinDelHover(benchmark::State& state) {
         const long antes = p.ticks();
         const auto t0 = Reloj::now();
         mover_a(x.d(), *w, 720, 200);
-        long ultimo = antes;
-        auto fin = t0;
-        while (Reloj::now() - fin < 500ms || ultimo == antes) {
-            std::this_thread::sleep_for(2ms);
-            const long t = p.ticks();
-            if (t != ultimo) {
-                ultimo = t;
-                fin = Reloj::now();
-            }
-            if (Reloj::now() - t0 > 30s) break;
-        }
-        state.SetIterationTime(segundos(fin - t0));
+        state.SetIterationTime(segundos(ultimo_uso(p, antes, t0, 500ms) - t0));
     }
     x.cerrar(*w);
     p.esperar(30s);
