@@ -116,6 +116,24 @@ void sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImVec2 desfase, flo
     }
 }
 
+std::pair<ImVec2, ImVec2> abrir_flotante(Ui& ui, const char* id, ImGuiWindowFlags banderas,
+                                         float sobre_el_borde, ImVec2 margen, ImVec2 separacion,
+                                         const Marco& m) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - sobre_el_borde),
+                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margen);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, separacion);
+    ImGui::Begin(id, nullptr, banderas);
+    afinar(ui);
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 a = w->Pos, b = w->Pos + w->Size;
+    marco(w->DrawList, a, b, m);
+    ui.recorte_sombra = ImVec4(a.x, a.y, b.x, b.y);
+    return {a, b};
+}
+
 void marco(ImDrawList* dl, ImVec2 a, ImVec2 b, const Marco& m) {
     // The toolkit clips a window's contents inside half its padding: the frame is not contents.
     dl->PushClipRectFullScreen();

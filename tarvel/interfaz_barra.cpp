@@ -21,18 +21,6 @@ constexpr ImGuiWindowFlags AREA = ImGuiWindowFlags_NoDecoration | ImGuiWindowFla
                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
 
-iconos::Rgba8 rgba_de(ImU32 c) {
-    return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
-}
-
-// The icon colours are given to the icon documents as they are in the look's table.
-iconos::Rgba8 color_icono(ImU32 recto_) {
-    return rgba_de(recto_);
-}
-
 void resaltar(ImDrawList* dl, ImVec2 a, ImVec2 b, float t) {
     if (t > 0.0f)
         dl->AddRectFilled(a, b, IM_COL32(0, 0, 0, static_cast<int>(std::floor(10.0f * t))),
@@ -90,7 +78,7 @@ Respuesta boton(Ui& ui, const EntradaHerramienta& e, bool elegido) {
         if (t > 0.5f) color = FUERTE;
     }
     const float cx = (a.x + b.x) * 0.5f;
-    icono(ui, dl, {color_icono(color), LADO_ICONO, TRAZO_ICONO, e.icono},
+    icono(ui, dl, {rgba_de(color), LADO_ICONO, TRAZO_ICONO, e.icono},
           ImVec2(cx - LADO_ICONO * 0.5f, a.y + 8.0f));
     const ImVec2 m = medir(ui.media11, 11.0f, e.nombre);
     texto(dl, ui.media11, 11.0f, ImVec2(cx - m.x * 0.5f, b.y - 7.0f - m.y), color, e.nombre);
@@ -116,7 +104,7 @@ Respuesta boton_historia(Ui& ui, std::uint16_t ic, std::string_view nombre,
     resaltar(dl, a, b, t);
     const ImU32 color = !habilitado ? recto(0, 0, 0, 50) : t > 0.5f ? FUERTE : TENUE;
     const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
-    icono(ui, dl, {color_icono(color), LADO_ICONO, TRAZO_ICONO, ic},
+    icono(ui, dl, {rgba_de(color), LADO_ICONO, TRAZO_ICONO, ic},
           ImVec2(c.x - LADO_ICONO * 0.5f, c.y - LADO_ICONO * 0.5f));
     if (r.encima) {
         globo(ImVec2(c.x, a.y - 14.0f));
@@ -140,18 +128,9 @@ std::pair<Rect, std::uint8_t> dibujar_barra(Ui& ui, std::uint8_t& herramienta, b
     const float fila = std::min(ancho, FILA_MAXIMA);
     std::uint8_t historia = 2;
 
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - 16.0f),
-                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
-    ImGui::Begin("##barra", nullptr, AREA);
-    afinar(ui);
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 a = w->Pos, b = w->Pos + w->Size;
-    marco(w->DrawList, a, b,
-          Marco{RELLENO, 20.0f, CONTORNO, ImVec2(0.0f, 10.0f), 40.0f, recto(0, 0, 0, 34)});
-    ui.recorte_sombra = ImVec4(a.x, a.y, b.x, b.y);
+    const auto [a, b] = abrir_flotante(
+        ui, "##barra", AREA, 16.0f, ImVec2(6.0f, 6.0f), ImVec2(4.0f, 4.0f),
+        Marco{RELLENO, 20.0f, CONTORNO, ImVec2(0.0f, 10.0f), 40.0f, recto(0, 0, 0, 34)});
 
     ImGui::BeginChild("##herramientas", ImVec2(fila, CELDA_HERRAMIENTA.y), false,
                       ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar |
@@ -185,7 +164,8 @@ std::pair<Rect, std::uint8_t> dibujar_barra(Ui& ui, std::uint8_t& herramienta, b
         const ImVec2 sa = ImGui::GetItemRectMin(), sb = ImGui::GetItemRectMax();
         // The toolkit strokes through pixel centres: x names the middle column.
         const float x = std::floor((sa.x + sb.x) * 0.5f);
-        w->DrawList->AddLine(ImVec2(x, sa.y + 12.0f), ImVec2(x, sb.y - 12.0f), CONTORNO, 1.0f);
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(x, sa.y + 12.0f), ImVec2(x, sb.y - 12.0f),
+                                            CONTORNO, 1.0f);
     }
     ImGui::SameLine();
     ImGui::PushID("deshacer");

@@ -22,13 +22,6 @@ constexpr ImGuiWindowFlags TARJETA = ImGuiWindowFlags_NoDecoration | ImGuiWindow
                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoScrollWithMouse;
 
-iconos::Rgba8 rgba_panel(ImU32 c) {
-    return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-            static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
-}
-
 std::uint16_t icono_de_fila(std::string_view nombre) {
     using namespace iconos::ICONO;
     const std::pair<std::string_view, std::uint16_t> tabla[] = {
@@ -113,7 +106,7 @@ void nombre_de_fila(Ui& ui, std::string_view nombre) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float cy = (a.y + b.y) * 0.5f;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    icono(ui, dl, {rgba_panel(TENUE), 16.0f, TRAZO_PANEL, icono_de_fila(nombre)},
+    icono(ui, dl, {rgba_de(TENUE), 16.0f, TRAZO_PANEL, icono_de_fila(nombre)},
           ImVec2(a.x, cy - 8.0f));
     const ImVec2 m = medir(ui.media12, 12.0f, nombre);
     texto(dl, ui.media12, 12.0f, ImVec2(a.x + 23.0f, cy - m.y * 0.5f), FUERTE, nombre);
@@ -221,21 +214,11 @@ Respuesta dibujo_de_puerta(Ui& ui, std::string_view nombre, std::size_t k, bool 
 }
 
 std::pair<Rect, std::optional<Eleccion>> dibujar_panel(Ui& ui, std::span<const mundo::Fila> filas) {
-    const ImGuiIO& io = ImGui::GetIO();
     std::optional<Eleccion> eleccion;
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - 92.0f),
-                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
     // The card's 14 / 10 / 8 / 8 margins: padding (10, 8) and each row indented by 4.
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 8.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
-    ImGui::Begin("##muestras", nullptr, TARJETA);
-    afinar(ui);
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 a = w->Pos, b = w->Pos + w->Size;
-    marco(w->DrawList, a, b,
-          Marco{RELLENO, 18.0f, CONTORNO, ImVec2(0.0f, 8.0f), 32.0f, recto(0, 0, 0, 30)});
-    ui.recorte_sombra = ImVec4(a.x, a.y, b.x, b.y);
+    const auto [a, b] = abrir_flotante(
+        ui, "##muestras", TARJETA, 92.0f, ImVec2(10.0f, 8.0f), ImVec2(0.0f, 0.0f),
+        Marco{RELLENO, 18.0f, CONTORNO, ImVec2(0.0f, 8.0f), 32.0f, recto(0, 0, 0, 30)});
     ImGui::Indent(4.0f);
     for (std::size_t f = 0; f < filas.size(); ++f) {
         const mundo::Fila& fila = filas[f];
@@ -257,8 +240,7 @@ std::pair<Rect, std::optional<Eleccion>> dibujar_panel(Ui& ui, std::span<const m
                 const Respuesta r = muestra(ui, o.nombre, o.color, elegido);
                 const ImVec2 ca = ImGui::GetItemRectMin(), cb = ImGui::GetItemRectMax();
                 if (const auto ic = icono_de_opcion(fila.objetivo.tipo, k))
-                    icono(ui, ImGui::GetWindowDrawList(),
-                          {rgba_panel(TENUE), 14.0f, TRAZO_PANEL, *ic},
+                    icono(ui, ImGui::GetWindowDrawList(), {rgba_de(TENUE), 14.0f, TRAZO_PANEL, *ic},
                           (ca + cb) * 0.5f - ImVec2(7.0f, 7.0f));
                 if (r.pulsado) eleccion = Eleccion{fila.objetivo, k};
             }

@@ -101,6 +101,22 @@ struct Marco {
 };
 void marco(ImDrawList* dl, ImVec2 a, ImVec2 b, const Marco& m);
 
+// The look's straight colour as the icon documents take it.
+inline iconos::Rgba8 rgba_de(ImU32 c) {
+    return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+            static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+            static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+            static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
+}
+
+// Opens a floating window centred on the screen's width with its bottom edge `sobre_el_borde`
+// logical px above the screen's, with padding `margen`, no border and item spacing `separacion`
+// (three style values pushed: the caller ends with End and PopStyleVar(3)), draws its frame and
+// keeps its rectangle as the shadow's clip. Answers the window's corners.
+std::pair<ImVec2, ImVec2> abrir_flotante(Ui& ui, const char* id, ImGuiWindowFlags banderas,
+                                         float sobre_el_borde, ImVec2 margen, ImVec2 separacion,
+                                         const Marco& m);
+
 // The icon drawn in the square of side `icono.size` whose top-left corner is `esquina`, its
 // corners on physical pixels. Rasterised once per (URI, pixel side); a failure leaves the box
 // empty and is told once on standard error.
