@@ -1,6 +1,7 @@
 #include "motor/arboles.hpp"
 
 #include <array>
+#include <cmath>
 
 namespace motor::arboles {
 
@@ -140,6 +141,14 @@ ArbolesGpu ArbolesGpu::nuevo(const Gpu& gpu) {
 
 void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
     const Dispositivo& d = gpu.dispositivo;
+    caja = {};
+    alto = alto_bajo = 0.0f;
+    const auto medir = [&](const glm::vec4& arbol) {
+        alto = std::max(alto, std::abs(arbol.z));
+        if (!(arbol.z >= 0.3f)) alto_bajo = std::max(alto_bajo, std::abs(arbol.z));
+        // A height that is not a number gives a box that is not finite either.
+        if (std::isnan(arbol.z)) alto = alto_bajo = arbol.z;
+    };
     corteza.reset();
     num_corteza = 0;
     if (!a.corteza.empty() && !a.corteza_indices.empty()) {
@@ -147,6 +156,10 @@ void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
             d.crear_bufer_con("corteza", UsoBufer::Vertices, bytes_de(a.corteza)),
             d.crear_bufer_con("corteza_indices", UsoBufer::Indices, bytes_de(a.corteza_indices))};
         num_corteza = std::uint32_t(a.corteza_indices.size());
+        for (const VerticeArbol& v : a.corteza) {
+            caja.sumar(v.posicion);
+            medir(v.arbol);
+        }
     }
     nucleo.reset();
     num_nucleo = 0;
@@ -155,13 +168,39 @@ void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
             d.crear_bufer_con("nucleo", UsoBufer::Vertices, bytes_de(a.nucleo)),
             d.crear_bufer_con("nucleo_indices", UsoBufer::Indices, bytes_de(a.nucleo_indices))};
         num_nucleo = std::uint32_t(a.nucleo_indices.size());
+        for (const VerticeCopa& v : a.nucleo) {
+            caja.sumar(glm::vec3(v.posicion));
+            medir(v.arbol);
+        }
     }
     tarjetas.reset();
     num_tarjetas = 0;
     if (!a.tarjetas.empty()) {
         tarjetas = d.crear_bufer_con("tarjetas", UsoBufer::Vertices, bytes_de(a.tarjetas));
         num_tarjetas = std::uint32_t(a.tarjetas.size());
+        for (const Tarjeta& t : a.tarjetas) {
+            // A corner lies √2 half sides from the card's centre.
+            const float r = 1.4143f * std::abs(t.medio_fase_piel.x);
+            caja.sumar(glm::vec3(t.centro) - r);
+            caja.sumar(glm::vec3(t.centro) + r);
+            medir(t.arbol);
+        }
     }
+}
+
+sombras::Caja ArbolesGpu::caja_mecida(float viento) const {
+    if (caja.vacia()) return caja;
+    // From the sway functions: the gusts give a force of at most 1.45 |viento|, the push at most
+    // 1.425 times that, a point bends by at most push × 1.3² × 0.1 × height and sinks by at most
+    // 2.2 c² height (c = 0.1 × push) for trees of 0.3 m and more, 9.6 c² height² below; a lobe
+    // moves by at most 1.5 k across and 0.3 k up or down, k = force × 0.006 × height.
+    const float w = std::abs(viento);
+    const float c = 0.21f * w;
+    const float lobulo = 1.45f * w * 0.006f * alto;
+    const float lado = 1.69f * c * alto + 1.5f * lobulo;
+    const float abajo = c * c * (2.2f * alto + 9.6f * alto_bajo * alto_bajo) + 0.3f * lobulo;
+    // A little more for rounding.
+    return caja.ensanchada(glm::vec3(lado, abajo, lado) * 1.05f + 0.01f);
 }
 
 std::optional<std::string>

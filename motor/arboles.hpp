@@ -4,6 +4,7 @@
 
 #include "motor/arboles_datos.hpp"
 #include "motor/gpu.hpp"
+#include "motor/sombras.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,10 @@ struct ArbolesGpu {
     std::optional<gpu::Bufer> tarjetas;
     std::uint32_t num_tarjetas = 0;
     std::optional<gpu::Grupo> grupo_hojas;
+    // At rest, every bark and core vertex and every card with its corners (world); and the
+    // largest |height| of any tree, and of any under 0.3 m (what bounds the sway).
+    sombras::Caja caja;
+    float alto = 0.0f, alto_bajo = 0.0f;
 
     static ArbolesGpu nuevo(const gpu::Gpu& gpu);
     void poner(const gpu::Gpu& gpu, const Arboles& a);
@@ -68,6 +73,9 @@ struct ArbolesGpu {
     // set group 0. In the scene, a detail group makes the bark take its relief (group 1).
     void dibujar(gpu::PaseRender& pase, const TubosArboles& tubos, std::uint8_t modo,
                  const gpu::Grupo* detalle) const;
+    // A box that holds every tree at any time in a wind of strength `viento` (the sway of
+    // sombreadores/arboles.glsl bounded); empty without trees, not finite for a wind that is not.
+    sombras::Caja caja_mecida(float viento) const;
     // Whether any bark or card exists (the shadow maps then follow the sway).
     bool hay_arboles() const { return corteza.has_value() || tarjetas.has_value(); }
 };

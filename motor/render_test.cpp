@@ -56,13 +56,13 @@ private:
 TEST_F(PruebaRender, NuevoConstruyeTodo) {
     std::printf("Renderizador::nuevo: %.3f s\n", segundos_);
     Renderizador& x = r();
-    EXPECT_EQ(x.marco.tamano(), 752u);
+    EXPECT_EQ(x.marco.tamano(), 832u);
     EXPECT_EQ(x.ajustes.tamano(), 16u);
     EXPECT_EQ(x.sombra.ancho(), 4096u);
     EXPECT_EQ(x.sombra.descripcion().tamano.capas, 5u);
     EXPECT_EQ(x.sombra.formato(), Formato::Depth16Unorm);
     for (const Vista& v : x.sombra_capas) EXPECT_TRUE(v);
-    for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 752u);
+    for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 832u);
     for (const TuboRender* t : {&x.tubos.mallas,
                                 &x.tubos.suelo,
                                 &x.tubos.piezas,
