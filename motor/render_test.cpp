@@ -191,7 +191,7 @@ std::vector<std::uint8_t> leer_mascaras(const Gpu& gpu, const Renderizador& r, s
 // the C++ order, into a storage buffer; the bytes must come back as written.
 TEST_F(PruebaRender, ElMarcoTieneLaMismaDisposicionEnLaGpu) {
     constexpr const char* COPIAR = R"(
-layout(set = 1, binding = 0, std430) buffer Copia { vec4 v[47]; } copia;
+layout(set = 1, binding = 0, std430) buffer Copia { vec4 v[52]; } copia;
 #ifdef ENTRADA_copiar
 layout(local_size_x = 1) in;
 void main() {
@@ -215,11 +215,12 @@ void main() {
     copia.v[k++] = marco.cielo_horizonte;
     copia.v[k++] = uintBitsToFloat(marco.efectos);
     copia.v[k++] = marco.enfoque;
+    for (int i = 0; i < 5; ++i) copia.v[k++] = marco.recuadros[i];
 }
 #endif
 )";
     const Dispositivo& d = disp();
-    std::array<float, 188> valores;
+    std::array<float, 208> valores;
     for (std::size_t i = 0; i < valores.size(); ++i) valores[i] = float(i) + 0.5f;
     Marco m;
     std::memcpy(&m, valores.data(), sizeof m);
