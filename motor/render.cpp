@@ -183,8 +183,9 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
     const std::uint32_t lado = std::clamp(depurar.lado_sombra, 256u, LADO_SOMBRA);
     r.sombras.texeles = static_cast<float>(lado);
-    // Not zero-filled: a layer is cleared by its shadow pass, and every slot starts empty, so the
-    // first frame draws all five before the scene samples them.
+    // Not zero-filled: a layer's shadow pass clears the rectangle its casters need, the scene
+    // reads nothing outside it, and every slot starts empty, so the first frame sets all five
+    // rectangles before the scene samples them. Texels never cleared are never touched at all.
     r.sombra = d.crear_textura({"sombra",
                                 {lado, lado, 5},
                                 1,
