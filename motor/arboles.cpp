@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace motor::arboles {
 
@@ -146,7 +147,7 @@ void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
     const auto medir = [&](const glm::vec4& arbol) {
         alto = std::max(alto, std::abs(arbol.z));
         if (!(arbol.z >= 0.3f)) alto_bajo = std::max(alto_bajo, std::abs(arbol.z));
-        // A height that is not a number gives a box that is not finite either.
+        // A height that is not a number leaves the sway unbounded.
         if (std::isnan(arbol.z)) alto = alto_bajo = arbol.z;
     };
     corteza.reset();
@@ -199,7 +200,11 @@ sombras::Caja ArbolesGpu::caja_mecida(float viento) const {
     const float lobulo = 1.45f * w * 0.006f * alto;
     const float lado = 1.69f * c * alto + 1.5f * lobulo;
     const float abajo = c * c * (2.2f * alto + 9.6f * alto_bajo * alto_bajo) + 0.3f * lobulo;
-    // A little more for rounding.
+    // A little more for rounding; a bound that is not finite bounds nothing: everywhere.
+    if (!std::isfinite(lado) || !std::isfinite(abajo)) {
+        const float inf = std::numeric_limits<float>::infinity();
+        return {glm::vec3(-inf), glm::vec3(inf)};
+    }
     return caja.ensanchada(glm::vec3(lado, abajo, lado) * 1.05f + 0.01f);
 }
 

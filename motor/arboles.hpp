@@ -74,7 +74,8 @@ struct ArbolesGpu {
     void dibujar(gpu::PaseRender& pase, const TubosArboles& tubos, std::uint8_t modo,
                  const gpu::Grupo* detalle) const;
     // A box that holds every tree at any time in a wind of strength `viento` (the sway of
-    // sombreadores/arboles.glsl bounded); empty without trees, not finite for a wind that is not.
+    // sombreadores/arboles.glsl bounded); empty without trees, all of space when the bound is
+    // not finite (a wind or a height that is not).
     sombras::Caja caja_mecida(float viento) const;
     // Whether any bark or card exists (the shadow maps then follow the sway).
     bool hay_arboles() const { return corteza.has_value() || tarjetas.has_value(); }
