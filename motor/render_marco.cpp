@@ -162,7 +162,7 @@ std::vector<sombras::Caja> Renderizador::cajas_de_sombra(float viento) const {
     for (const auto& [nombre, m] : mallas) cajas.push_back(m.caja);
     for (const auto& [nombre, s] : piezas)
         if (s.modo == MODO_ESCENA) cajas.push_back(s.caja);
-    cajas.push_back(arboles.caja_mecida(viento));
+    arboles.cajas_mecidas(viento, cajas);
     return cajas;
 }
 

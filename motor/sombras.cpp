@@ -113,9 +113,11 @@ Recuadro recuadro(const glm::mat4& luz, std::span<const Caja> cajas, float texel
     const auto lado = std::uint32_t(n);
     const Recuadro todo{0, 0, lado, lado};
     // Texel coordinates (x right, y down) of the casters, before snapping.
-    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    const float inf = std::numeric_limits<float>::infinity();
+    float x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     for (const Caja& c : cajas) {
         if (c.vacia()) continue;
+        float a0 = inf, b0 = inf, a1 = -inf, b1 = -inf;
         for (int k = 0; k < 8; ++k) {
             const glm::vec3 p((k & 1) ? c.hi.x : c.lo.x, (k & 2) ? c.hi.y : c.lo.y,
                               (k & 4) ? c.hi.z : c.lo.z);
@@ -123,14 +125,19 @@ Recuadro recuadro(const glm::mat4& luz, std::span<const Caja> cajas, float texel
             // Orthographic: w stays 1; anything else is not a view this map was drawn with.
             if (!std::isfinite(q.x) || !std::isfinite(q.y) || q.w != 1.0f) return todo;
             const float u = (q.x * 0.5f + 0.5f) * n, v = (0.5f - q.y * 0.5f) * n;
-            x0 = std::min(x0, u);
-            x1 = std::max(x1, u);
-            y0 = std::min(y0, v);
-            y1 = std::max(y1, v);
+            a0 = std::min(a0, u);
+            a1 = std::max(a1, u);
+            b0 = std::min(b0, v);
+            b1 = std::max(b1, v);
         }
+        // A caster beside the layer puts no texel in it.
+        if (a1 < 0.0f || b1 < 0.0f || a0 > n || b0 > n) continue;
+        x0 = std::min(x0, a0);
+        x1 = std::max(x1, a1);
+        y0 = std::min(y0, b0);
+        y1 = std::max(y1, b1);
     }
-    // Nothing, or nothing over the layer: a caster beside it puts no texel in it.
-    if (!(x0 <= x1) || x1 < 0.0f || y1 < 0.0f || x0 > n || y0 > n) return {};
+    if (!(x0 <= x1)) return {};
     // Snapped outward (a texel more for rounding), widened, clipped.
     const float m = float(margen) + 1.0f;
     const auto recortar = [&](float t) { return std::uint32_t(std::clamp(t, 0.0f, n)); };

@@ -84,9 +84,9 @@ struct Recuadro {
 std::uint32_t margen(float texel);
 
 // The rectangle of a layer of `texeles` × `texeles` (world to clip: `luz`, orthographic) to clear
-// and draw for casters inside `cajas`: their corners' projections, snapped outward to whole
-// texels, widened by `margen` texels and clipped to the layer. None when no non-empty box reaches
-// the layer; the whole layer when a projection is not finite.
+// and draw for casters inside `cajas`: the corners' projections of the boxes that reach the layer,
+// snapped outward to whole texels, widened by `margen` texels and clipped to the layer. None when
+// no non-empty box reaches the layer; the whole layer when a projection is not finite.
 Recuadro recuadro(const glm::mat4& luz, std::span<const Caja> cajas, float texeles,
                   std::uint32_t margen);
 

@@ -169,6 +169,11 @@ TEST(Sombras, ElRecuadroCubreLasCajasProyectadas) {
             }
         }
     }
+    // A box beside the layer adds nothing to one over it.
+    const Caja junto = caja(centro + glm::vec3(1.5f, 0.7f, -2.3f), 1.0f);
+    const Caja lejos = caja(centro + glm::vec3(3.0f * c.radio, 0, 0), 1.0f);
+    EXPECT_EQ(recuadro(c.luz, std::vector<Caja>{junto, lejos}, n, m),
+              recuadro(c.luz, std::vector<Caja>{junto}, n, m));
 }
 
 } // namespace
