@@ -150,7 +150,9 @@ TEST(Sombras, ElRecuadroCubreLasCajasProyectadas) {
     for (const Caso& k : casos) {
         const Recuadro r = recuadro(c.luz, k.cajas, n, m);
         EXPECT_EQ(r.vacio(), k.vacio) << k.que;
-        if (k.entero) EXPECT_EQ(r, (Recuadro{0, 0, 4096, 4096})) << k.que;
+        if (k.entero) {
+            EXPECT_EQ(r, (Recuadro{0, 0, 4096, 4096})) << k.que;
+        }
         if (r.vacio() || k.entero) continue;
         EXPECT_TRUE(r.x1 <= 4096 && r.y1 <= 4096) << k.que;
         EXPECT_FALSE(r == (Recuadro{0, 0, 4096, 4096})) << k.que;
