@@ -9,16 +9,20 @@ namespace motor::hierba {
 using namespace gpu;
 
 TubosHierba TubosHierba::nuevos(const Dispositivo& d, const FormaGrupo& marco,
-                                const Modulo& calcular, const Modulo& vs, const Modulo& fs) {
+                                const Modulo& calcular, const Modulo& contar, const Modulo& sumar,
+                                const Modulo& vs, const Modulo& fs) {
     TubosHierba t;
     t.forma_calculo = d.crear_forma_grupo({"hierba_calculo",
                                            {{0, Etapa::Calculo, Recurso::AlmacenLectura},
                                             {1, Etapa::Calculo, Recurso::Almacen},
-                                            {2, Etapa::Calculo, Recurso::Almacen}}});
+                                            {2, Etapa::Calculo, Recurso::Almacen},
+                                            {3, Etapa::Calculo, Recurso::Almacen}}});
     t.forma_dibujo =
         d.crear_forma_grupo({"hierba_dibujo", {{0, Etapa::Vertice, Recurso::AlmacenLectura}}});
-    t.calculo = d.crear_tubo_calculo(
-        {"hierba_matas", d.crear_forma_tubo({"hierba_matas", {marco, t.forma_calculo}}), calcular});
+    const FormaTubo forma = d.crear_forma_tubo({"hierba_matas", {marco, t.forma_calculo}});
+    t.calculo = d.crear_tubo_calculo({"hierba_matas", forma, calcular});
+    t.contar = d.crear_tubo_calculo({"hierba_contar", forma, contar});
+    t.sumar = d.crear_tubo_calculo({"hierba_sumar", forma, sumar});
     DescripcionTuboRender r;
     r.etiqueta = "hierba";
     r.forma = d.crear_forma_tubo({"hierba", {marco, t.forma_dibujo}});
@@ -38,8 +42,10 @@ HierbaGpu HierbaGpu::nueva(const Gpu& gpu, const TubosHierba& tubos, glm::vec4 a
     HierbaGpu h;
     h.area = area;
     h.prado = prado;
-    const Bufer matas = d.crear_bufer(
-        {"matas", std::uint64_t{MAX_MATAS} * BYTES_MATA, Bits<UsoBufer>(UsoBufer::Almacen)});
+    h.matas = d.crear_bufer({"matas", std::uint64_t{MAX_MATAS} * BYTES_MATA,
+                             UsoBufer::Almacen | UsoBufer::CopiaOrigen});
+    h.grupos = d.crear_bufer(
+        {"hierba_grupos", bytes_grupos(), UsoBufer::Almacen | UsoBufer::CopiaDestino});
     h.argumentos = d.crear_bufer(
         {"hierba_argumentos", BYTES_ARGUMENTOS,
          UsoBufer::Indirecto | UsoBufer::Almacen | UsoBufer::CopiaOrigen | UsoBufer::CopiaDestino});
@@ -49,29 +55,35 @@ HierbaGpu HierbaGpu::nueva(const Gpu& gpu, const TubosHierba& tubos, glm::vec4 a
         h.grupos_calculo[l] = d.crear_grupo({"hierba_calculo",
                                              tubos.forma_calculo,
                                              {{0, TramoBufer{h.teselas[l]}},
-                                              {1, TramoBufer{matas}},
-                                              {2, TramoBufer{h.argumentos}}}});
+                                              {1, TramoBufer{h.matas}},
+                                              {2, TramoBufer{h.argumentos}},
+                                              {3, TramoBufer{h.grupos}}}});
     }
     const auto indices = indices_mata();
     h.indices = d.crear_bufer_con("mata", UsoBufer::Indices,
                                   bytes_de(std::span<const std::uint32_t>(indices)));
-    h.grupo_dibujo = d.crear_grupo({"hierba_dibujo", tubos.forma_dibujo, {{0, TramoBufer{matas}}}});
+    h.grupo_dibujo =
+        d.crear_grupo({"hierba_dibujo", tubos.forma_dibujo, {{0, TramoBufer{h.matas}}}});
     return h;
 }
 
 void HierbaGpu::preparar(const Gpu& gpu, const glm::mat4& vista_proyeccion, glm::vec3 ojo) {
     const Teselas t = teselas_visibles(vista_proyeccion, ojo, area);
     std::vector<std::uint32_t> palabras;
+    std::uint32_t primer_grupo = 0;
     for (std::size_t l = 0; l < NIVELES; ++l) {
         cuantas[l] = std::uint32_t(t[l].size());
         if (t[l].empty()) continue;
-        palabras.assign({matas_de_nivel(l), std::uint32_t(l), cuantas[l], 0u});
+        palabras.assign({matas_de_nivel(l), std::uint32_t(l), cuantas[l], primer_grupo});
+        primer_grupo += grupos_del_nivel(l, cuantas[l]);
         for (const glm::ivec2 p : t[l]) {
             palabras.push_back(std::uint32_t(p.x));
             palabras.push_back(std::uint32_t(p.y));
         }
         gpu.cola.escribir_bufer(teselas[l], 0, bytes_de(std::span<const std::uint32_t>(palabras)));
     }
+    const std::array<std::uint32_t, 4> g{primer_grupo, 0, 0, 0};
+    gpu.cola.escribir_bufer(grupos, 0, bytes_de(std::span<const std::uint32_t>(g)));
     const std::array<std::uint32_t, 5> a{num_indices, 0, 0, 0, 0};
     gpu.cola.escribir_bufer(argumentos, 0, bytes_de(std::span<const std::uint32_t>(a)));
 }
@@ -80,6 +92,37 @@ std::array<std::uint32_t, 2> grupos_de(std::uint64_t invocaciones) {
     const std::uint64_t g = (invocaciones + 63) / 64;
     const std::uint64_t y = std::max<std::uint64_t>((g + 65534) / 65535, 1);
     return {std::uint32_t((g + y - 1) / y), std::uint32_t(y)};
+}
+
+std::uint32_t grupos_del_nivel(std::size_t nivel, std::uint32_t teselas) {
+    const auto g = grupos_de(std::uint64_t{teselas} * std::max(matas_de_nivel(nivel), 1u));
+    return g[0] * g[1];
+}
+
+std::uint64_t bytes_grupos() {
+    std::uint64_t n = 0;
+    for (std::size_t l = 0; l < NIVELES; ++l) n += grupos_del_nivel(l, MAX_TESELAS);
+    return 16 + 16 * n;
+}
+
+void HierbaGpu::contar(Codificador& c, const TubosHierba& tubos, const Grupo& marco,
+                       std::optional<EscriturasMarcas> marcas) const {
+    if (std::all_of(cuantas.begin(), cuantas.end(), [](std::uint32_t n) { return n == 0; })) return;
+    PaseCalculo pase = c.empezar_pase_calculo({"hierba_contar", std::move(marcas)});
+    pase.fijar_tubo(tubos.contar);
+    pase.fijar_grupo(0, marco);
+    const Grupo* alguno = nullptr;
+    for (std::size_t l = 0; l < NIVELES; ++l) {
+        if (cuantas[l] == 0) continue;
+        pase.fijar_grupo(1, grupos_calculo[l]);
+        const auto g = grupos_de(std::uint64_t{cuantas[l]} * std::max(matas_de_nivel(l), 1u));
+        pase.despachar(g[0], g[1]);
+        alguno = &grupos_calculo[l];
+    }
+    pase.fijar_tubo(tubos.sumar);
+    pase.fijar_grupo(0, marco);
+    pase.fijar_grupo(1, *alguno);
+    pase.despachar(1);
 }
 
 void HierbaGpu::calcular(Codificador& c, const TuboCalculo& tubo, const Grupo& marco,
@@ -109,6 +152,14 @@ Recuento HierbaGpu::dibujada(const Gpu& gpu) const {
     std::uint32_t instancias = 0;
     if (b.size() >= 8) std::memcpy(&instancias, b.data() + 4, 4);
     return recuento(cuantas, instancias);
+}
+
+std::vector<std::uint8_t> HierbaGpu::leer_matas(const Gpu& gpu, std::uint32_t n) const {
+    std::vector<std::uint8_t> b = leer_bufer(
+        gpu, matas,
+        {"no se ha podido leer la hierba", "la GPU no ha terminado", "hierba sin mapear"});
+    b.resize(std::min<std::uint64_t>(b.size(), std::uint64_t{std::min(n, MAX_MATAS)} * BYTES_MATA));
+    return b;
 }
 
 } // namespace motor::hierba

@@ -368,6 +368,8 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
 
     r.tubos_hierba = hierba::TubosHierba::nuevos(
         d, r.forma_marco, modulos.at({"hierba_matas", "calcular", Etapa::Calculo}),
+        modulos.at({"hierba_matas", "contar", Etapa::Calculo}),
+        modulos.at({"hierba_matas", "sumar", Etapa::Calculo}),
         modulos.at({"hierba", "vs_hierba", Etapa::Vertice}),
         modulos.at({"hierba", "fs_hierba", Etapa::Fragmento}));
 

@@ -302,6 +302,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     }
 
     if (hierba_gpu) {
+        std::optional<EscriturasMarcas> marcas_contar;
+        if (cronos) marcas_contar = cronos->asignar("hierba_contar");
+        hierba_gpu->contar(c, tubos_hierba, grupo_marco, std::move(marcas_contar));
         std::optional<EscriturasMarcas> marcas;
         if (cronos) marcas = cronos->asignar("hierba_matas");
         hierba_gpu->calcular(c, tubos_hierba.calculo, grupo_marco, std::move(marcas));

@@ -171,6 +171,8 @@ struct FilaSuelta {
 };
 inline constexpr FilaSuelta SUELTAS[] = {
     {"hierba_matas", "calcular", Etapa::Calculo},
+    {"hierba_matas", "contar", Etapa::Calculo},
+    {"hierba_matas", "sumar", Etapa::Calculo},
     {"hierba", "vs_hierba", Etapa::Vertice},
     {"hierba", "fs_hierba", Etapa::Fragmento},
     {"arboles", "vs_corteza", Etapa::Vertice},

@@ -1039,6 +1039,24 @@ TEST_F(PruebaRender, RecuentoDeLaHierbaEnLaVistaInicial) {
     EXPECT_EQ(x.hierba_dibujada(gpu()), hierba::Recuento{});
 }
 
+// The tuft list comes out in candidate order, whatever the scheduling of the workgroups: two
+// frames of one view give the same records, byte for byte.
+TEST_F(PruebaRender, LaListaDeMatasNoDependeDelReparto) {
+    Renderizador& x = r();
+    poner_prado_con_camino(gpu(), x);
+    x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
+    const camara::Camara c{{0.0f, 0.0f, 0.0f}, 7.0f, 0.0f, 40.0f, 50.0f};
+    fotografiar(gpu(), x, c, 160, 100, "");
+    const hierba::Recuento n = x.hierba_dibujada(gpu());
+    ASSERT_GT(n.dibujadas, 1000u);
+    const std::vector<std::uint8_t> a = x.hierba_gpu->leer_matas(gpu(), n.dibujadas);
+    fotografiar(gpu(), x, c, 160, 100, "");
+    EXPECT_EQ(x.hierba_dibujada(gpu()), n);
+    const std::vector<std::uint8_t> b = x.hierba_gpu->leer_matas(gpu(), n.dibujadas);
+    EXPECT_EQ(a.size(), std::size_t{n.dibujadas} * hierba::BYTES_MATA);
+    EXPECT_EQ(a, b);
+}
+
 // The wind moves the blades with the clock; the same clock gives the same picture.
 TEST_F(PruebaRender, LaHierbaSeMueveConElTiempo) {
     Renderizador& x = r();

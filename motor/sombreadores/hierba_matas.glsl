@@ -1,13 +1,19 @@
-// The grass tufts of the visible tiles of one detail level: one invocation per candidate tuft,
-// survivors appended to the tuft list with the atomic counter of the indirect draw's arguments.
+// The grass tufts of the visible tiles of one detail level, in three dispatches over the same
+// candidates (one invocation per candidate tuft, workgroups of 64 numbered across the levels from
+// the tile list's `primer_grupo`):
+//   contar   - the survival test only; each workgroup writes which of its 64 candidates survive;
+//   sumar    - one workgroup: each workgroup's first place in the tuft list, from the survivors
+//              of the workgroups before it, and the total into the indirect draw's instance count;
+//   calcular - each survivor's record, at its workgroup's first place plus the survivors before
+//              it in the workgroup.
+// The list is thus in candidate order whatever the scheduling of the workgroups: the same view
+// gives the same bytes, and the same records fit when the count passes the list's room.
 
-#ifdef ENTRADA_calcular
+#if defined(ENTRADA_calcular) || defined(ENTRADA_contar) || defined(ENTRADA_sumar)
 const float LADO_TESELA = 4.0;  // tile side, m
 const float RADIO_MATA = 0.09;  // radius of a near tuft, m
 const float ANCHO_BRIZNA = 0.032; // blade width at its base, m
 const uint CAPACIDAD = 262144u; // records the tuft list holds
-
-layout(local_size_x = 64) in;
 
 struct Mata {
     vec4 a; // root x, root z, height, radius
@@ -20,7 +26,7 @@ layout(set = 1, binding = 0, std430) readonly buffer Lista {
     uint matas;
     uint nivel;
     uint teselas_cuantas;
-    uint _a;
+    uint primer_grupo; // this level's first workgroup in `grupos`
     ivec2 teselas[];
 } lista;
 
@@ -36,6 +42,140 @@ layout(set = 1, binding = 2, std430) buffer Argumentos {
     uint primera_instancia;
 } argumentos;
 
+// Per workgroup of every level: survivors among candidates 0-31 and 32-63 (bits), its first place
+// in the tuft list, 0.
+layout(set = 1, binding = 3, std430) buffer Grupos {
+    uint cuantos; // workgroups of this frame, all levels
+    uint _g0;
+    uint _g1;
+    uint _g2;
+    uvec4 grupos[];
+} registro;
+#endif
+
+#if defined(ENTRADA_calcular) || defined(ENTRADA_contar)
+layout(local_size_x = 64) in;
+
+// One candidate tuft: where it roots and how present it is (below 0.02 it is not drawn).
+struct Candidata {
+    ivec2 tesela;
+    uint i;  // its number in the tile
+    uint hm; // its hash
+    vec2 raiz;
+    float d; // distance from the eye, m
+    float densidad;
+    vec2 mascara;
+    float borde;
+    float presencia;
+};
+
+uint grupo_global() {
+    return lista.primer_grupo + gl_WorkGroupID.x + gl_WorkGroupID.y * gl_NumWorkGroups.x;
+}
+
+bool en_rango() {
+    uint indice = gl_GlobalInvocationID.x + gl_GlobalInvocationID.y * gl_NumWorkGroups.x * 64u;
+    return indice < lista.teselas_cuantas * lista.matas;
+}
+
+Candidata candidata() {
+    uint indice = gl_GlobalInvocationID.x + gl_GlobalInvocationID.y * gl_NumWorkGroups.x * 64u;
+    Candidata c;
+    c.tesela = lista.teselas[indice / lista.matas];
+    c.i = indice % lista.matas;
+    float total = marco.hierba.w;
+
+    uint ht = mezclar((uint(c.tesela.x) * 73856093u) ^ mezclar(uint(c.tesela.y) + 19349663u));
+    c.hm = mezclar(ht ^ (c.i * 2654435761u + 1u));
+    // R2 low-discrepancy points shifted per tile: every prefix of the tufts covers the tile.
+    vec2 r2 = fract(vec2(unidad(ht), unidad(mezclar(ht + 1u))) +
+                    float(c.i) * vec2(0.7548776662, 0.5698402910));
+    vec2 temblor = (vec2(unidad(c.hm), unidad(mezclar(c.hm + 1u))) - 0.5) * 0.8 / sqrt(total);
+    c.raiz = (vec2(c.tesela) + r2 + temblor) * LADO_TESELA;
+
+    c.d = distance(marco.ojo.xyz, vec3(c.raiz.x, 0.1, c.raiz.y));
+    c.densidad = densidad_hierba(c.d);
+    float rango = (float(c.i) + unidad(mezclar(c.hm + 2u))) / total;
+    float alcance = marco.hierba.x;
+    c.presencia = (1.0 - smoothstep(0.6, 1.0, rango / c.densidad)) *
+                  (1.0 - smoothstep(0.85 * alcance, alcance, c.d));
+    c.mascara = vec2(0.0);
+    c.borde = 0.0;
+    // The factors below are at most 1: a candidate already under the bar stays under it.
+    if (c.presencia < 0.02) {
+        return c;
+    }
+    c.mascara = mascara_en(c.raiz);
+    c.borde = borde_camino(c.mascara.r, c.raiz);
+    c.presencia *= 1.0 - smoothstep(0.44, 0.54, c.borde);
+    c.presencia *= 1.0 - smoothstep(0.84, 0.9, c.mascara.g);
+    return c;
+}
+#endif
+
+#ifdef ENTRADA_contar
+shared uint vivas[2];
+
+void main() {
+    uint yo = gl_LocalInvocationIndex;
+    if (yo < 2u) {
+        vivas[yo] = 0u;
+    }
+    memoryBarrierShared();
+    barrier();
+    if (en_rango() && candidata().presencia >= 0.02) {
+        atomicOr(vivas[yo >> 5u], 1u << (yo & 31u));
+    }
+    memoryBarrierShared();
+    barrier();
+    if (yo == 0u) {
+        registro.grupos[grupo_global()].xy = uvec2(vivas[0], vivas[1]);
+    }
+}
+#endif
+
+#ifdef ENTRADA_sumar
+const uint HILOS = 256u;
+layout(local_size_x = 256) in;
+
+shared uint sumas[HILOS];
+
+// Each invocation walks one run of consecutive workgroups twice: to add its survivors up, then,
+// after the runs' sums are turned into starts, to place each workgroup.
+void main() {
+    uint yo = gl_LocalInvocationIndex;
+    uint n = registro.cuantos;
+    uint tramo = (n + HILOS - 1u) / HILOS;
+    uint desde = min(yo * tramo, n);
+    uint hasta = min(desde + tramo, n);
+    uint suma = 0u;
+    for (uint g = desde; g < hasta; ++g) {
+        suma += bitCount(registro.grupos[g].x) + bitCount(registro.grupos[g].y);
+    }
+    sumas[yo] = suma;
+    memoryBarrierShared();
+    barrier();
+    if (yo == 0u) {
+        uint antes = 0u;
+        for (uint t = 0u; t < HILOS; ++t) {
+            uint s = sumas[t];
+            sumas[t] = antes;
+            antes += s;
+        }
+        // Every survivor, also those past the list's room.
+        argumentos.instancias = antes;
+    }
+    memoryBarrierShared();
+    barrier();
+    uint lugar = sumas[yo];
+    for (uint g = desde; g < hasta; ++g) {
+        registro.grupos[g].z = lugar;
+        lugar += bitCount(registro.grupos[g].x) + bitCount(registro.grupos[g].y);
+    }
+}
+#endif
+
+#ifdef ENTRADA_calcular
 // Sideways tip shift per metre of height at p, phase f: gust patches drifting downwind at 3 m/s,
 // a travelling wave along the wind and a slow sideways sway.
 vec2 empuje(vec2 p, float f) {
@@ -50,35 +190,27 @@ vec2 empuje(vec2 p, float f) {
 }
 
 void main() {
-    uint indice = gl_GlobalInvocationID.x + gl_GlobalInvocationID.y * gl_NumWorkGroups.x * 64u;
-    if (indice >= lista.teselas_cuantas * lista.matas) {
+    if (!en_rango()) {
         return;
     }
-    ivec2 tesela = lista.teselas[indice / lista.matas];
-    uint i = indice % lista.matas;
-    float total = marco.hierba.w;
-
-    uint ht = mezclar((uint(tesela.x) * 73856093u) ^ mezclar(uint(tesela.y) + 19349663u));
-    uint hm = mezclar(ht ^ (i * 2654435761u + 1u));
-    // R2 low-discrepancy points shifted per tile: every prefix of the tufts covers the tile.
-    vec2 r2 = fract(vec2(unidad(ht), unidad(mezclar(ht + 1u))) +
-                    float(i) * vec2(0.7548776662, 0.5698402910));
-    vec2 temblor = (vec2(unidad(hm), unidad(mezclar(hm + 1u))) - 0.5) * 0.8 / sqrt(total);
-    vec2 raiz = (vec2(tesela) + r2 + temblor) * LADO_TESELA;
-
-    float d = distance(marco.ojo.xyz, vec3(raiz.x, 0.1, raiz.y));
-    float densidad = densidad_hierba(d);
-    float rango = (float(i) + unidad(mezclar(hm + 2u))) / total;
-    float alcance = marco.hierba.x;
-    float presencia = (1.0 - smoothstep(0.6, 1.0, rango / densidad)) *
-                      (1.0 - smoothstep(0.85 * alcance, alcance, d));
-    vec2 mascara = mascara_en(raiz);
-    float borde = borde_camino(mascara.r, raiz);
-    presencia *= 1.0 - smoothstep(0.44, 0.54, borde);
-    presencia *= 1.0 - smoothstep(0.84, 0.9, mascara.g);
-    if (presencia < 0.02) {
+    uvec4 grupo = registro.grupos[grupo_global()];
+    uint yo = gl_LocalInvocationIndex;
+    uint bit = 1u << (yo & 31u);
+    uint antes = yo < 32u ? bitCount(grupo.x & (bit - 1u))
+                          : bitCount(grupo.x) + bitCount(grupo.y & (bit - 1u));
+    // The survivors were decided by the count; only what fits is written.
+    uint k = grupo.z + antes;
+    if (((yo < 32u ? grupo.x : grupo.y) & bit) == 0u || k >= CAPACIDAD) {
         return;
     }
+    Candidata c = candidata();
+    vec2 raiz = c.raiz;
+    float d = c.d;
+    float densidad = c.densidad;
+    float presencia = c.presencia;
+    vec2 mascara = c.mascara;
+    float borde = c.borde;
+    uint hm = c.hm;
 
     float pisado = pisada(borde);
     float pie = smoothstep(0.2, 0.86, mascara.g);
@@ -103,11 +235,7 @@ void main() {
     vec3 punta = mix(propio * 1.25 * oro, propio * 0.9, lejos);
     float sol = sol_visible(vec3(raiz.x, 0.6 * alto, raiz.y), vec3(0.0, 1.0, 0.0));
 
-    // The counter keeps counting past the list's room; only what fits is written.
-    uint k = atomicAdd(argumentos.instancias, 1u);
-    if (k < CAPACIDAD) {
-        salida.matas[k] = Mata(vec4(raiz, alto, radio), vec4(viento, ancho, float(hm >> 8u)),
-                               vec4(base, sol), vec4(punta, 0.0));
-    }
+    salida.matas[k] = Mata(vec4(raiz, alto, radio), vec4(viento, ancho, float(hm >> 8u)),
+                           vec4(base, sol), vec4(punta, 0.0));
 }
 #endif
