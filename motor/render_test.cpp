@@ -1041,7 +1041,7 @@ TEST_F(PruebaRender, RecuentoDeLaHierbaEnLaVistaInicial) {
 
 // The tuft list comes out in candidate order, whatever the scheduling of the workgroups: two
 // frames of one view give the same records, byte for byte.
-TEST_F(PruebaRender, LaListaDeMatasNoDependeDelReparto) {
+TEST_F(PruebaRender, LaHierbaDaLaMismaListaDosVeces) {
     Renderizador& x = r();
     poner_prado_con_camino(gpu(), x);
     x.poner_hierba(gpu(), hierba::Prado{{-100, -100, 100, 100}, hierba::COLOR_PRADO});
