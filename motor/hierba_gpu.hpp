@@ -1,4 +1,4 @@
-// The grass on the GPU: the two pipelines (built once with the renderer) and the buffers of one
+// The grass on the GPU: its pipelines (built once with the renderer) and the buffers of one
 // meadow. Each frame: `preparar` (tile lists, counts, counter reset, through the queue) before
 // the frame is recorded, `contar` (the compute pass deciding which candidates survive and where
 // each workgroup's survivors go), `calcular` (the compute pass writing the tufts in candidate
@@ -66,7 +66,8 @@ struct HierbaGpu {
                 std::optional<gpu::EscriturasMarcas> marcas = std::nullopt) const;
     // One compute pass "hierba_matas": group 0 the frame group, per level with tiles its group 1
     // and a dispatch of rows of at most 65 535 workgroups of 64; the first MAX_MATAS survivors in
-    // candidate order (levels, tiles, tufts) are written, each to its own place.
+    // candidate order (levels, tiles, tufts) are written, each to its own place. Records after
+    // `contar` of the same frame, which decided the survivors and their places.
     void calcular(gpu::Codificador& c, const gpu::TuboCalculo& tubo, const gpu::Grupo& marco,
                   std::optional<gpu::EscriturasMarcas> marcas = std::nullopt) const;
     // The draw, inside the scene pass (group 0 already set).
