@@ -2,6 +2,7 @@
 // frame's passes share.
 #include "motor/detalle_gpu.hpp"
 #include "motor/gruesa.hpp"
+#include "motor/hilos.hpp"
 #include "motor/render.hpp"
 
 #include <algorithm>
@@ -91,8 +92,15 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
         return v;
     };
     for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
-    for (const malla::Malla& m : kit.mallas) {
-        const malla::Gruesa g = malla::variante_gruesa(m, CELDAS_GRUESA);
+    // The coarse copies are made on the bounded threads, each into its own slot, then laid out
+    // in variant order.
+    const std::vector<malla::Gruesa> hechas = hilos::repartir<malla::Gruesa>(
+        kit.mallas.size(),
+        [&](std::size_t i) { return malla::variante_gruesa(kit.mallas[i], CELDAS_GRUESA); },
+        nullptr);
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
+        const malla::Malla& m = kit.mallas[i];
+        const malla::Gruesa& g = hechas[i];
         // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
         Variante v = poner(g.celdas > 0.0f ? g.malla : malla::Malla{});
         v.esfera = k.variantes[k.gruesas.size()].esfera;

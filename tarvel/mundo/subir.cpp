@@ -4,6 +4,7 @@
 #include "arboles/textura.hpp"
 #include "carpinteria/kit.hpp"
 #include "motor/escena.hpp"
+#include "motor/hilos.hpp"
 #include "motor/receptor.hpp"
 #include "muros/kit.hpp"
 #include "muros/textura.hpp"
@@ -211,6 +212,38 @@ std::vector<std::vector<std::uint8_t>> bytes_de(std::vector<Imagen> niveles) {
 } // namespace
 
 void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
+    // The kits and textures depend on nothing but their seeds: they are made at once on the
+    // bounded threads, each into its own slot, and handed over below in a fixed order.
+    constexpr std::array CAPAS{motor::detalle::Detalle::Piedra, motor::detalle::Detalle::Revoco,
+                               motor::detalle::Detalle::Corteza};
+    std::array<motor::piezas::Kit, 4> kits;
+    std::vector<std::vector<std::uint8_t>> hojas;
+    std::vector<std::vector<std::vector<std::uint8_t>>> capas(CAPAS.size());
+    motor::hilos::cada(
+        kits.size() + 1 + CAPAS.size(),
+        [&](std::size_t i) {
+            switch (i) {
+            case 0:
+                kits[0] = muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS);
+                return;
+            case 1:
+                kits[1] = tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS);
+                return;
+            case 2:
+                kits[2] = carpinteria::kit::madera(SEMILLA_KITS);
+                return;
+            case 3:
+                kits[3] = vallas::kit::madera(SEMILLA_KITS);
+                return;
+            case 4:
+                hojas = bytes_de(arboles::textura::niveles());
+                return;
+            default:
+                capas[i - 5] = bytes_de(muros::textura::niveles(CAPAS[i - 5]));
+            }
+        },
+        nullptr);
+
     receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO_EN_PANTALLA), caminos.lado,
                          caminos.origen_x, caminos.origen_z,
                          caminos.celda * static_cast<float>(caminos.lado));
@@ -221,23 +254,15 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
     }
     suelo_sucio = caminos::Rectangulo{0, 0, caminos.lado, caminos.lado};
 
-    receptor.poner_kit(gpu, "piedras", muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS));
-    receptor.poner_kit(gpu, "pizarras", tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS));
-    receptor.poner_kit(gpu, "madera", carpinteria::kit::madera(SEMILLA_KITS));
-    receptor.poner_kit(gpu, "madera_valla", vallas::kit::madera(SEMILLA_KITS));
+    receptor.poner_kit(gpu, "piedras", kits[0]);
+    receptor.poner_kit(gpu, "pizarras", kits[1]);
+    receptor.poner_kit(gpu, "madera", kits[2]);
+    receptor.poner_kit(gpu, "madera_valla", kits[3]);
 
     // The textures are built here and always fit the renderer's contract (square, halving RGBA8
     // levels), so its refusal cannot happen and is not reported.
-    (void)receptor.poner_textura_hojas(gpu, bytes_de(arboles::textura::niveles()));
-    {
-        std::vector<std::vector<std::vector<std::uint8_t>>> capas;
-        for (const motor::detalle::Detalle capa :
-             {motor::detalle::Detalle::Piedra, motor::detalle::Detalle::Revoco,
-              motor::detalle::Detalle::Corteza}) {
-            capas.push_back(bytes_de(muros::textura::niveles(capa)));
-        }
-        (void)receptor.poner_texturas_detalle(gpu, capas);
-    }
+    (void)receptor.poner_textura_hojas(gpu, hojas);
+    (void)receptor.poner_texturas_detalle(gpu, capas);
     receptor.poner_detalle("piedras", motor::detalle::Detalle::Piedra);
     receptor.poner_detalle("revoco", motor::detalle::Detalle::Revoco);
 
