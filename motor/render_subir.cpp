@@ -81,42 +81,58 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
     invalidar_sombras();
+    // Per variant, on the bounded threads (each job fills its own slot): its sphere, its coarse
+    // copy and the bound on that copy's vertex moves.
+    struct Hecha {
+        glm::vec4 esfera{0.0f};
+        malla::Gruesa gruesa;
+        glm::vec3 error{std::numeric_limits<float>::infinity()};
+    };
+    const std::vector<Hecha> hechas = hilos::repartir<Hecha>(
+        kit.mallas.size(),
+        [&](std::size_t i) {
+            const malla::Malla& m = kit.mallas[i];
+            Hecha h{esfera_de(m), malla::variante_gruesa(m, CELDAS_GRUESA)};
+            // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
+            if (h.gruesa.celdas <= 0.0f) {
+                h.gruesa.malla = {};
+                return h;
+            }
+            // A vertex moves at most across its cell: the box's side over the cells, per axis.
+            glm::vec3 lo(0.0f), hi(0.0f);
+            if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
+            for (const malla::Vertice& x : m.vertices) {
+                lo = glm::min(lo, x.posicion);
+                hi = glm::max(hi, x.posicion);
+            }
+            h.error = (hi - lo) / h.gruesa.celdas;
+            return h;
+        },
+        nullptr);
+
+    // The variants, then their coarse copies, in variant order, in buffers sized once.
+    std::size_t nv = 0, ni = 0;
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
+        nv += kit.mallas[i].vertices.size() + hechas[i].gruesa.malla.vertices.size();
+        ni += kit.mallas[i].indices.size() + hechas[i].gruesa.malla.indices.size();
+    }
     std::vector<malla::Vertice> vertices;
     std::vector<std::uint32_t> indices;
+    vertices.reserve(std::max<std::size_t>(nv, 1));
+    indices.reserve(std::max<std::size_t>(ni, 1));
     KitGpu k;
-    const auto poner = [&](const malla::Malla& m) {
+    const auto poner = [&](const malla::Malla& m, glm::vec4 esfera) {
         const Variante v{std::uint32_t(indices.size()), std::uint32_t(m.indices.size()),
-                         std::int32_t(vertices.size()), esfera_de(m)};
+                         std::int32_t(vertices.size()), esfera};
         vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
         indices.insert(indices.end(), m.indices.begin(), m.indices.end());
         return v;
     };
-    for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
-    // The coarse copies are made on the bounded threads, each into its own slot, then laid out
-    // in variant order.
-    const std::vector<malla::Gruesa> hechas = hilos::repartir<malla::Gruesa>(
-        kit.mallas.size(),
-        [&](std::size_t i) { return malla::variante_gruesa(kit.mallas[i], CELDAS_GRUESA); },
-        nullptr);
-    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
-        const malla::Malla& m = kit.mallas[i];
-        const malla::Gruesa& g = hechas[i];
-        // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
-        Variante v = poner(g.celdas > 0.0f ? g.malla : malla::Malla{});
-        v.esfera = k.variantes[k.gruesas.size()].esfera;
-        k.gruesas.push_back(v);
-        if (g.celdas <= 0.0f) {
-            k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
-            continue;
-        }
-        // A vertex moves at most across its cell: the box's side over the cells, per axis.
-        glm::vec3 lo(0.0f), hi(0.0f);
-        if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
-        for (const malla::Vertice& x : m.vertices) {
-            lo = glm::min(lo, x.posicion);
-            hi = glm::max(hi, x.posicion);
-        }
-        k.errores.push_back((hi - lo) / g.celdas);
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i)
+        k.variantes.push_back(poner(kit.mallas[i], hechas[i].esfera));
+    for (const Hecha& h : hechas) {
+        k.gruesas.push_back(poner(h.gruesa.malla, h.esfera));
+        k.errores.push_back(h.error);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});
