@@ -211,39 +211,45 @@ std::vector<std::vector<std::uint8_t>> bytes_de(std::vector<Imagen> niveles) {
 
 } // namespace
 
-void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
-    // The kits and textures depend on nothing but their seeds: they are made at once on the
-    // bounded threads, each into its own slot, and handed over below in a fixed order.
+Preparacion Preparacion::nueva() {
+    // Each job fills its own slot.
     constexpr std::array CAPAS{motor::detalle::Detalle::Piedra, motor::detalle::Detalle::Revoco,
                                motor::detalle::Detalle::Corteza};
-    std::array<motor::piezas::Kit, 4> kits;
-    std::vector<std::vector<std::uint8_t>> hojas;
-    std::vector<std::vector<std::vector<std::uint8_t>>> capas(CAPAS.size());
+    Preparacion p;
+    p.detalle.resize(CAPAS.size());
     motor::hilos::cada(
-        kits.size() + 1 + CAPAS.size(),
+        p.kits.size() + 1 + CAPAS.size(),
         [&](std::size_t i) {
             switch (i) {
             case 0:
-                kits[0] = muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS);
+                p.kits[0] = muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS);
                 return;
             case 1:
-                kits[1] = tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS);
+                p.kits[1] = tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS);
                 return;
             case 2:
-                kits[2] = carpinteria::kit::madera(SEMILLA_KITS);
+                p.kits[2] = carpinteria::kit::madera(SEMILLA_KITS);
                 return;
             case 3:
-                kits[3] = vallas::kit::madera(SEMILLA_KITS);
+                p.kits[3] = vallas::kit::madera(SEMILLA_KITS);
                 return;
             case 4:
-                hojas = bytes_de(arboles::textura::niveles());
+                p.hojas = bytes_de(arboles::textura::niveles());
                 return;
             default:
-                capas[i - 5] = bytes_de(muros::textura::niveles(CAPAS[i - 5]));
+                p.detalle[i - 5] = bytes_de(muros::textura::niveles(CAPAS[i - 5]));
             }
         },
         nullptr);
+    return p;
+}
 
+void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
+    preparar(gpu, receptor, Preparacion::nueva());
+}
+
+void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor,
+                     const Preparacion& hechos) {
     receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO_EN_PANTALLA), caminos.lado,
                          caminos.origen_x, caminos.origen_z,
                          caminos.celda * static_cast<float>(caminos.lado));
@@ -254,15 +260,15 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
     }
     suelo_sucio = caminos::Rectangulo{0, 0, caminos.lado, caminos.lado};
 
-    receptor.poner_kit(gpu, "piedras", kits[0]);
-    receptor.poner_kit(gpu, "pizarras", kits[1]);
-    receptor.poner_kit(gpu, "madera", kits[2]);
-    receptor.poner_kit(gpu, "madera_valla", kits[3]);
+    receptor.poner_kit(gpu, "piedras", hechos.kits[0]);
+    receptor.poner_kit(gpu, "pizarras", hechos.kits[1]);
+    receptor.poner_kit(gpu, "madera", hechos.kits[2]);
+    receptor.poner_kit(gpu, "madera_valla", hechos.kits[3]);
 
-    // The textures are built here and always fit the renderer's contract (square, halving RGBA8
-    // levels), so its refusal cannot happen and is not reported.
-    (void)receptor.poner_textura_hojas(gpu, hojas);
-    (void)receptor.poner_texturas_detalle(gpu, capas);
+    // The textures are made by Preparacion::nueva and always fit the renderer's contract (square,
+    // halving RGBA8 levels), so its refusal cannot happen and is not reported.
+    (void)receptor.poner_textura_hojas(gpu, hechos.hojas);
+    (void)receptor.poner_texturas_detalle(gpu, hechos.detalle);
     receptor.poner_detalle("piedras", motor::detalle::Detalle::Piedra);
     receptor.poner_detalle("revoco", motor::detalle::Detalle::Revoco);
 
