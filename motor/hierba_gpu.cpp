@@ -38,8 +38,10 @@ HierbaGpu HierbaGpu::nueva(const Gpu& gpu, const TubosHierba& tubos, glm::vec4 a
     HierbaGpu h;
     h.area = area;
     h.prado = prado;
+    // Not zero-filled: each frame's compute pass writes the tufts its draw reads (the vertex
+    // stage drops instances past the list's room).
     const Bufer matas = d.crear_bufer(
-        {"matas", std::uint64_t{MAX_MATAS} * BYTES_MATA, Bits<UsoBufer>(UsoBufer::Almacen)});
+        {"matas", std::uint64_t{MAX_MATAS} * BYTES_MATA, Bits<UsoBufer>(UsoBufer::Almacen), false});
     h.argumentos = d.crear_bufer(
         {"hierba_argumentos", BYTES_ARGUMENTOS,
          UsoBufer::Indirecto | UsoBufer::Almacen | UsoBufer::CopiaOrigen | UsoBufer::CopiaDestino});
