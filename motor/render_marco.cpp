@@ -150,11 +150,24 @@ Marco Renderizador::marco_para(const camara::Camara& camara, const Luz& l, std::
     m.efectos = {efectos.bits(), 0u, 0u, 0u};
     const float c = 0.0035f * float(alto);
     m.enfoque = {foco::distancia(camara), c / 0.6f, c, 0.0f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const sombras::Recuadro& r = recuadros_sombra[i];
+        m.recuadros[i] = glm::vec4(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+    }
     return m;
 }
 
-Renderizador::Comienzo Renderizador::empezar(const Gpu& gpu, const camara::Camara& camara,
-                                             std::uint32_t ancho, std::uint32_t alto) {
+std::vector<sombras::Caja> Renderizador::cajas_de_sombra(float viento) const {
+    std::vector<sombras::Caja> cajas;
+    for (const auto& [nombre, m] : mallas) cajas.push_back(m.caja);
+    for (const auto& [nombre, s] : piezas)
+        if (s.modo == MODO_ESCENA) cajas.push_back(s.caja);
+    arboles.cajas_mecidas(viento, cajas);
+    return cajas;
+}
+
+Luz Renderizador::empezar(const Gpu& gpu, const camara::Camara& camara, std::uint32_t ancho,
+                          std::uint32_t alto) {
     // 1. Targets.
     if (!objetivos || objetivos->ancho != ancho || objetivos->alto != alto) {
         objetivos = Objetivos::nuevos(gpu, *this, ancho, alto);
@@ -171,10 +184,15 @@ Renderizador::Comienzo Renderizador::empezar(const Gpu& gpu, const camara::Camar
         sombras.ajustar(camara, l.sol_direccion, float(ancho) / float(alto));
     for (std::size_t i = 0; i < 5; ++i)
         if (rehechas[i]) sombras_hechas[i].reset();
+    return l;
+}
 
+Renderizador::Bloques Renderizador::escribir_bloques(const Gpu& gpu, const camara::Camara& camara,
+                                                     const Luz& l, std::uint32_t ancho,
+                                                     std::uint32_t alto) {
     // 7. Uniforms.
-    Comienzo inicio{marco_para(camara, l, ancho, alto), std::nullopt};
-    const Marco& m = inicio.marco;
+    Bloques b{marco_para(camara, l, ancho, alto), std::nullopt};
+    const Marco& m = b.marco;
     gpu.cola.escribir_bufer(marco, 0, bytes_de(std::span<const Marco>(&m, 1)));
     for (std::size_t i = 0; i < 5; ++i) {
         Marco copia = m;
@@ -190,8 +208,8 @@ Renderizador::Comienzo Renderizador::empezar(const Gpu& gpu, const camara::Camar
     vistas[0] = {m.vista_proyeccion, true, glm::vec3(m.ojo), m.sombra.y};
     for (std::size_t i = 0; i < 5; ++i)
         vistas[i + 1] = {m.luz[i], false, glm::vec3(0.0f), m.cascadas[i].x};
-    inicio.recorte = recortar(gpu, vistas);
-    return inicio;
+    b.recorte = recortar(gpu, vistas);
+    return b;
 }
 
 bool Renderizador::dibujar_previo(Codificador& c, const camara::Camara& camara, const Recorte* rc,
@@ -236,15 +254,17 @@ void Renderizador::sondear(const Gpu& gpu, const camara::Camara& camara, std::ui
     if (!efectos.oclusion && !efectos.desenfoque) return;
     ancho = std::max(ancho, 1u);
     alto = std::max(alto, 1u);
-    const Comienzo inicio = empezar(gpu, camara, ancho, alto);
+    // No shadow layer is drawn, and no slot is marked drawn: a cascade refitted here has its slot
+    // emptied, so the next frame draws it, and every other slot still holds a layer drawn for its
+    // cascade as it stands. The frame block's shadow rectangles are the last frame's: neither the
+    // pre-pass nor the probe reads them.
+    const Luz l = empezar(gpu, camara, ancho, alto);
+    const Bloques b = escribir_bloques(gpu, camara, l, ancho, alto);
     Codificador c = gpu.dispositivo.crear_codificador("sondear");
     std::optional<cronos::Cronos> sin_cronos;
-    const bool escrita =
-        dibujar_previo(c, camara, inicio.recorte ? &*inicio.recorte : nullptr, sin_cronos);
+    const bool escrita = dibujar_previo(c, camara, b.recorte ? &*b.recorte : nullptr, sin_cronos);
     gpu.cola.enviar(c.terminar());
     if (escrita) sonda.pedir();
-    // No shadow layer is drawn: a cascade refitted here has its slot emptied, so the next frame
-    // draws it, and every other slot still holds a layer drawn for its cascade as it stands.
 }
 
 void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const Vista& salida,
@@ -253,19 +273,14 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     alto = std::max(alto, 1u);
     const Dispositivo& d = gpu.dispositivo;
 
-    const Comienzo inicio = empezar(gpu, camara, ancho, alto);
+    const Luz l = empezar(gpu, camara, ancho, alto);
     const Objetivos& o = *objetivos;
-    const Marco& m = inicio.marco;
-    const Recorte* rc = inicio.recorte ? &*inicio.recorte : nullptr;
 
-    // 6. Grass: this view's tile lists and a reset counter.
-    if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
-
-    // 8. One encoder.
-    Codificador c = d.crear_codificador("marco");
-
-    // Shadows: a layer is redrawn when its slot is empty or its key changed; with trees the key
-    // follows the time, cascade i 20 / 2^i times a second, staggered by a fifth of a period.
+    // Which shadow layers this frame redraws: a layer is redrawn when its slot is empty or its
+    // key changed; with trees the key follows the time, cascade i 20 / 2^i times a second,
+    // staggered by a fifth of a period. Each redraw covers the rectangle its casters need.
+    std::array<bool, 5> redibujar{};
+    std::optional<std::vector<sombras::Caja>> cajas;
     capas_redibujadas = 0;
     for (std::uint32_t i = 0; i < 5; ++i) {
         const double veces = 20.0 / double(1u << i);
@@ -275,11 +290,41 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                 : 0;
         if (sombras_hechas[i] == clave) continue;
         sombras_hechas[i] = clave;
+        redibujar[i] = true;
         ++capas_redibujadas;
+        const auto lado = std::uint32_t(sombras.texeles);
+        const std::optional<sombras::Cascada>& cascada = sombras.cascadas[i];
+        if (!sombras_recortadas) {
+            recuadros_sombra[i] = {0, 0, lado, lado};
+        } else if (!cascada) {
+            recuadros_sombra[i] = {};
+        } else {
+            if (!cajas) cajas = cajas_de_sombra(l.viento_fuerza);
+            recuadros_sombra[i] = sombras::recuadro(cascada->luz, *cajas, sombras.texeles,
+                                                    sombras::margen(cascada->texel));
+        }
+    }
+
+    const Bloques b = escribir_bloques(gpu, camara, l, ancho, alto);
+    const Marco& m = b.marco;
+    const Recorte* rc = b.recorte ? &*b.recorte : nullptr;
+
+    // 6. Grass: this view's tile lists and a reset counter.
+    if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
+
+    // 8. One encoder.
+    Codificador c = d.crear_codificador("marco");
+
+    // Shadows: only the texels a layer's casters need are cleared and drawn; a layer without
+    // caster is left alone (the scene reads it as lit without sampling).
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const sombras::Recuadro& r = recuadros_sombra[i];
+        if (!redibujar[i] || r.vacio()) continue;
         DescripcionPaseRender p;
         p.etiqueta = "sombra";
         if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.profundidad = AdjuntoProfundidad{sombra_capas[i], Carga::Limpiar, Guarda::Guardar, 1.0f};
+        p.area = Rectangulo{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupos_sombra[i]);
         dibujar_mallas_con(pase, tubos.sombra_mallas, nullptr);

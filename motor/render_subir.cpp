@@ -38,6 +38,20 @@ glm::vec3 rotar_como_piezas(const glm::quat& q, glm::vec3 v) {
     return v + q.w * t + glm::cross(u, t);
 }
 
+// A box round every instance of a set, each with the sphere round both copies of its variant.
+sombras::Caja caja_de_piezas(const KitGpu& k, const PiezasGpu& s) {
+    sombras::Caja caja;
+    for (std::size_t v = 0; v < s.tramos.size() && v < k.alcances.size(); ++v) {
+        for (std::uint32_t i = s.tramos[v].desde; i < s.tramos[v].hasta && i < s.lista.size();
+             ++i) {
+            const glm::vec4 e = esfera_colocada(k.alcances[v], s.lista[i]);
+            caja.sumar(glm::vec3(e) - e.w);
+            caja.sumar(glm::vec3(e) + e.w);
+        }
+    }
+    return caja;
+}
+
 } // namespace
 
 bool esfera_visible(const glm::mat4& m, glm::vec3 c, float r, bool cerca) {
@@ -73,10 +87,12 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
         return;
     }
     const Dispositivo& d = gpu.dispositivo;
+    sombras::Caja caja;
+    for (const malla::Vertice& v : m.vertices) caja.sumar(v.posicion);
     mallas[nombre] =
         MallaGpu{d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(m.vertices)),
                  d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(m.indices)),
-                 std::uint32_t(m.indices.size())};
+                 std::uint32_t(m.indices.size()), caja};
 }
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
@@ -86,6 +102,7 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     struct Hecha {
         glm::vec4 esfera{0.0f};
         malla::Gruesa gruesa;
+        glm::vec4 alcance{0.0f}; // the sphere grown to hold the coarse copy too
         glm::vec3 error{std::numeric_limits<float>::infinity()};
     };
     const std::vector<Hecha> hechas = hilos::repartir<Hecha>(
@@ -93,6 +110,10 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
         [&](std::size_t i) {
             const malla::Malla& m = kit.mallas[i];
             Hecha h{esfera_de(m), malla::variante_gruesa(m, CELDAS_GRUESA)};
+            // Round both copies: the coarse one's points may stand a little outside the variant.
+            h.alcance = h.esfera;
+            for (const malla::Vertice& x : h.gruesa.malla.vertices)
+                h.alcance.w = std::max(h.alcance.w, glm::length(x.posicion - glm::vec3(h.esfera)));
             // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
             if (h.gruesa.celdas <= 0.0f) {
                 h.gruesa.malla = {};
@@ -132,6 +153,7 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
         k.variantes.push_back(poner(kit.mallas[i], hechas[i].esfera));
     for (const Hecha& h : hechas) {
         k.gruesas.push_back(poner(h.gruesa.malla, h.esfera));
+        k.alcances.push_back(h.alcance);
         k.errores.push_back(h.error);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
@@ -141,6 +163,8 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     k.vertices = d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(vertices));
     k.indices = d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(indices));
     kits[nombre] = std::move(k);
+    for (auto& [clave, s] : piezas)
+        if (s.kit == nombre) s.caja = caja_de_piezas(kits[nombre], s);
 }
 
 std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std::string& nombre,
@@ -170,6 +194,7 @@ std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std:
     s.instancias =
         gpu.dispositivo.crear_bufer_con("instancias", UsoBufer::Vertices, bytes_de(instancias));
     s.lista = std::move(instancias);
+    s.caja = caja_de_piezas(k->second, s);
     piezas[nombre] = std::move(s);
     return std::nullopt;
 }
