@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -81,119 +82,53 @@ TubosArboles TubosArboles::nuevos(const Dispositivo& d, const FormaGrupo& escena
         }
         return d.crear_tubo_render(r);
     };
-    // The ten pipelines, made at once on the bounded threads, each into its own field.
-    struct Fila {
-        TuboRender TubosArboles::*campo;
-        const char* etiqueta;
-        const char* modulo;
-        const char* vs;
-        const char* fs;
-        std::vector<FormaGrupo> grupos;
-        DisposicionVertices (*disposicion)();
-        bool recortar;
-        Salida salida;
-    };
+    // The ten pipelines, made at once on the bounded threads, each job into its own field.
     const char* A = "arboles";
-    const std::array<Fila, 10> filas{{
-        {&TubosArboles::corteza,
-         "corteza",
-         A,
-         "vs_corteza",
-         "fs_corteza",
-         {escena},
-         de_corteza,
-         true,
-         Salida::Escena},
-        {&TubosArboles::corteza_detalle,
-         "corteza_detalle",
-         "corteza_detalle",
-         "vs_corteza",
-         "fs_corteza_detalle",
-         {escena, detalle},
-         de_corteza,
-         true,
-         Salida::Escena},
-        {&TubosArboles::nucleo,
-         "nucleo",
-         A,
-         "vs_nucleo",
-         "fs_nucleo",
-         {escena},
-         de_nucleo,
-         true,
-         Salida::Escena},
-        {&TubosArboles::hojas,
-         "hojas",
-         A,
-         "vs_hoja",
-         "fs_hoja",
-         {escena, hojas},
-         de_tarjeta,
-         false,
-         Salida::Escena},
-        {&TubosArboles::sombra_corteza,
-         "sombra_corteza",
-         A,
-         "vs_corteza",
-         nullptr,
-         {sombra},
-         de_corteza,
-         true,
-         Salida::Sombra},
-        {&TubosArboles::sombra_nucleo,
-         "sombra_nucleo",
-         A,
-         "vs_nucleo",
-         nullptr,
-         {sombra},
-         de_nucleo,
-         true,
-         Salida::Sombra},
-        {&TubosArboles::sombra_hojas,
-         "sombra_hojas",
-         A,
-         "vs_hoja_sombra",
-         "fs_hoja_sombra",
-         {sombra, hojas},
-         de_tarjeta,
-         false,
-         Salida::Sombra},
-        {&TubosArboles::previo_corteza,
-         "previo_corteza",
-         A,
-         "vs_corteza",
-         "fs_normal",
-         {escena},
-         de_corteza,
-         true,
-         Salida::Previo},
-        {&TubosArboles::previo_nucleo,
-         "previo_nucleo",
-         A,
-         "vs_nucleo",
-         "fs_nucleo_previo",
-         {escena},
-         de_nucleo,
-         true,
-         Salida::Previo},
-        {&TubosArboles::previo_hojas,
-         "previo_hojas",
-         A,
-         "vs_hoja_previo",
-         "fs_hoja_previo",
-         {escena, hojas},
-         de_tarjeta,
-         false,
-         Salida::Previo},
-    }};
-    hilos::cada(
-        filas.size(),
-        [&](std::size_t i) {
-            const Fila& f = filas[i];
-            t.*(f.campo) = tubo(f.etiqueta, f.modulo, f.vs, f.fs, f.grupos, f.disposicion(),
-                                f.recortar, f.salida);
+    const std::array<std::function<void()>, 10> trabajos{
+        [&] {
+            t.corteza = tubo("corteza", A, "vs_corteza", "fs_corteza", {escena}, de_corteza(), true,
+                             Salida::Escena);
         },
-        nullptr);
+        [&] {
+            t.corteza_detalle =
+                tubo("corteza_detalle", "corteza_detalle", "vs_corteza", "fs_corteza_detalle",
+                     {escena, detalle}, de_corteza(), true, Salida::Escena);
+        },
+        [&] {
+            t.nucleo = tubo("nucleo", A, "vs_nucleo", "fs_nucleo", {escena}, de_nucleo(), true,
+                            Salida::Escena);
+        },
+        [&] {
+            t.hojas = tubo("hojas", A, "vs_hoja", "fs_hoja", {escena, hojas}, de_tarjeta(), false,
+                           Salida::Escena);
+        },
+        [&] {
+            t.sombra_corteza = tubo("sombra_corteza", A, "vs_corteza", nullptr, {sombra},
+                                    de_corteza(), true, Salida::Sombra);
+        },
+        [&] {
+            t.sombra_nucleo = tubo("sombra_nucleo", A, "vs_nucleo", nullptr, {sombra}, de_nucleo(),
+                                   true, Salida::Sombra);
+        },
+        [&] {
+            t.sombra_hojas = tubo("sombra_hojas", A, "vs_hoja_sombra", "fs_hoja_sombra",
+                                  {sombra, hojas}, de_tarjeta(), false, Salida::Sombra);
+        },
+        [&] {
+            t.previo_corteza = tubo("previo_corteza", A, "vs_corteza", "fs_normal", {escena},
+                                    de_corteza(), true, Salida::Previo);
+        },
+        [&] {
+            t.previo_nucleo = tubo("previo_nucleo", A, "vs_nucleo", "fs_nucleo_previo", {escena},
+                                   de_nucleo(), true, Salida::Previo);
+        },
+        [&] {
+            t.previo_hojas = tubo("previo_hojas", A, "vs_hoja_previo", "fs_hoja_previo",
+                                  {escena, hojas}, de_tarjeta(), false, Salida::Previo);
+        },
+    };
+    hilos::cada(
+        trabajos.size(), [&](std::size_t i) { trabajos[i](); }, nullptr);
     return t;
 }
 
