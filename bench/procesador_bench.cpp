@@ -1,40 +1,76 @@
 // The program on the processor adapter, run as a user runs it: frames and the scene pass of the
 // village, the orchard and an empty world (`--medir=2`), whole capture processes of the village
-// on 8 and on 2 cores and of an empty world, and whole export processes of the scenes drawn
+// and of an empty world on 8 and on 2 cores, and whole export processes of the scenes drawn
 // through the editing tools.
 //
 // Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
 // of the commit before a change), every case runs it too, under the same name ending in "/antes",
 // right after the current one: before and after in one run on the same machine. Counters:
 // marco_ms (the frame, mean over 2 frames), escena_ms (the scene pass's GPU time) and, for whole
-// processes, the wall time as the benchmark's time.
+// processes, the wall time as the benchmark's time and pico_mb, the largest resident size of the
+// process (MiB).
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 struct Salida {
     std::string texto;
     double segundos = 0.0;
+    double pico_mb = 0.0; // the largest resident size of the shell and what it ran
 };
 
-// Runs a command line through the shell and keeps what it prints.
+// Runs a command line through the shell and keeps what it prints (stdout and stderr) and its
+// largest resident size.
 Salida ejecutar(const std::string& orden) {
     const auto inicio = std::chrono::steady_clock::now();
-    std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen((orden + " 2>&1").c_str(), "r"), pclose);
-    if (!tubo) throw std::runtime_error("no se ha podido ejecutar " + orden);
+    int tubo[2];
+    if (pipe(tubo) != 0) throw std::runtime_error("no se ha podido ejecutar " + orden);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 2);
+    posix_spawn_file_actions_addclose(&acciones, tubo[1]);
+    std::string copia = orden;
+    char sh[] = "/bin/sh", c[] = "-c";
+    char* argumentos[] = {sh, c, copia.data(), nullptr};
+    pid_t hijo = 0;
+    const int error = posix_spawn(&hijo, "/bin/sh", &acciones, nullptr, argumentos, environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    close(tubo[1]);
+    if (error != 0) {
+        close(tubo[0]);
+        throw std::runtime_error("no se ha podido ejecutar " + orden);
+    }
     Salida s;
     char trozo[4096];
-    while (std::fgets(trozo, sizeof trozo, tubo.get())) s.texto += trozo;
-    const int estado = pclose(tubo.release());
+    for (ssize_t n; (n = read(tubo[0], trozo, sizeof trozo)) != 0;) {
+        if (n > 0)
+            s.texto.append(trozo, std::size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(tubo[0]);
+    int estado = 0;
+    rusage uso{};
+    while (wait4(hijo, &estado, 0, &uso) < 0 && errno == EINTR) {}
     s.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    if (estado != 0) throw std::runtime_error(orden + " ha fallado:\n" + s.texto);
+    s.pico_mb = double(uso.ru_maxrss) / 1024.0; // kilobytes on Linux
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        throw std::runtime_error(orden + " ha fallado:\n" + s.texto);
     return s;
 }
 
@@ -76,6 +112,7 @@ void proceso(benchmark::State& estado, const std::string& delante, const std::st
         const Salida s =
             ejecutar(delante + programa(antes) + " " + opciones + " --captura=" + salida);
         estado.SetIterationTime(s.segundos);
+        estado.counters["pico_mb"] = s.pico_mb;
     }
     std::remove(salida.c_str());
 }
@@ -109,6 +146,7 @@ const Caso PROCESOS[] = {
     {"ProcesoAldea8Nucleos", "--aldea=demo"},
     {"ProcesoAldea2Nucleos", "--aldea=demo", "taskset -c 0,1 "},
     {"ProcesoVacio8Nucleos", ""},
+    {"ProcesoVacio2Nucleos", "", "taskset -c 0,1 "},
 };
 
 const Caso EXPORTACIONES[] = {

@@ -1,8 +1,11 @@
 #include "motor/arboles.hpp"
 
+#include "motor/hilos.hpp"
+
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -79,28 +82,53 @@ TubosArboles TubosArboles::nuevos(const Dispositivo& d, const FormaGrupo& escena
         }
         return d.crear_tubo_render(r);
     };
+    // The ten pipelines, made at once on the bounded threads, each job into its own field.
     const char* A = "arboles";
-    t.corteza = tubo("corteza", A, "vs_corteza", "fs_corteza", {escena}, de_corteza(), true,
-                     Salida::Escena);
-    t.corteza_detalle =
-        tubo("corteza_detalle", "corteza_detalle", "vs_corteza", "fs_corteza_detalle",
-             {escena, detalle}, de_corteza(), true, Salida::Escena);
-    t.nucleo =
-        tubo("nucleo", A, "vs_nucleo", "fs_nucleo", {escena}, de_nucleo(), true, Salida::Escena);
-    t.hojas = tubo("hojas", A, "vs_hoja", "fs_hoja", {escena, hojas}, de_tarjeta(), false,
-                   Salida::Escena);
-    t.sombra_corteza = tubo("sombra_corteza", A, "vs_corteza", nullptr, {sombra}, de_corteza(),
-                            true, Salida::Sombra);
-    t.sombra_nucleo =
-        tubo("sombra_nucleo", A, "vs_nucleo", nullptr, {sombra}, de_nucleo(), true, Salida::Sombra);
-    t.sombra_hojas = tubo("sombra_hojas", A, "vs_hoja_sombra", "fs_hoja_sombra", {sombra, hojas},
-                          de_tarjeta(), false, Salida::Sombra);
-    t.previo_corteza = tubo("previo_corteza", A, "vs_corteza", "fs_normal", {escena}, de_corteza(),
-                            true, Salida::Previo);
-    t.previo_nucleo = tubo("previo_nucleo", A, "vs_nucleo", "fs_nucleo_previo", {escena},
-                           de_nucleo(), true, Salida::Previo);
-    t.previo_hojas = tubo("previo_hojas", A, "vs_hoja_previo", "fs_hoja_previo", {escena, hojas},
-                          de_tarjeta(), false, Salida::Previo);
+    const std::array<std::function<void()>, 10> trabajos{
+        [&] {
+            t.corteza = tubo("corteza", A, "vs_corteza", "fs_corteza", {escena}, de_corteza(), true,
+                             Salida::Escena);
+        },
+        [&] {
+            t.corteza_detalle =
+                tubo("corteza_detalle", "corteza_detalle", "vs_corteza", "fs_corteza_detalle",
+                     {escena, detalle}, de_corteza(), true, Salida::Escena);
+        },
+        [&] {
+            t.nucleo = tubo("nucleo", A, "vs_nucleo", "fs_nucleo", {escena}, de_nucleo(), true,
+                            Salida::Escena);
+        },
+        [&] {
+            t.hojas = tubo("hojas", A, "vs_hoja", "fs_hoja", {escena, hojas}, de_tarjeta(), false,
+                           Salida::Escena);
+        },
+        [&] {
+            t.sombra_corteza = tubo("sombra_corteza", A, "vs_corteza", nullptr, {sombra},
+                                    de_corteza(), true, Salida::Sombra);
+        },
+        [&] {
+            t.sombra_nucleo = tubo("sombra_nucleo", A, "vs_nucleo", nullptr, {sombra}, de_nucleo(),
+                                   true, Salida::Sombra);
+        },
+        [&] {
+            t.sombra_hojas = tubo("sombra_hojas", A, "vs_hoja_sombra", "fs_hoja_sombra",
+                                  {sombra, hojas}, de_tarjeta(), false, Salida::Sombra);
+        },
+        [&] {
+            t.previo_corteza = tubo("previo_corteza", A, "vs_corteza", "fs_normal", {escena},
+                                    de_corteza(), true, Salida::Previo);
+        },
+        [&] {
+            t.previo_nucleo = tubo("previo_nucleo", A, "vs_nucleo", "fs_nucleo_previo", {escena},
+                                   de_nucleo(), true, Salida::Previo);
+        },
+        [&] {
+            t.previo_hojas = tubo("previo_hojas", A, "vs_hoja_previo", "fs_hoja_previo",
+                                  {escena, hojas}, de_tarjeta(), false, Salida::Previo);
+        },
+    };
+    hilos::cada(
+        trabajos.size(), [&](std::size_t i) { trabajos[i](); }, nullptr);
     return t;
 }
 

@@ -181,10 +181,7 @@ Resultado<camara::Camara> reenfocar(const Gpu& gpu, render::Renderizador& r,
                                     const camara::Camara& camara, std::uint32_t ancho,
                                     std::uint32_t alto) {
     if (auto ok = comprobar(gpu, r, ancho, alto); !ok) return Fallo{ok.error()};
-    auto hecho = intentar(ancho, alto, [&] {
-        const Textura t = objetivo(gpu, "reenfocar", ancho, alto, UsoTextura::Dibujo, {});
-        r.dibujar(gpu, camara, t.crear_vista(), ancho, alto);
-    });
+    auto hecho = intentar(ancho, alto, [&] { r.sondear(gpu, camara, ancho, alto); });
     if (!hecho) return Fallo{hecho.error()};
     if (auto ok = esperar(gpu); !ok) return Fallo{ok.error()};
     camara::Camara copia = camara;

@@ -1,7 +1,7 @@
 // Frames without a window: a capture image, the mean frame time, per-pass GPU times, and the
-// camera refocused on what the screen centre sees. Each operation makes its own off-screen target
-// of ancho × alto pixels (sRGB 8-bit RGBA, one sample), draws through Renderizador::dibujar and
-// waits for the GPU before it returns. Main thread only.
+// camera refocused on what the screen centre sees. Each operation but the refocus makes its own
+// off-screen target of ancho × alto pixels (sRGB 8-bit RGBA, one sample) and draws through
+// Renderizador::dibujar; every one waits for the GPU before it returns. Main thread only.
 //
 // Failures come back as errors worded for the user (the caller prints them and stops): the
 // read-back's "no se ha podido leer la captura", "la GPU no ha terminado", "captura sin mapear"
@@ -53,9 +53,11 @@ Resultado<std::vector<std::pair<std::string, double>>>
 medir_pasos(const gpu::Gpu& gpu, render::Renderizador& r, const camara::Camara& camara,
             std::uint32_t ancho, std::uint32_t alto, std::uint32_t n);
 
-// Draws one frame (the focus probe's) and returns a copy of the camera refocused on the distance
-// the probe saw at the screen centre (Camara::reenfocar's rule); unchanged when the occlusion and
-// depth of field are both off, the probe saw sky or had no answer, or the rule refused.
+// Draws what the focus probe needs (Renderizador::sondear: the depth pre-pass, not a whole
+// frame) and returns a copy of the camera refocused on the distance the probe saw at the screen
+// centre (Camara::reenfocar's rule); unchanged, with nothing drawn, when the occlusion and depth
+// of field are both off, and unchanged when the probe saw sky or had no answer, or the rule
+// refused. A frame drawn after it gives the same bytes as after a whole frame.
 Resultado<camara::Camara> reenfocar(const gpu::Gpu& gpu, render::Renderizador& r,
                                     const camara::Camara& camara, std::uint32_t ancho,
                                     std::uint32_t alto);

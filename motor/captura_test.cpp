@@ -24,10 +24,7 @@ protected:
         auto g = Gpu::sin_ventana();
         ASSERT_TRUE(g.ok()) << g.error();
         gpu_.emplace(std::move(g).valor());
-        r_.emplace(render::Renderizador::nuevo(*gpu_, Formato::Rgba8UnormSrgb));
-        r_->poner_suelo(*gpu_, escena::prado(2000.0f), 1280, -80.0f, -80.0f, 160.0f);
-        r_->poner_malla(*gpu_, "casa",
-                        malla::Malla::caja({0, 1.5f, 0}, {3, 3, 3}, {0.6f, 0.55f, 0.5f}));
+        r_.emplace(nuevo());
     }
     void TearDown() override {
         r_.reset();
@@ -36,6 +33,14 @@ protected:
     }
     const Gpu& gpu() const { return *gpu_; }
     render::Renderizador& r() { return *r_; }
+    // A renderer holding the scene.
+    render::Renderizador nuevo() const {
+        render::Renderizador r = render::Renderizador::nuevo(*gpu_, Formato::Rgba8UnormSrgb);
+        r.poner_suelo(*gpu_, escena::prado(2000.0f), 1280, -80.0f, -80.0f, 160.0f);
+        r.poner_malla(*gpu_, "casa",
+                      malla::Malla::caja({0, 1.5f, 0}, {3, 3, 3}, {0.6f, 0.55f, 0.5f}));
+        return r;
+    }
 
     // Low enough that the horizon crosses the picture.
     static constexpr camara::Camara BAJA{{0.0f, 1.0f, 0.0f}, 14.0f, 30.0f, 4.0f, 50.0f};
@@ -220,6 +225,21 @@ TEST_F(PruebaCaptura, ReenfocarSobreLoQueSeVe) {
     ASSERT_TRUE(sin.ok());
     EXPECT_EQ(sin->objetivo, hundida.objetivo);
     EXPECT_EQ(sin->distancia, hundida.distancia);
+}
+
+TEST_F(PruebaCaptura, TrasReenfocarLaCapturaEsLaDeTrasUnCuadroEntero) {
+    // The refocus draws only the pre-pass and the probe: the capture after it draws every shadow
+    // layer its cascades need, and gives the bytes of a capture after a whole frame of the
+    // camera before the refocus.
+    const camara::Camara hundida{{0.0f, -5.0f, 0.0f}, 18.0f, 35.0f, 28.0f, 35.0f};
+    const auto c = reenfocar(gpu(), r(), hundida, 96, 60);
+    ASSERT_TRUE(c.ok()) << c.error();
+    const auto tras_sonda = capturar(gpu(), r(), *c, 96, 60);
+    render::Renderizador otro = nuevo();
+    ASSERT_TRUE(capturar(gpu(), otro, hundida, 96, 60).ok());
+    const auto tras_cuadro = capturar(gpu(), otro, *c, 96, 60);
+    ASSERT_TRUE(tras_sonda.ok() && tras_cuadro.ok());
+    EXPECT_TRUE(tras_sonda->rgba == tras_cuadro->rgba);
 }
 
 // --- the timer's arithmetic ----------------------------------------------------------------------

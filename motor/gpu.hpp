@@ -249,6 +249,10 @@ struct DescripcionBufer {
     std::string etiqueta;
     std::uint64_t tamano = 0;
     Bits<UsoBufer> uso;
+    // New buffers read as zeros. False skips that fill, for buffers whose bytes are each written
+    // before anything reads them: on a processor adapter the fill touches every page of the
+    // buffer on the calling thread.
+    bool ceros = true;
 };
 
 enum class EstadoMapa : std::uint8_t { Libre, Pedido, Mapeado };

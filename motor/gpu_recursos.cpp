@@ -360,10 +360,10 @@ Bufer Dispositivo::crear_bufer(const DescripcionBufer& desc) const {
     auto b = bufer_interno(d, desc.tamano, vk_uso(desc.uso), lectura, lectura);
     b->uso = desc.uso;
     d->nombrar(VK_OBJECT_TYPE_BUFFER, b->vk, desc.etiqueta);
-    // New buffers read as zeros.
-    if (b->mapa) {
+    // New buffers read as zeros, unless asked otherwise.
+    if (desc.ceros && b->mapa) {
         std::memset(b->mapa, 0, b->tamano);
-    } else {
+    } else if (desc.ceros) {
         VkCommandBuffer cb = d->preparacion();
         nucleo::Dispositivo::barrera(cb, {});
         vkCmdFillBuffer(cb, b->vk, 0, VK_WHOLE_SIZE, 0);
@@ -374,10 +374,15 @@ Bufer Dispositivo::crear_bufer(const DescripcionBufer& desc) const {
 
 Bufer Dispositivo::crear_bufer_con(std::string etiqueta, Bits<UsoBufer> uso,
                                    std::span<const std::uint8_t> bytes) const {
-    const Bufer b = crear_bufer({std::move(etiqueta), (bytes.size() + 3) / 4 * 4, uso});
+    // Every byte is written below, the bytes and then zeros up to a multiple of 4: no fill first
+    // (but for an empty buffer, which still holds 4 bytes).
+    const Bufer b =
+        crear_bufer({std::move(etiqueta), (bytes.size() + 3) / 4 * 4, uso, bytes.empty()});
     nucleo::Bufer& n = *b.nucleo();
     if (n.mapa) {
-        std::memcpy(n.mapa, bytes.data(), bytes.size()); // new: nothing on the GPU uses it yet
+        // New: nothing on the GPU uses it yet.
+        std::memcpy(n.mapa, bytes.data(), bytes.size());
+        std::memset(n.mapa + bytes.size(), 0, n.tamano - bytes.size());
     } else {
         std::vector<std::uint8_t> relleno(bytes.begin(), bytes.end());
         relleno.resize((bytes.size() + 3) / 4 * 4, 0);

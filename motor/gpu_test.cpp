@@ -182,6 +182,20 @@ TEST_F(PruebaGpu, EscriturasEnOrdenConLosEnviosYDestruccionDiferida) {
     EXPECT_FALSE(no_mapeable);
 }
 
+TEST_F(PruebaGpu, BuferConBytesRellenaConCerosSobreMemoriaUsada) {
+    // A buffer made from bytes is not zero-filled first: the bytes past the data, up to a multiple
+    // of 4, still read zero where a dropped buffer left other bytes.
+    const auto uso = UsoBufer::CopiaOrigen | UsoBufer::Almacen;
+    {
+        const Bufer usado =
+            disp().crear_bufer_con("usado", uso, std::vector<std::uint8_t>(64, 0xAB));
+    }
+    disp().sondear(true);
+    const std::vector<std::uint8_t> cinco{1, 2, 3, 4, 5};
+    const Bufer b = disp().crear_bufer_con("cinco", uso, cinco);
+    EXPECT_EQ(leer_bufer(gpu(), b), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
+}
+
 TEST_F(PruebaGpu, ModuloQueNoCompilaDiceSuNombre) {
     try {
         modulo(Etapa::Fragmento, "void main() { esto no es glsl; }", "fs_roto");

@@ -42,10 +42,12 @@ HierbaGpu HierbaGpu::nueva(const Gpu& gpu, const TubosHierba& tubos, glm::vec4 a
     HierbaGpu h;
     h.area = area;
     h.prado = prado;
+    // Neither zero-filled: each frame's compute passes write the workgroup records and the tufts
+    // before anything reads them (the vertex stage drops instances past the list's room).
     h.matas = d.crear_bufer({"matas", std::uint64_t{MAX_MATAS} * BYTES_MATA,
-                             UsoBufer::Almacen | UsoBufer::CopiaOrigen});
+                             UsoBufer::Almacen | UsoBufer::CopiaOrigen, false});
     h.grupos = d.crear_bufer(
-        {"hierba_grupos", bytes_grupos(), UsoBufer::Almacen | UsoBufer::CopiaDestino});
+        {"hierba_grupos", bytes_grupos(), UsoBufer::Almacen | UsoBufer::CopiaDestino, false});
     h.argumentos = d.crear_bufer(
         {"hierba_argumentos", BYTES_ARGUMENTOS,
          UsoBufer::Indirecto | UsoBufer::Almacen | UsoBufer::CopiaOrigen | UsoBufer::CopiaDestino});

@@ -349,9 +349,28 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
         return fp.tonemap;
     };
 
-    // Every pipeline at once.
+    // Every pipeline at once: the trees' (which split further) and the grass's first, as they
+    // take longest, then the tables' rows. Each job writes its own fields.
     constexpr std::size_t PANTALLA = std::size(PANTALLAS);
-    en_paralelo(FILAS + PANTALLA, [&](std::size_t k) {
+    en_paralelo(2 + FILAS + PANTALLA, [&](std::size_t j) {
+        if (j == 0) {
+            r.tubos_arboles = arboles::TubosArboles::nuevos(
+                d, r.forma_marco, r.forma_marco_sombra, r.forma_detalle, r.forma_hojas,
+                [&](const char* modulo, const char* entrada, Etapa etapa) {
+                    return modulos.at({modulo, entrada, etapa});
+                });
+            return;
+        }
+        if (j == 1) {
+            r.tubos_hierba = hierba::TubosHierba::nuevos(
+                d, r.forma_marco, modulos.at({"hierba_matas", "calcular", Etapa::Calculo}),
+                modulos.at({"hierba_matas", "contar", Etapa::Calculo}),
+                modulos.at({"hierba_matas", "sumar", Etapa::Calculo}),
+                modulos.at({"hierba", "vs_hierba", Etapa::Vertice}),
+                modulos.at({"hierba", "fs_hierba", Etapa::Fragmento}));
+            return;
+        }
+        const std::size_t k = j - 2;
         if (k < FILAS) {
             r.tubos.*(TUBOS[k].campo) = d.crear_tubo_render(descripciones[k]);
             return;
@@ -365,19 +384,6 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
                           fragmento(f.modulo, f.fs, caras),
                           f.formato == Formato::Indefinido ? salida : f.formato, f.sumar);
     });
-
-    r.tubos_hierba = hierba::TubosHierba::nuevos(
-        d, r.forma_marco, modulos.at({"hierba_matas", "calcular", Etapa::Calculo}),
-        modulos.at({"hierba_matas", "contar", Etapa::Calculo}),
-        modulos.at({"hierba_matas", "sumar", Etapa::Calculo}),
-        modulos.at({"hierba", "vs_hierba", Etapa::Vertice}),
-        modulos.at({"hierba", "fs_hierba", Etapa::Fragmento}));
-
-    r.tubos_arboles = arboles::TubosArboles::nuevos(
-        d, r.forma_marco, r.forma_marco_sombra, r.forma_detalle, r.forma_hojas,
-        [&](const char* modulo, const char* entrada, Etapa etapa) {
-            return modulos.at({modulo, entrada, etapa});
-        });
 
     // 12. The trees (empty); 13. light, switches, empty maps and slots.
     r.arboles = arboles::ArbolesGpu::nuevo(gpu);

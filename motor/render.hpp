@@ -393,6 +393,14 @@ public:
     // ancho × alto pixels (each at least 1).
     void dibujar(const gpu::Gpu& gpu, const camara::Camara& camara, const gpu::Vista& salida,
                  std::uint32_t ancho, std::uint32_t alto);
+    // Draws and submits only what the focus probe needs for this camera and an output of
+    // ancho × alto pixels: the depth pre-pass and the probe (when it is idle), on the frame's
+    // targets, blocks and cascades as `dibujar` would fit them. Nothing is drawn while neither
+    // `oclusion` nor `desenfoque` is on. No shadow-map layer is drawn: the next frame draws
+    // those of the cascades refitted here, so a frame after this call gives the same bytes as
+    // after a whole frame. Collect the answer with `mirado`.
+    void sondear(const gpu::Gpu& gpu, const camara::Camara& camara, std::uint32_t ancho,
+                 std::uint32_t alto);
     // The frame block for a camera, a light and an output size (cascades as last fitted).
     Marco marco_para(const camara::Camara& camara, const Luz& l, std::uint32_t ancho,
                      std::uint32_t alto) const;
@@ -471,6 +479,22 @@ public:
     std::optional<cronos::Cronos> cronos;
 
 private:
+    // What starts every frame: the targets for its size, the probe's finished read-back, the
+    // cascades (emptying the slots of refitted ones); returns the frame's light.
+    Luz empezar(const gpu::Gpu& gpu, const camara::Camara& camara, std::uint32_t ancho,
+                std::uint32_t alto);
+    // The frame block (with the shadow rectangles as they stand), its shadow copies and the
+    // tone-map block written through the queue, and the instances each view can see.
+    struct Bloques {
+        Marco marco;
+        std::optional<Recorte> recorte;
+    };
+    Bloques escribir_bloques(const gpu::Gpu& gpu, const camara::Camara& camara, const Luz& l,
+                             std::uint32_t ancho, std::uint32_t alto);
+    // Records the depth pre-pass (while `oclusion` or `desenfoque` is on), timed by `cronos_previo`
+    // when present, then the probe when it is idle; true when the probe was written.
+    bool dibujar_previo(gpu::Codificador& c, const camara::Camara& camara, const Recorte* rc,
+                        std::optional<cronos::Cronos>& cronos_previo);
     void invalidar_sombras() { sombras_hechas = {}; }
     // World boxes round every shadow caster: loose meshes, mode-0 instance sets, and the trees
     // with their sway in a wind of strength `viento`.

@@ -166,19 +166,14 @@ std::vector<sombras::Caja> Renderizador::cajas_de_sombra(float viento) const {
     return cajas;
 }
 
-void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const Vista& salida,
-                           std::uint32_t ancho, std::uint32_t alto) {
-    ancho = std::max(ancho, 1u);
-    alto = std::max(alto, 1u);
-    const Dispositivo& d = gpu.dispositivo;
-
+Luz Renderizador::empezar(const Gpu& gpu, const camara::Camara& camara, std::uint32_t ancho,
+                          std::uint32_t alto) {
     // 1. Targets.
     if (!objetivos || objetivos->ancho != ancho || objetivos->alto != alto) {
         objetivos = Objetivos::nuevos(gpu, *this, ancho, alto);
         oclusion_vista = objetivos->oclusion.crear_vista();
         rehacer_grupo_marco(gpu);
     }
-    const Objetivos& o = *objetivos;
 
     // 2. The probe's finished read-back, if any.
     sonda.recoger(gpu);
@@ -189,6 +184,97 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         sombras.ajustar(camara, l.sol_direccion, float(ancho) / float(alto));
     for (std::size_t i = 0; i < 5; ++i)
         if (rehechas[i]) sombras_hechas[i].reset();
+    return l;
+}
+
+Renderizador::Bloques Renderizador::escribir_bloques(const Gpu& gpu, const camara::Camara& camara,
+                                                     const Luz& l, std::uint32_t ancho,
+                                                     std::uint32_t alto) {
+    // 7. Uniforms.
+    Bloques b{marco_para(camara, l, ancho, alto), std::nullopt};
+    const Marco& m = b.marco;
+    gpu.cola.escribir_bufer(marco, 0, bytes_de(std::span<const Marco>(&m, 1)));
+    for (std::size_t i = 0; i < 5; ++i) {
+        Marco copia = m;
+        copia.vista_proyeccion = m.luz[i];
+        gpu.cola.escribir_bufer(marcos_sombra[i], 0, bytes_de(std::span<const Marco>(&copia, 1)));
+    }
+    const Ajustes a{l.exposicion, efectos.bits(), efectos.bloom ? BLOOM : 0.0f, 0.0f};
+    gpu.cola.escribir_bufer(ajustes, 0, bytes_de(std::span<const Ajustes>(&a, 1)));
+
+    // The instances each view can see: the camera's for the pre-pass and the scene, each
+    // cascade's for its shadow pass.
+    std::array<VistaRecorte, VISTAS_RECORTE> vistas;
+    vistas[0] = {m.vista_proyeccion, true, glm::vec3(m.ojo), m.sombra.y};
+    for (std::size_t i = 0; i < 5; ++i)
+        vistas[i + 1] = {m.luz[i], false, glm::vec3(0.0f), m.cascadas[i].x};
+    b.recorte = recortar(gpu, vistas);
+    return b;
+}
+
+bool Renderizador::dibujar_previo(Codificador& c, const camara::Camara& camara, const Recorte* rc,
+                                  std::optional<cronos::Cronos>& cronos_previo) {
+    const Objetivos& o = *objetivos;
+
+    // Pre-pass: half-resolution depth and normals for the occlusion and the depth of field.
+    if (efectos.oclusion || efectos.desenfoque) {
+        DescripcionPaseRender p;
+        p.etiqueta = "previo";
+        if (cronos_previo) p.marcas = cronos_previo->asignar(p.etiqueta);
+        p.colores = {{o.normales.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {0, 0, 0, 1}}};
+        p.profundidad = AdjuntoProfundidad{o.profundidad_previa.crear_vista(), Carga::Limpiar,
+                                           Guarda::Guardar, 0.0f};
+        PaseRender pase = c.empezar_pase_render(p);
+        pase.fijar_grupo(0, grupo_marco);
+        if (suelo && suelo->cuenta > 0) {
+            pase.fijar_tubo(tubos.previo_mallas);
+            pase.fijar_vertices(0, suelo->vertices);
+            pase.fijar_indices(suelo->indices, FormatoIndice::Uint32);
+            pase.dibujar_indexado(suelo->cuenta);
+        }
+        dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
+        dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA, rc, 0);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
+    }
+
+    // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
+    std::optional<cronos::Cronos> sin_cronos; // the probe is never timed
+    if ((efectos.oclusion || efectos.desenfoque) && !sonda.ocupada()) {
+        const Textura& t = sonda.textura;
+        pantalla(c, "sonda", t, Carga::Limpiar, {0, 0, 0, 1}, tubos.sonda, {&o.grupo_desenfoque},
+                 sin_cronos);
+        sonda.copiar(c, camara);
+        return true;
+    }
+    return false;
+}
+
+void Renderizador::sondear(const Gpu& gpu, const camara::Camara& camara, std::uint32_t ancho,
+                           std::uint32_t alto) {
+    if (!efectos.oclusion && !efectos.desenfoque) return;
+    ancho = std::max(ancho, 1u);
+    alto = std::max(alto, 1u);
+    // No shadow layer is drawn, and no slot is marked drawn: a cascade refitted here has its slot
+    // emptied, so the next frame draws it, and every other slot still holds a layer drawn for its
+    // cascade as it stands. The frame block's shadow rectangles are the last frame's: neither the
+    // pre-pass nor the probe reads them.
+    const Luz l = empezar(gpu, camara, ancho, alto);
+    const Bloques b = escribir_bloques(gpu, camara, l, ancho, alto);
+    Codificador c = gpu.dispositivo.crear_codificador("sondear");
+    std::optional<cronos::Cronos> sin_cronos;
+    const bool escrita = dibujar_previo(c, camara, b.recorte ? &*b.recorte : nullptr, sin_cronos);
+    gpu.cola.enviar(c.terminar());
+    if (escrita) sonda.pedir();
+}
+
+void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const Vista& salida,
+                           std::uint32_t ancho, std::uint32_t alto) {
+    ancho = std::max(ancho, 1u);
+    alto = std::max(alto, 1u);
+    const Dispositivo& d = gpu.dispositivo;
+
+    const Luz l = empezar(gpu, camara, ancho, alto);
+    const Objetivos& o = *objetivos;
 
     // Which shadow layers this frame redraws: a layer is redrawn when its slot is empty or its
     // key changed; with trees the key follows the time, cascade i 20 / 2^i times a second,
@@ -219,25 +305,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         }
     }
 
-    // 7. Uniforms.
-    const Marco m = marco_para(camara, l, ancho, alto);
-    gpu.cola.escribir_bufer(marco, 0, bytes_de(std::span<const Marco>(&m, 1)));
-    for (std::size_t i = 0; i < 5; ++i) {
-        Marco copia = m;
-        copia.vista_proyeccion = m.luz[i];
-        gpu.cola.escribir_bufer(marcos_sombra[i], 0, bytes_de(std::span<const Marco>(&copia, 1)));
-    }
-    const Ajustes a{l.exposicion, efectos.bits(), efectos.bloom ? BLOOM : 0.0f, 0.0f};
-    gpu.cola.escribir_bufer(ajustes, 0, bytes_de(std::span<const Ajustes>(&a, 1)));
-
-    // The instances each view can see: the camera's for the pre-pass and the scene, each
-    // cascade's for its shadow pass.
-    std::array<VistaRecorte, VISTAS_RECORTE> vistas;
-    vistas[0] = {m.vista_proyeccion, true, glm::vec3(m.ojo), m.sombra.y};
-    for (std::size_t i = 0; i < 5; ++i)
-        vistas[i + 1] = {m.luz[i], false, glm::vec3(0.0f), m.cascadas[i].x};
-    const std::optional<Recorte> recorte = recortar(gpu, vistas);
-    const Recorte* rc = recorte ? &*recorte : nullptr;
+    const Bloques b = escribir_bloques(gpu, camara, l, ancho, alto);
+    const Marco& m = b.marco;
+    const Recorte* rc = b.recorte ? &*b.recorte : nullptr;
 
     // 6. Grass: this view's tile lists and a reset counter.
     if (hierba_gpu) hierba_gpu->preparar(gpu, m.vista_proyeccion, glm::vec3(m.ojo));
@@ -262,37 +332,8 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_SOMBRA, nullptr);
     }
 
-    // Pre-pass: half-resolution depth and normals for the occlusion and the depth of field.
-    if (efectos.oclusion || efectos.desenfoque) {
-        DescripcionPaseRender p;
-        p.etiqueta = "previo";
-        if (cronos) p.marcas = cronos->asignar(p.etiqueta);
-        p.colores = {{o.normales.crear_vista(), {}, Carga::Limpiar, Guarda::Guardar, {0, 0, 0, 1}}};
-        p.profundidad = AdjuntoProfundidad{o.profundidad_previa.crear_vista(), Carga::Limpiar,
-                                           Guarda::Guardar, 0.0f};
-        PaseRender pase = c.empezar_pase_render(p);
-        pase.fijar_grupo(0, grupo_marco);
-        if (suelo && suelo->cuenta > 0) {
-            pase.fijar_tubo(tubos.previo_mallas);
-            pase.fijar_vertices(0, suelo->vertices);
-            pase.fijar_indices(suelo->indices, FormatoIndice::Uint32);
-            pase.dibujar_indexado(suelo->cuenta);
-        }
-        dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
-        dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA, rc, 0);
-        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
-    }
-
-    // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
-    bool sonda_escrita = false;
-    std::optional<cronos::Cronos> sin_cronos; // the probe is never timed
-    if ((efectos.oclusion || efectos.desenfoque) && !sonda.ocupada()) {
-        const Textura& t = sonda.textura;
-        pantalla(c, "sonda", t, Carga::Limpiar, {0, 0, 0, 1}, tubos.sonda, {&o.grupo_desenfoque},
-                 sin_cronos);
-        sonda.copiar(c, camara);
-        sonda_escrita = true;
-    }
+    // Pre-pass and probe.
+    const bool sonda_escrita = dibujar_previo(c, camara, rc, cronos);
 
     if (efectos.oclusion) {
         pantalla(c, "oclusion", o.oclusion_cruda, Carga::Limpiar, {1, 1, 1, 1}, tubos.oclusion,

@@ -2,6 +2,7 @@
 // frame's passes share.
 #include "motor/detalle_gpu.hpp"
 #include "motor/gruesa.hpp"
+#include "motor/hilos.hpp"
 #include "motor/render.hpp"
 
 #include <algorithm>
@@ -96,41 +97,64 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
     invalidar_sombras();
+    // Per variant, on the bounded threads (each job fills its own slot): its sphere, its coarse
+    // copy and the bound on that copy's vertex moves.
+    struct Hecha {
+        glm::vec4 esfera{0.0f};
+        malla::Gruesa gruesa;
+        glm::vec4 alcance{0.0f}; // the sphere grown to hold the coarse copy too
+        glm::vec3 error{std::numeric_limits<float>::infinity()};
+    };
+    const std::vector<Hecha> hechas = hilos::repartir<Hecha>(
+        kit.mallas.size(),
+        [&](std::size_t i) {
+            const malla::Malla& m = kit.mallas[i];
+            Hecha h{esfera_de(m), malla::variante_gruesa(m, CELDAS_GRUESA)};
+            // Round both copies: the coarse one's points may stand a little outside the variant.
+            h.alcance = h.esfera;
+            for (const malla::Vertice& x : h.gruesa.malla.vertices)
+                h.alcance.w = std::max(h.alcance.w, glm::length(x.posicion - glm::vec3(h.esfera)));
+            // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
+            if (h.gruesa.celdas <= 0.0f) {
+                h.gruesa.malla = {};
+                return h;
+            }
+            // A vertex moves at most across its cell: the box's side over the cells, per axis.
+            glm::vec3 lo(0.0f), hi(0.0f);
+            if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
+            for (const malla::Vertice& x : m.vertices) {
+                lo = glm::min(lo, x.posicion);
+                hi = glm::max(hi, x.posicion);
+            }
+            h.error = (hi - lo) / h.gruesa.celdas;
+            return h;
+        },
+        nullptr);
+
+    // The variants, then their coarse copies, in variant order, in buffers sized once.
+    std::size_t nv = 0, ni = 0;
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
+        nv += kit.mallas[i].vertices.size() + hechas[i].gruesa.malla.vertices.size();
+        ni += kit.mallas[i].indices.size() + hechas[i].gruesa.malla.indices.size();
+    }
     std::vector<malla::Vertice> vertices;
     std::vector<std::uint32_t> indices;
+    vertices.reserve(std::max<std::size_t>(nv, 1));
+    indices.reserve(std::max<std::size_t>(ni, 1));
     KitGpu k;
-    const auto poner = [&](const malla::Malla& m) {
+    const auto poner = [&](const malla::Malla& m, glm::vec4 esfera) {
         const Variante v{std::uint32_t(indices.size()), std::uint32_t(m.indices.size()),
-                         std::int32_t(vertices.size()), esfera_de(m)};
+                         std::int32_t(vertices.size()), esfera};
         vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
         indices.insert(indices.end(), m.indices.begin(), m.indices.end());
         return v;
     };
-    for (const malla::Malla& m : kit.mallas) k.variantes.push_back(poner(m));
-    for (const malla::Malla& m : kit.mallas) {
-        const malla::Gruesa g = malla::variante_gruesa(m, CELDAS_GRUESA);
-        // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
-        Variante v = poner(g.celdas > 0.0f ? g.malla : malla::Malla{});
-        // Round both copies: the coarse one's points may stand a little outside the variant.
-        const glm::vec4 fina = k.variantes[k.gruesas.size()].esfera;
-        glm::vec4 alcance = fina;
-        for (const malla::Vertice& x : g.malla.vertices)
-            alcance.w = std::max(alcance.w, glm::length(x.posicion - glm::vec3(fina)));
-        k.alcances.push_back(alcance);
-        v.esfera = fina;
-        k.gruesas.push_back(v);
-        if (g.celdas <= 0.0f) {
-            k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
-            continue;
-        }
-        // A vertex moves at most across its cell: the box's side over the cells, per axis.
-        glm::vec3 lo(0.0f), hi(0.0f);
-        if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
-        for (const malla::Vertice& x : m.vertices) {
-            lo = glm::min(lo, x.posicion);
-            hi = glm::max(hi, x.posicion);
-        }
-        k.errores.push_back((hi - lo) / g.celdas);
+    for (std::size_t i = 0; i < kit.mallas.size(); ++i)
+        k.variantes.push_back(poner(kit.mallas[i], hechas[i].esfera));
+    for (const Hecha& h : hechas) {
+        k.gruesas.push_back(poner(h.gruesa.malla, h.esfera));
+        k.alcances.push_back(h.alcance);
+        k.errores.push_back(h.error);
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});

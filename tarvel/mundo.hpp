@@ -53,6 +53,18 @@ class Receptor;
 
 namespace tarvel::mundo {
 
+// What a new renderer is handed whatever the world holds: the kits "piedras", "pizarras",
+// "madera" and "madera_valla", and the levels (largest first) of the leaf texture and of the
+// stone, plaster and bark detail layers. Made from fixed seeds, the same bytes every time, on the
+// bounded threads; any thread may make it, e.g. while the GPU opens.
+struct Preparacion {
+    std::array<motor::piezas::Kit, 4> kits;
+    std::vector<std::vector<std::uint8_t>> hojas;
+    std::vector<std::vector<std::vector<std::uint8_t>>> detalle;
+
+    static Preparacion nueva();
+};
+
 using Solido = casas::union_::Solido;
 
 // What one building's generation among its neighbours gives (`Mundo::construir_en`): its own
@@ -835,7 +847,10 @@ struct Mundo {
     // (or none, with `hierba` off), the kits "piedras", "pizarras", "madera", "madera_valla", the
     // leaf and detail textures, the detail marks of "piedras" and "revoco", the marker kit
     // "tiradores"; then marks the whole ground and the trees as changed and uploads (`subir`).
+    // The kits and textures are made here (Preparacion::nueva), or taken from `hechos`.
     void preparar(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor);
+    void preparar(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor,
+                  const Preparacion& hechos);
     // Uploads the scene as shown: the changed ground cells (when `suelo_sucio` holds some), the
     // groups "carpinteria", "cristales", "vallas", "muros", "tejados", "relleno", "revoco",
     // "tableros" whole (an empty group removes its key), the trees when `arboles_sucios` is set,

@@ -2,6 +2,7 @@
 
 #include "motor/captura.hpp"
 #include "motor/foco.hpp"
+#include "motor/hilos.hpp"
 #include "motor/png.hpp"
 #include "motor/render.hpp"
 #include "tarvel/interfaz.hpp"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tarvel {
@@ -86,7 +88,20 @@ void modo_captura(const Opciones& o) {
     const std::string& ruta = *o.captura;
     const std::uint32_t ancho = o.ancho, alto = o.alto;
 
-    const motor::gpu::Gpu gpu = o_fatal(motor::gpu::Gpu::sin_ventana());
+    // The kits and textures, which no option changes, are made while the GPU opens (each job
+    // fills its own slot); a failure to open is reported once both have ended.
+    std::optional<motor::Resultado<motor::gpu::Gpu>> abierta;
+    mundo::Preparacion hechos;
+    motor::hilos::cada(
+        2,
+        [&](std::size_t i) {
+            if (i == 0)
+                abierta.emplace(motor::gpu::Gpu::sin_ventana());
+            else
+                hechos = mundo::Preparacion::nueva();
+        },
+        nullptr);
+    const motor::gpu::Gpu gpu = o_fatal(std::move(*abierta));
     motor::render::Renderizador r =
         motor::render::Renderizador::nuevo(gpu, motor::gpu::Formato::Rgba8UnormSrgb);
     r.tiempo = o.tiempo;
@@ -95,7 +110,7 @@ void modo_captura(const Opciones& o) {
     const Reloj::time_point t0 = Reloj::now();
     mundo::Mundo m = o.mundo();
     if (m.trazo || m.pincelada || m.pintado_hasta) linea("título: " + titulo(m));
-    m.preparar(gpu, r);
+    m.preparar(gpu, r, hechos);
     Tiempos t;
     t.preparar = desde(t0);
 

@@ -4,6 +4,7 @@
 #include "arboles/textura.hpp"
 #include "carpinteria/kit.hpp"
 #include "motor/escena.hpp"
+#include "motor/hilos.hpp"
 #include "motor/receptor.hpp"
 #include "muros/kit.hpp"
 #include "muros/textura.hpp"
@@ -210,7 +211,45 @@ std::vector<std::vector<std::uint8_t>> bytes_de(std::vector<Imagen> niveles) {
 
 } // namespace
 
+Preparacion Preparacion::nueva() {
+    // Each job fills its own slot.
+    constexpr std::array CAPAS{motor::detalle::Detalle::Piedra, motor::detalle::Detalle::Revoco,
+                               motor::detalle::Detalle::Corteza};
+    Preparacion p;
+    p.detalle.resize(CAPAS.size());
+    motor::hilos::cada(
+        p.kits.size() + 1 + CAPAS.size(),
+        [&](std::size_t i) {
+            switch (i) {
+            case 0:
+                p.kits[0] = muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS);
+                return;
+            case 1:
+                p.kits[1] = tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS);
+                return;
+            case 2:
+                p.kits[2] = carpinteria::kit::madera(SEMILLA_KITS);
+                return;
+            case 3:
+                p.kits[3] = vallas::kit::madera(SEMILLA_KITS);
+                return;
+            case 4:
+                p.hojas = bytes_de(arboles::textura::niveles());
+                return;
+            default:
+                p.detalle[i - 5] = bytes_de(muros::textura::niveles(CAPAS[i - 5]));
+            }
+        },
+        nullptr);
+    return p;
+}
+
 void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
+    preparar(gpu, receptor, Preparacion::nueva());
+}
+
+void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor,
+                     const Preparacion& hechos) {
     receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO_EN_PANTALLA), caminos.lado,
                          caminos.origen_x, caminos.origen_z,
                          caminos.celda * static_cast<float>(caminos.lado));
@@ -221,23 +260,15 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
     }
     suelo_sucio = caminos::Rectangulo{0, 0, caminos.lado, caminos.lado};
 
-    receptor.poner_kit(gpu, "piedras", muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS));
-    receptor.poner_kit(gpu, "pizarras", tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS));
-    receptor.poner_kit(gpu, "madera", carpinteria::kit::madera(SEMILLA_KITS));
-    receptor.poner_kit(gpu, "madera_valla", vallas::kit::madera(SEMILLA_KITS));
+    receptor.poner_kit(gpu, "piedras", hechos.kits[0]);
+    receptor.poner_kit(gpu, "pizarras", hechos.kits[1]);
+    receptor.poner_kit(gpu, "madera", hechos.kits[2]);
+    receptor.poner_kit(gpu, "madera_valla", hechos.kits[3]);
 
-    // The textures are built here and always fit the renderer's contract (square, halving RGBA8
-    // levels), so its refusal cannot happen and is not reported.
-    (void)receptor.poner_textura_hojas(gpu, bytes_de(arboles::textura::niveles()));
-    {
-        std::vector<std::vector<std::vector<std::uint8_t>>> capas;
-        for (const motor::detalle::Detalle capa :
-             {motor::detalle::Detalle::Piedra, motor::detalle::Detalle::Revoco,
-              motor::detalle::Detalle::Corteza}) {
-            capas.push_back(bytes_de(muros::textura::niveles(capa)));
-        }
-        (void)receptor.poner_texturas_detalle(gpu, capas);
-    }
+    // The textures are made by Preparacion::nueva and always fit the renderer's contract (square,
+    // halving RGBA8 levels), so its refusal cannot happen and is not reported.
+    (void)receptor.poner_textura_hojas(gpu, hechos.hojas);
+    (void)receptor.poner_texturas_detalle(gpu, hechos.detalle);
     receptor.poner_detalle("piedras", motor::detalle::Detalle::Piedra);
     receptor.poner_detalle("revoco", motor::detalle::Detalle::Revoco);
 
