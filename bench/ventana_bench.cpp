@@ -7,7 +7,8 @@
 //   time is read every 2 ms, so the figure is good to a tick, 10 ms). Compare it with the
 //   capture's `--medir` of the same options;
 // - VentanaTeclaATitulo: a tool key pressed through XTEST (alternately "1" and "v") on the idle
-//   window of `tarvel --sinhierba`, to the title naming the tool;
+//   window of `tarvel --sinhierba`, to the title naming the tool; VentanaTeclaATituloConHierba the
+//   same with grass, frames drawn back to back (compare it with one frame's time);
 // - VentanaClicEnHerramienta: from a click on a hovered tool cell of the empty world's bar
 //   (through XTEST) to the cell drawn chosen on screen, median of 10;
 // - VentanaFinDelHover: from the pointer leaving a hovered tool cell to the program's last CPU
@@ -96,15 +97,19 @@ void VentanaFotograma(benchmark::State& state) {
 }
 BENCHMARK(VentanaFotograma)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void VentanaTeclaATitulo(benchmark::State& state) {
+// With grass the program draws frames back to back: the key waits at most one frame for the loop
+// to read it, so the figure is compared with a frame's time; without grass the program is idle.
+void tecla_a_titulo(benchmark::State& state, bool hierba) {
     Pantalla x;
     if (!x.d()) {
         state.SkipWithError("sin pantalla: corre bajo xvfb-run -a");
         return;
     }
-    Programa p("bench_tecla", {"--sinhierba"});
+    std::vector<std::string> opciones;
+    if (!hierba) opciones.push_back("--sinhierba");
+    Programa p("bench_tecla", opciones);
     const std::optional<Window> w = x.buscar(p.pid());
-    if (!w || !x.dibujada(*w) || !p.quieto()) {
+    if (!w || !x.dibujada(*w) || (!hierba && !p.quieto())) {
         state.SkipWithError("la ventana no ha dibujado");
         return;
     }
@@ -124,12 +129,24 @@ void VentanaTeclaATitulo(benchmark::State& state) {
             break;
         }
         // The frame it asked for is drawn before the next key.
-        p.quieto(10s);
+        if (!hierba) p.quieto(10s);
     }
     x.cerrar(*w);
     p.esperar(30s);
 }
+
+void VentanaTeclaATitulo(benchmark::State& state) {
+    tecla_a_titulo(state, false);
+}
 BENCHMARK(VentanaTeclaATitulo)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void VentanaTeclaATituloConHierba(benchmark::State& state) {
+    tecla_a_titulo(state, true);
+}
+BENCHMARK(VentanaTeclaATituloConHierba)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 bool con_xtest(Display* d) {
     int evento = 0, error = 0, mayor = 0, menor = 0;

@@ -1,6 +1,11 @@
 #include "motor/arboles.hpp"
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
 
 namespace motor::arboles {
 
@@ -140,6 +145,22 @@ ArbolesGpu ArbolesGpu::nuevo(const Gpu& gpu) {
 
 void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
     const Dispositivo& d = gpu.dispositivo;
+    cajas.clear();
+    // The tree of a record, by the bits of its foot (any value keys a tree, NaN included).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> por_pie;
+    const auto medir = [&](const glm::vec4& arbol, glm::vec3 lo, glm::vec3 hi) {
+        const auto pie =
+            std::pair(std::bit_cast<std::uint32_t>(arbol.x), std::bit_cast<std::uint32_t>(arbol.y));
+        const auto [i, nuevo] = por_pie.try_emplace(pie, por_pie.size());
+        if (nuevo) cajas.emplace_back();
+        CajaArbol& c = cajas[i->second];
+        c.caja.sumar(lo);
+        c.caja.sumar(hi);
+        c.alto = std::max(c.alto, std::abs(arbol.z));
+        if (!(arbol.z >= 0.3f)) c.alto_bajo = std::max(c.alto_bajo, std::abs(arbol.z));
+        // A height that is not a number leaves the sway unbounded.
+        if (std::isnan(arbol.z)) c.alto = c.alto_bajo = arbol.z;
+    };
     corteza.reset();
     num_corteza = 0;
     if (!a.corteza.empty() && !a.corteza_indices.empty()) {
@@ -147,6 +168,7 @@ void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
             d.crear_bufer_con("corteza", UsoBufer::Vertices, bytes_de(a.corteza)),
             d.crear_bufer_con("corteza_indices", UsoBufer::Indices, bytes_de(a.corteza_indices))};
         num_corteza = std::uint32_t(a.corteza_indices.size());
+        for (const VerticeArbol& v : a.corteza) medir(v.arbol, v.posicion, v.posicion);
     }
     nucleo.reset();
     num_nucleo = 0;
@@ -155,12 +177,40 @@ void ArbolesGpu::poner(const Gpu& gpu, const Arboles& a) {
             d.crear_bufer_con("nucleo", UsoBufer::Vertices, bytes_de(a.nucleo)),
             d.crear_bufer_con("nucleo_indices", UsoBufer::Indices, bytes_de(a.nucleo_indices))};
         num_nucleo = std::uint32_t(a.nucleo_indices.size());
+        for (const VerticeCopa& v : a.nucleo)
+            medir(v.arbol, glm::vec3(v.posicion), glm::vec3(v.posicion));
     }
     tarjetas.reset();
     num_tarjetas = 0;
     if (!a.tarjetas.empty()) {
         tarjetas = d.crear_bufer_con("tarjetas", UsoBufer::Vertices, bytes_de(a.tarjetas));
         num_tarjetas = std::uint32_t(a.tarjetas.size());
+        for (const Tarjeta& t : a.tarjetas) {
+            // A corner lies √2 half sides from the card's centre.
+            const float r = 1.4143f * std::abs(t.medio_fase_piel.x);
+            medir(t.arbol, glm::vec3(t.centro) - r, glm::vec3(t.centro) + r);
+        }
+    }
+}
+
+void ArbolesGpu::cajas_mecidas(float viento, std::vector<sombras::Caja>& salida) const {
+    // From the sway functions: the gusts give a force of at most 1.45 |viento|, the push at most
+    // 1.425 times that, a point bends by at most push × 1.3² × 0.1 × height and sinks by at most
+    // 2.2 c² height (c = 0.1 × push) for trees of 0.3 m and more, 9.6 c² height² below; a lobe
+    // moves by at most 1.5 k across and 0.3 k up or down, k = force × 0.006 × height.
+    const float w = std::abs(viento);
+    const float c = 0.21f * w;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const CajaArbol& a : cajas) {
+        const float lobulo = 1.45f * w * 0.006f * a.alto;
+        const float lado = 1.69f * c * a.alto + 1.5f * lobulo;
+        const float abajo =
+            c * c * (2.2f * a.alto + 9.6f * a.alto_bajo * a.alto_bajo) + 0.3f * lobulo;
+        // A little more for rounding; a bound that is not finite bounds nothing: everywhere.
+        if (!std::isfinite(lado) || !std::isfinite(abajo))
+            salida.push_back({glm::vec3(-inf), glm::vec3(inf)});
+        else
+            salida.push_back(a.caja.ensanchada(glm::vec3(lado, abajo, lado) * 1.05f + 0.01f));
     }
 }
 

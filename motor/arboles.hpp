@@ -4,6 +4,7 @@
 
 #include "motor/arboles_datos.hpp"
 #include "motor/gpu.hpp"
+#include "motor/sombras.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,14 @@ struct ArbolesGpu {
     std::optional<gpu::Bufer> tarjetas;
     std::uint32_t num_tarjetas = 0;
     std::optional<gpu::Grupo> grupo_hojas;
+    // Per tree (by foot), at rest: every bark and core vertex and every card with its corners
+    // (world); and the largest |height| its records give, and of those under 0.3 m (what bounds
+    // the sway). In order of the feet's bits.
+    struct CajaArbol {
+        sombras::Caja caja;
+        float alto = 0.0f, alto_bajo = 0.0f;
+    };
+    std::vector<CajaArbol> cajas;
 
     static ArbolesGpu nuevo(const gpu::Gpu& gpu);
     void poner(const gpu::Gpu& gpu, const Arboles& a);
@@ -68,6 +77,10 @@ struct ArbolesGpu {
     // set group 0. In the scene, a detail group makes the bark take its relief (group 1).
     void dibujar(gpu::PaseRender& pase, const TubosArboles& tubos, std::uint8_t modo,
                  const gpu::Grupo* detalle) const;
+    // Per tree a box that holds it at any time in a wind of strength `viento` (the sway of
+    // sombreadores/arboles.glsl bounded), appended to `salida`; all of space where the bound is
+    // not finite (a wind or a height that is not).
+    void cajas_mecidas(float viento, std::vector<sombras::Caja>& salida) const;
     // Whether any bark or card exists (the shadow maps then follow the sway).
     bool hay_arboles() const { return corteza.has_value() || tarjetas.has_value(); }
 };

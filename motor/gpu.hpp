@@ -567,11 +567,20 @@ struct AdjuntoProfundidad {
     float limpiar = 0.0f;
 };
 
+// A rectangle of framebuffer pixels from the top-left corner.
+struct Rectangulo {
+    std::uint32_t x = 0, y = 0, ancho = 0, alto = 0;
+};
+
 struct DescripcionPaseRender {
     std::string etiqueta;
     std::vector<AdjuntoColor> colores;
     std::optional<AdjuntoProfundidad> profundidad;
     std::optional<EscriturasMarcas> marcas;
+    // The pixels the pass may touch (clipped to the attachments; at least 1 × 1): clears and
+    // stores reach only these, the scissor starts as this rectangle, and what lies outside keeps
+    // whatever it held, or for an attachment that is cleared, becomes undefined. None: all of it.
+    std::optional<Rectangulo> area;
 };
 
 struct DescripcionPaseCalculo {
@@ -580,7 +589,8 @@ struct DescripcionPaseCalculo {
 };
 
 // A render pass being recorded. It ends with terminar() or when it goes out of scope; its
-// encoder takes no other command meanwhile. The viewport starts as the whole attachment.
+// encoder takes no other command meanwhile. The viewport starts as the whole attachment, the
+// scissor as the pass's area.
 class PaseRender {
 public:
     PaseRender(PaseRender&&) noexcept;

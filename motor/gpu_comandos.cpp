@@ -210,8 +210,15 @@ PaseRender Codificador::empezar_pase_render(const DescripcionPaseRender& dp) {
     c.etiqueta_pase = dp.etiqueta;
     c.d->empezar_etiqueta(c.cb, dp.etiqueta);
 
+    Rectangulo area{0, 0, ancho, alto};
+    if (dp.area) {
+        area.x = std::min(dp.area->x, ancho > 0 ? ancho - 1 : 0);
+        area.y = std::min(dp.area->y, alto > 0 ? alto - 1 : 0);
+        area.ancho = std::clamp(dp.area->ancho, 1u, std::max(ancho - area.x, 1u));
+        area.alto = std::clamp(dp.area->alto, 1u, std::max(alto - area.y, 1u));
+    }
     VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
-    ri.renderArea = {{0, 0}, {ancho, alto}};
+    ri.renderArea = {{std::int32_t(area.x), std::int32_t(area.y)}, {area.ancho, area.alto}};
     ri.layerCount = 1;
     ri.colorAttachmentCount = static_cast<std::uint32_t>(colores.size());
     ri.pColorAttachments = colores.data();
@@ -221,7 +228,7 @@ PaseRender Codificador::empezar_pase_render(const DescripcionPaseRender& dp) {
 
     PaseRender pase(n_.get());
     pase.fijar_vista(0.0f, 0.0f, float(ancho), float(alto));
-    pase.fijar_recorte(0, 0, ancho, alto);
+    pase.fijar_recorte(area.x, area.y, area.ancho, area.alto);
     return pase;
 }
 

@@ -30,8 +30,8 @@ constexpr bool es_espacio(char c) {
 
 // The std140 offsets of the fields of the first block in `texto` (types mat4, vec4, uvec4 and
 // arrays of them); a field of any other type stops compilation.
-constexpr std::array<CampoMarco, 18> campos_std140(std::string_view texto) {
-    std::array<CampoMarco, 18> salida{};
+constexpr std::array<CampoMarco, CAMPOS_MARCO.size()> campos_std140(std::string_view texto) {
+    std::array<CampoMarco, CAMPOS_MARCO.size()> salida{};
     std::size_t i = texto.find("BloqueMarco {");
     if (i == std::string_view::npos) throw "no está el bloque del marco";
     i = texto.find('{', i) + 1;
@@ -67,7 +67,8 @@ constexpr std::array<CampoMarco, 18> campos_std140(std::string_view texto) {
         desplazamiento += tamano * cuantos;
         i = fin + 1;
     }
-    if (campo != salida.size() || desplazamiento != 752) throw "el marco no mide 752 bytes";
+    if (campo != salida.size() || desplazamiento != sizeof(Marco))
+        throw "el marco no mide lo que Marco";
     return salida;
 }
 
@@ -177,12 +178,14 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     r.marco = d.crear_bufer({"marco", sizeof(Marco), UsoBufer::Uniforme | UsoBufer::CopiaDestino});
 
     r.copias_gruesas = depurar.copias_gruesas && !depurar.caras_traseras;
+    r.sombras_recortadas = depurar.recuadros_sombra;
 
     // 2. The shadow map: one 2D-array view for the scene, one 2D view per cascade.
     const std::uint32_t lado = std::clamp(depurar.lado_sombra, 256u, LADO_SOMBRA);
     r.sombras.texeles = static_cast<float>(lado);
-    // Not zero-filled: a layer is cleared by its shadow pass, and every slot starts empty, so the
-    // first frame draws all five before the scene samples them.
+    // Not zero-filled: a layer's shadow pass clears the rectangle its casters need, the scene
+    // reads nothing outside it, and every slot starts empty, so the first frame sets all five
+    // rectangles before the scene samples them. Texels never cleared are never touched at all.
     r.sombra = d.crear_textura({"sombra",
                                 {lado, lado, 5},
                                 1,

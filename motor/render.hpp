@@ -42,7 +42,7 @@ namespace motor::render {
 
 // --- the per-frame uniform block -----------------------------------------------------------------
 
-// The block "marco" (752 bytes), written whole once per frame; field for field the declaration in
+// The block "marco" (832 bytes), written whole once per frame; field for field the declaration in
 // sombreadores/marco.glsl (std140: matrices and vectors aligned to 16 bytes, four lanes each).
 struct Marco {
     glm::mat4 vista_proyeccion;        // world to clip of the camera (near 1, infinity 0)
@@ -63,6 +63,9 @@ struct Marco {
     glm::vec4 cielo_horizonte; // visible sky at the horizon
     glm::uvec4 efectos;        // x: one bit per effect on (Efectos::bits)
     glm::vec4 enfoque;         // focus distance (m), blur growth, blur cap (half-res pixels)
+    // Per cascade the texels [x0, x1) × [y0, y1) of its layer that its last drawing cleared
+    // (sombras::recuadro); the scene reads nothing outside them. x0 ≥ x1: nothing, all lit.
+    std::array<glm::vec4, 5> recuadros;
 };
 
 // Marco's fields by name and offset, in declaration order; checked at compile time against both
@@ -72,7 +75,7 @@ struct CampoMarco {
     std::uint32_t desplazamiento;
     constexpr bool operator==(const CampoMarco&) const = default;
 };
-inline constexpr std::array<CampoMarco, 18> CAMPOS_MARCO{{{"vista_proyeccion", 0},
+inline constexpr std::array<CampoMarco, 19> CAMPOS_MARCO{{{"vista_proyeccion", 0},
                                                           {"ojo", 64},
                                                           {"sol_direccion", 80},
                                                           {"sol_color", 96},
@@ -89,8 +92,9 @@ inline constexpr std::array<CampoMarco, 18> CAMPOS_MARCO{{{"vista_proyeccion", 0
                                                           {"cielo_arriba", 688},
                                                           {"cielo_horizonte", 704},
                                                           {"efectos", 720},
-                                                          {"enfoque", 736}}};
-static_assert(sizeof(Marco) == 752);
+                                                          {"enfoque", 736},
+                                                          {"recuadros", 752}}};
+static_assert(sizeof(Marco) == 832);
 static_assert(offsetof(Marco, vista_proyeccion) == 0 && offsetof(Marco, ojo) == 64 &&
               offsetof(Marco, sol_direccion) == 80 && offsetof(Marco, sol_color) == 96 &&
               offsetof(Marco, cielo) == 112 && offsetof(Marco, suelo) == 128 &&
@@ -99,7 +103,8 @@ static_assert(offsetof(Marco, vista_proyeccion) == 0 && offsetof(Marco, ojo) == 
               offsetof(Marco, viento) == 576 && offsetof(Marco, hierba) == 592 &&
               offsetof(Marco, prado) == 608 && offsetof(Marco, inversa) == 624 &&
               offsetof(Marco, cielo_arriba) == 688 && offsetof(Marco, cielo_horizonte) == 704 &&
-              offsetof(Marco, efectos) == 720 && offsetof(Marco, enfoque) == 736);
+              offsetof(Marco, efectos) == 720 && offsetof(Marco, enfoque) == 736 &&
+              offsetof(Marco, recuadros) == 752);
 
 // The tone-map block "ajustes" (16 bytes).
 struct Ajustes {
@@ -137,6 +142,7 @@ struct MallaGpu {
     gpu::Bufer vertices; // "vertices", 36-byte Vertice records
     gpu::Bufer indices;  // "indices", u32
     std::uint32_t cuenta = 0;
+    sombras::Caja caja; // its vertices (world)
 };
 
 // One kit variant inside the kit's shared buffers.
@@ -159,6 +165,8 @@ struct KitGpu {
     // levels, has an empty one and an infinite move there, so it is never chosen.
     std::vector<Variante> gruesas;
     std::vector<glm::vec3> errores;
+    // Per variant a sphere (kit space: centre, radius) around the vertices of all its copies.
+    std::vector<glm::vec4> alcances;
 };
 
 // Cells per side of a variant's box in its first coarse copy (malla::variante_gruesa may take
@@ -191,6 +199,7 @@ struct PiezasGpu {
     std::vector<Tramo> tramos; // one per kit variant at upload time
     std::uint8_t modo = MODO_ESCENA;
     std::vector<piezas::Instancia> lista; // what `instancias` holds, for culling on the CPU
+    sombras::Caja caja; // around every instance, either copy (world), as its kit was at upload
 };
 
 // Views of a frame that draw the mode-0 sets: the camera (also the pre-pass's), then the five
@@ -332,6 +341,10 @@ struct Depuracion {
     // Small pieces drawn with the coarse copies of their kit variants (closed and unfolded
     // wherever the variant is). Off: every piece keeps its full variant.
     bool copias_gruesas = true;
+    // A redrawn shadow layer is cleared and drawn only over the rectangle its casters need, and
+    // not at all without a caster (sombras::recuadro). Off: every redrawn layer whole, the
+    // picture the rectangles must give byte for byte.
+    bool recuadros_sombra = true;
 };
 
 class Renderizador : public Receptor {
@@ -409,7 +422,7 @@ public:
                                     const std::array<VistaRecorte, VISTAS_RECORTE>& vistas) const;
 
     // --- long-lived objects ---
-    gpu::Bufer marco;                       // "marco", 752 bytes
+    gpu::Bufer marco;                       // "marco", 832 bytes
     gpu::Textura sombra;                    // "sombra", 5 layers of lado_sombra² Depth16Unorm
     gpu::Vista sombra_vista;                // all layers, 2D array
     std::array<gpu::Vista, 5> sombra_capas; // one per cascade
@@ -449,6 +462,10 @@ public:
     sombras::Sombras sombras;
     // Per cascade: empty, or the key of the last redraw of its shadow-map layer.
     std::array<std::optional<std::uint64_t>, 5> sombras_hechas;
+    // Per cascade the texels its layer's last redraw cleared (Marco::recuadros).
+    std::array<sombras::Recuadro, 5> recuadros_sombra;
+    // Depuracion::recuadros_sombra.
+    bool sombras_recortadas = true;
     std::optional<Objetivos> objetivos;
     foco::Sonda sonda;
     // Whether views may pick the coarse copies of kit variants (off while looking for back faces).
@@ -461,6 +478,9 @@ public:
 
 private:
     void invalidar_sombras() { sombras_hechas = {}; }
+    // World boxes round every shadow caster: loose meshes, mode-0 instance sets, and the trees
+    // with their sway in a wind of strength `viento`.
+    std::vector<sombras::Caja> cajas_de_sombra(float viento) const;
     void rehacer_grupo_marco(const gpu::Gpu& gpu);
 };
 

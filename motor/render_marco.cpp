@@ -150,7 +150,20 @@ Marco Renderizador::marco_para(const camara::Camara& camara, const Luz& l, std::
     m.efectos = {efectos.bits(), 0u, 0u, 0u};
     const float c = 0.0035f * float(alto);
     m.enfoque = {foco::distancia(camara), c / 0.6f, c, 0.0f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const sombras::Recuadro& r = recuadros_sombra[i];
+        m.recuadros[i] = glm::vec4(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+    }
     return m;
+}
+
+std::vector<sombras::Caja> Renderizador::cajas_de_sombra(float viento) const {
+    std::vector<sombras::Caja> cajas;
+    for (const auto& [nombre, m] : mallas) cajas.push_back(m.caja);
+    for (const auto& [nombre, s] : piezas)
+        if (s.modo == MODO_ESCENA) cajas.push_back(s.caja);
+    arboles.cajas_mecidas(viento, cajas);
+    return cajas;
 }
 
 void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const Vista& salida,
@@ -176,6 +189,35 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         sombras.ajustar(camara, l.sol_direccion, float(ancho) / float(alto));
     for (std::size_t i = 0; i < 5; ++i)
         if (rehechas[i]) sombras_hechas[i].reset();
+
+    // Which shadow layers this frame redraws: a layer is redrawn when its slot is empty or its
+    // key changed; with trees the key follows the time, cascade i 20 / 2^i times a second,
+    // staggered by a fifth of a period. Each redraw covers the rectangle its casters need.
+    std::array<bool, 5> redibujar{};
+    std::optional<std::vector<sombras::Caja>> cajas;
+    capas_redibujadas = 0;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const double veces = 20.0 / double(1u << i);
+        const std::uint64_t clave =
+            arboles.hay_arboles()
+                ? std::uint64_t(mates::a_i64(std::floor(veces * double(tiempo) + double(i) / 5.0)))
+                : 0;
+        if (sombras_hechas[i] == clave) continue;
+        sombras_hechas[i] = clave;
+        redibujar[i] = true;
+        ++capas_redibujadas;
+        const auto lado = std::uint32_t(sombras.texeles);
+        const std::optional<sombras::Cascada>& cascada = sombras.cascadas[i];
+        if (!sombras_recortadas) {
+            recuadros_sombra[i] = {0, 0, lado, lado};
+        } else if (!cascada) {
+            recuadros_sombra[i] = {};
+        } else {
+            if (!cajas) cajas = cajas_de_sombra(l.viento_fuerza);
+            recuadros_sombra[i] = sombras::recuadro(cascada->luz, *cajas, sombras.texeles,
+                                                    sombras::margen(cascada->texel));
+        }
+    }
 
     // 7. Uniforms.
     const Marco m = marco_para(camara, l, ancho, alto);
@@ -203,22 +245,16 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
     // 8. One encoder.
     Codificador c = d.crear_codificador("marco");
 
-    // Shadows: a layer is redrawn when its slot is empty or its key changed; with trees the key
-    // follows the time, cascade i 20 / 2^i times a second, staggered by a fifth of a period.
-    capas_redibujadas = 0;
+    // Shadows: only the texels a layer's casters need are cleared and drawn; a layer without
+    // caster is left alone (the scene reads it as lit without sampling).
     for (std::uint32_t i = 0; i < 5; ++i) {
-        const double veces = 20.0 / double(1u << i);
-        const std::uint64_t clave =
-            arboles.hay_arboles()
-                ? std::uint64_t(mates::a_i64(std::floor(veces * double(tiempo) + double(i) / 5.0)))
-                : 0;
-        if (sombras_hechas[i] == clave) continue;
-        sombras_hechas[i] = clave;
-        ++capas_redibujadas;
+        const sombras::Recuadro& r = recuadros_sombra[i];
+        if (!redibujar[i] || r.vacio()) continue;
         DescripcionPaseRender p;
         p.etiqueta = "sombra";
         if (cronos) p.marcas = cronos->asignar(p.etiqueta);
         p.profundidad = AdjuntoProfundidad{sombra_capas[i], Carga::Limpiar, Guarda::Guardar, 1.0f};
+        p.area = Rectangulo{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupos_sombra[i]);
         dibujar_mallas_con(pase, tubos.sombra_mallas, nullptr);

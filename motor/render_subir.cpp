@@ -38,6 +38,20 @@ glm::vec3 rotar_como_piezas(const glm::quat& q, glm::vec3 v) {
     return v + q.w * t + glm::cross(u, t);
 }
 
+// A box round every instance of a set, each with the sphere round both copies of its variant.
+sombras::Caja caja_de_piezas(const KitGpu& k, const PiezasGpu& s) {
+    sombras::Caja caja;
+    for (std::size_t v = 0; v < s.tramos.size() && v < k.alcances.size(); ++v) {
+        for (std::uint32_t i = s.tramos[v].desde; i < s.tramos[v].hasta && i < s.lista.size();
+             ++i) {
+            const glm::vec4 e = esfera_colocada(k.alcances[v], s.lista[i]);
+            caja.sumar(glm::vec3(e) - e.w);
+            caja.sumar(glm::vec3(e) + e.w);
+        }
+    }
+    return caja;
+}
+
 } // namespace
 
 bool esfera_visible(const glm::mat4& m, glm::vec3 c, float r, bool cerca) {
@@ -73,10 +87,12 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
         return;
     }
     const Dispositivo& d = gpu.dispositivo;
+    sombras::Caja caja;
+    for (const malla::Vertice& v : m.vertices) caja.sumar(v.posicion);
     mallas[nombre] =
         MallaGpu{d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(m.vertices)),
                  d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(m.indices)),
-                 std::uint32_t(m.indices.size())};
+                 std::uint32_t(m.indices.size()), caja};
 }
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
@@ -97,6 +113,8 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     // it is lighter still.
     std::vector<std::uint32_t> mas_ligera(n);
     for (std::size_t v = 0; v < n; ++v) mas_ligera[v] = k.variantes[v].cuenta;
+    // Round every copy: a coarse one's points may stand a little outside the variant.
+    for (std::size_t v = 0; v < n; ++v) k.alcances.push_back(k.variantes[v].esfera);
     // Every variant's copies at once; each job writes only its own slot.
     std::vector<std::vector<malla::Gruesa>> copias(n);
     hilos::cada(
@@ -118,6 +136,9 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
                 continue;
             }
             mas_ligera[v] = c.cuenta;
+            glm::vec4& alcance = k.alcances[v];
+            for (const malla::Vertice& x : g.malla.vertices)
+                alcance.w = std::max(alcance.w, glm::length(x.posicion - glm::vec3(alcance)));
             // A vertex moves at most across its cell: the box's side over the cells, per axis.
             glm::vec3 lo(0.0f), hi(0.0f);
             if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
@@ -135,6 +156,8 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
     k.vertices = d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(vertices));
     k.indices = d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(indices));
     kits[nombre] = std::move(k);
+    for (auto& [clave, s] : piezas)
+        if (s.kit == nombre) s.caja = caja_de_piezas(kits[nombre], s);
 }
 
 std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std::string& nombre,
@@ -164,6 +187,7 @@ std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std:
     s.instancias =
         gpu.dispositivo.crear_bufer_con("instancias", UsoBufer::Vertices, bytes_de(instancias));
     s.lista = std::move(instancias);
+    s.caja = caja_de_piezas(k->second, s);
     piezas[nombre] = std::move(s);
     return std::nullopt;
 }

@@ -56,13 +56,13 @@ private:
 TEST_F(PruebaRender, NuevoConstruyeTodo) {
     std::printf("Renderizador::nuevo: %.3f s\n", segundos_);
     Renderizador& x = r();
-    EXPECT_EQ(x.marco.tamano(), 752u);
+    EXPECT_EQ(x.marco.tamano(), 832u);
     EXPECT_EQ(x.ajustes.tamano(), 16u);
     EXPECT_EQ(x.sombra.ancho(), 4096u);
     EXPECT_EQ(x.sombra.descripcion().tamano.capas, 5u);
     EXPECT_EQ(x.sombra.formato(), Formato::Depth16Unorm);
     for (const Vista& v : x.sombra_capas) EXPECT_TRUE(v);
-    for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 752u);
+    for (const Bufer& b : x.marcos_sombra) EXPECT_EQ(b.tamano(), 832u);
     for (const TuboRender* t : {&x.tubos.mallas,
                                 &x.tubos.suelo,
                                 &x.tubos.piezas,
@@ -191,7 +191,7 @@ std::vector<std::uint8_t> leer_mascaras(const Gpu& gpu, const Renderizador& r, s
 // the C++ order, into a storage buffer; the bytes must come back as written.
 TEST_F(PruebaRender, ElMarcoTieneLaMismaDisposicionEnLaGpu) {
     constexpr const char* COPIAR = R"(
-layout(set = 1, binding = 0, std430) buffer Copia { vec4 v[47]; } copia;
+layout(set = 1, binding = 0, std430) buffer Copia { vec4 v[52]; } copia;
 #ifdef ENTRADA_copiar
 layout(local_size_x = 1) in;
 void main() {
@@ -215,11 +215,12 @@ void main() {
     copia.v[k++] = marco.cielo_horizonte;
     copia.v[k++] = uintBitsToFloat(marco.efectos);
     copia.v[k++] = marco.enfoque;
+    for (int i = 0; i < 5; ++i) copia.v[k++] = marco.recuadros[i];
 }
 #endif
 )";
     const Dispositivo& d = disp();
-    std::array<float, 188> valores;
+    std::array<float, 208> valores;
     for (std::size_t i = 0; i < valores.size(); ++i) valores[i] = float(i) + 0.5f;
     Marco m;
     std::memcpy(&m, valores.data(), sizeof m);
@@ -1160,6 +1161,60 @@ TEST_F(PruebaRender, SinIndicesNiAtlasNoSeDibujaNada) {
     EXPECT_EQ(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
     ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
     EXPECT_NE(fotografiar(gpu(), x, VISTA_ARBOL, 120, 75, "").rgba, vacio.rgba);
+}
+
+// A redrawn shadow layer is cleared and drawn only over the rectangle its casters need, and not
+// at all without one: the pictures are those of layers drawn whole, byte for byte, although what
+// an earlier drawing left outside the rectangles is still there, with casters across a layer's
+// edge, trees swaying in a strong wind and a cascade without caster.
+TEST_F(PruebaRender, LasCapasRecortadasDanLaMismaImagenQueEnteras) {
+    Depuracion d;
+    d.lado_sombra = 1024;
+    Renderizador recortado = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, d);
+    d.recuadros_sombra = false;
+    Renderizador entero = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, d);
+    const camara::Camara cerca{{1.0f, 1.0f, -1.0f}, 14.0f, 44.0f, 30.0f, 50.0f};
+    const camara::Camara lejos{{60.0f, 1.0f, 45.0f}, 10.0f, 200.0f, 20.0f, 50.0f};
+    std::vector<std::vector<std::uint8_t>> fotos[2];
+    bool alguna_cortada = false, primera_vacia = false;
+    for (Renderizador* x : {&recortado, &entero}) {
+        poner_prado(gpu(), *x);
+        x->poner_malla(gpu(), "losa",
+                       malla::Malla::caja({0, 6, 0}, {400, 0.5f, 400}, {0.5f, 0.5f, 0.5f}));
+        fotografiar(gpu(), *x, cerca, 32, 20, "");
+        x->poner_malla(gpu(), "losa", {});
+        x->poner_malla(gpu(), "muro",
+                       malla::Malla::caja({0, 1.5f, -6}, {40, 3, 0.4f}, {0.6f, 0.55f, 0.5f}));
+        x->poner_kit(gpu(), "kit", kit_de(2));
+        const std::vector<piezas::Pieza> lista{pieza(0, {-3, 0.5f, -4}), pieza(1, {4, 1, -4})};
+        ASSERT_FALSE(x->poner_piezas(gpu(), "piezas", "kit", lista, MODO_ESCENA));
+        x->poner_arboles(gpu(), un_arbol());
+        ASSERT_FALSE(x->poner_textura_hojas(gpu(), atlas_de_hojas()));
+        x->luz.viento_fuerza = 10.0f;
+        x->luz.viento_direccion = {0.0f, 1.0f};
+        x->tiempo = 1.3f;
+        std::vector<std::vector<std::uint8_t>>& f = fotos[x == &recortado ? 0 : 1];
+        f.push_back(
+            fotografiar(gpu(), *x, cerca, 240, 150, x == &recortado ? "recortadas" : "").rgba);
+        for (const sombras::Recuadro& r : x->recuadros_sombra)
+            alguna_cortada |= !r.vacio() && !(r == sombras::Recuadro{0, 0, 1024, 1024});
+        f.push_back(fotografiar(gpu(), *x, lejos, 240, 150, "").rgba);
+        if (x == &recortado) primera_vacia = x->recuadros_sombra[0].vacio();
+        // The tree alone: its sway reaches past where it stands.
+        x->poner_malla(gpu(), "muro", {});
+        ASSERT_FALSE(x->poner_piezas(gpu(), "piezas", "kit", {}, MODO_ESCENA));
+        f.push_back(fotografiar(gpu(), *x, cerca, 240, 150, "").rgba);
+        // A post alone: the corners of its box are its own, and the rectangle's edges pass
+        // through their shadows on the ground.
+        x->poner_arboles(gpu(), {});
+        x->poner_malla(gpu(), "poste",
+                       malla::Malla::caja({0, 2.0f, 0}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+        f.push_back(fotografiar(gpu(), *x, cerca, 240, 150, "").rgba);
+    }
+    EXPECT_TRUE(alguna_cortada);
+    EXPECT_TRUE(primera_vacia);
+    ASSERT_EQ(fotos[0].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(fotos[0][i] == fotos[1][i]) << i;
 }
 // --- culling and coarse copies of kit variants
 // ----------------------------------------------------

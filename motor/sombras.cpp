@@ -2,8 +2,11 @@
 
 #include "motor/mates.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec4.hpp>
 
 namespace motor::sombras {
 
@@ -78,6 +81,68 @@ std::array<bool, 5> Sombras::ajustar(const camara::Camara& camara, glm::vec3 sol
         hechas[i] = true;
     }
     return hechas;
+}
+
+void Caja::sumar(glm::vec3 p) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+}
+
+void Caja::sumar(const Caja& c) {
+    if (c.vacia()) return;
+    sumar(c.lo);
+    sumar(c.hi);
+}
+
+Caja Caja::ensanchada(glm::vec3 d) const {
+    if (vacia()) return *this;
+    return {lo - d, hi + d};
+}
+
+std::uint32_t margen(float texel) {
+    const float alcance = texel > 0.0f ? std::max(PASO_MAXIMO / texel, 1.0f) : 1.0f;
+    // Cascades are never so fine that this leaves the layer; past it the whole layer is cleared.
+    if (!(alcance < 1.0e6f)) return 1u << 30;
+    return 2u * std::uint32_t(std::ceil(alcance)) + 6u;
+}
+
+Recuadro recuadro(const glm::mat4& luz, std::span<const Caja> cajas, float texeles,
+                  std::uint32_t margen) {
+    const float n = std::floor(texeles);
+    if (!(n >= 1.0f && n < 1.0e6f)) return {};
+    const auto lado = std::uint32_t(n);
+    const Recuadro todo{0, 0, lado, lado};
+    // Texel coordinates (x right, y down) of the casters, before snapping.
+    const float inf = std::numeric_limits<float>::infinity();
+    float x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    for (const Caja& c : cajas) {
+        if (c.vacia()) continue;
+        float a0 = inf, b0 = inf, a1 = -inf, b1 = -inf;
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 p((k & 1) ? c.hi.x : c.lo.x, (k & 2) ? c.hi.y : c.lo.y,
+                              (k & 4) ? c.hi.z : c.lo.z);
+            const glm::vec4 q = luz * glm::vec4(p, 1.0f);
+            // Orthographic: w stays 1; anything else is not a view this map was drawn with.
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || q.w != 1.0f) return todo;
+            const float u = (q.x * 0.5f + 0.5f) * n, v = (0.5f - q.y * 0.5f) * n;
+            a0 = std::min(a0, u);
+            a1 = std::max(a1, u);
+            b0 = std::min(b0, v);
+            b1 = std::max(b1, v);
+        }
+        // A caster beside the layer puts no texel in it.
+        if (a1 < 0.0f || b1 < 0.0f || a0 > n || b0 > n) continue;
+        x0 = std::min(x0, a0);
+        x1 = std::max(x1, a1);
+        y0 = std::min(y0, b0);
+        y1 = std::max(y1, b1);
+    }
+    if (!(x0 <= x1)) return {};
+    // Snapped outward (a texel more for rounding), widened, clipped.
+    const float m = float(margen) + 1.0f;
+    const auto recortar = [&](float t) { return std::uint32_t(std::clamp(t, 0.0f, n)); };
+    return {recortar(std::floor(x0) - m), recortar(std::floor(y0) - m), recortar(std::ceil(x1) + m),
+            recortar(std::ceil(y1) + m)};
 }
 
 } // namespace motor::sombras

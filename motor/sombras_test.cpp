@@ -4,6 +4,8 @@
 #include <cstring>
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 namespace motor::sombras {
 namespace {
@@ -109,6 +111,71 @@ TEST(Sombras, EntradasNoFinitasNoRompenNada) {
     s.ajustar(c, SOL, ASPECTO);
     s.ajustar(camara_de({0, 0, 0}), {0, 0, 0}, INFINITY);
     SUCCEED();
+}
+
+// The rectangle a layer clears for its casters: texels counted the way the scene's lookup counts
+// them (uv = clip × (0.5, −0.5) + 0.5, times the side), snapped outward, widened, clipped.
+TEST(Sombras, ElRecuadroCubreLasCajasProyectadas) {
+    Sombras s;
+    s.ajustar(camara_de({0, 0, 0}), SOL, ASPECTO);
+    const Cascada& c = *s.cascadas[1];
+    const float n = 4096.0f;
+    // Texel coordinates of a world point, as the lookup finds them.
+    const auto texel = [&](glm::vec3 p) {
+        const glm::vec4 q = c.luz * glm::vec4(p, 1.0f);
+        return glm::vec2(q.x * 0.5f + 0.5f, q.y * -0.5f + 0.5f) * n;
+    };
+    const auto caja = [](glm::vec3 centro, float medio) {
+        return Caja{centro - medio, centro + medio};
+    };
+    const glm::vec3 centro = c.centro;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Caso {
+        const char* que;
+        std::vector<Caja> cajas;
+        bool vacio, entero;
+    };
+    const std::vector<Caso> casos{
+        {"nothing", {}, true, false},
+        {"an empty box", {Caja{}}, true, false},
+        {"beside the layer", {caja(centro + glm::vec3(3.0f * c.radio, 0, 0), 1.0f)}, true, false},
+        {"off the middle", {caja(centro + glm::vec3(1.5f, 0.7f, -2.3f), 1.0f)}, false, false},
+        {"two apart", {caja(centro - 2.0f, 0.5f), caja(centro + 2.0f, 0.5f)}, false, false},
+        {"across an edge", {caja(centro + glm::vec3(c.radio, 0, 0), 2.0f)}, false, false},
+        {"over everything", {caja(centro, 3.0f * c.radio)}, false, true},
+        {"not finite", {Caja{glm::vec3(-inf), glm::vec3(0.0f)}}, false, true},
+    };
+    const std::uint32_t m = margen(c.texel);
+    EXPECT_EQ(m, 2u * std::uint32_t(std::ceil(PASO_MAXIMO / c.texel)) + 6u);
+    for (const Caso& k : casos) {
+        const Recuadro r = recuadro(c.luz, k.cajas, n, m);
+        EXPECT_EQ(r.vacio(), k.vacio) << k.que;
+        if (k.entero) {
+            EXPECT_EQ(r, (Recuadro{0, 0, 4096, 4096})) << k.que;
+        }
+        if (r.vacio() || k.entero) continue;
+        EXPECT_TRUE(r.x1 <= 4096 && r.y1 <= 4096) << k.que;
+        EXPECT_FALSE(r == (Recuadro{0, 0, 4096, 4096})) << k.que;
+        // Every corner inside, at least the margin away from an edge the layer does not clip.
+        for (const Caja& b : k.cajas) {
+            for (int e = 0; e < 8; ++e) {
+                const glm::vec3 p((e & 1) ? b.hi.x : b.lo.x, (e & 2) ? b.hi.y : b.lo.y,
+                                  (e & 4) ? b.hi.z : b.lo.z);
+                const glm::vec2 t = texel(p);
+                const auto dentro = [&](float v, std::uint32_t a, std::uint32_t z) {
+                    return (a == 0 || v - float(m) >= float(a)) &&
+                           (z == 4096 || v + float(m) <= float(z));
+                };
+                EXPECT_TRUE(dentro(t.x, r.x0, r.x1) && dentro(t.y, r.y0, r.y1))
+                    << k.que << ": " << t.x << ", " << t.y;
+            }
+        }
+    }
+    // A box beside the layer adds nothing to one over it.
+    const Caja junto = caja(centro + glm::vec3(1.5f, 0.7f, -2.3f), 1.0f);
+    const Caja lejos = caja(centro + glm::vec3(3.0f * c.radio, 0, 0), 1.0f);
+    EXPECT_EQ(recuadro(c.luz, std::vector<Caja>{junto, lejos}, n, m),
+              recuadro(c.luz, std::vector<Caja>{junto}, n, m));
 }
 
 } // namespace

@@ -151,6 +151,18 @@ float comparar_en(vec2 uv, int capa, float z) {
                        vec2(0.0), vec2(0.0));
 }
 
+// Whether every texel the filter may read around uv (samples up to s away, each a bilinear pair,
+// a texel more each side for rounding, clamped to the layer's edge as the sampler does) lies in
+// the texels layer i's last drawing cleared, marco.recuadros[i]. That rectangle holds every
+// caster widened by the widest footprint: a lookup that leaves it can see no caster, and is lit,
+// exactly what the texels it would read held when the whole layer was cleared to 1.
+bool en_recuadro(int i, vec2 uv, float s, float lado) {
+    vec2 desde = clamp(floor((uv - s) * lado - 0.5) - 1.0, 0.0, lado - 1.0);
+    vec2 hasta = clamp(floor((uv + s) * lado - 0.5) + 2.0, 0.0, lado - 1.0);
+    vec4 r = marco.recuadros[i];
+    return all(greaterThanEqual(desde, r.xy)) && all(lessThan(hasta, r.zw));
+}
+
 // Sun visibility from cascade i: 5 samples in a cross or 3 × 3, each a filtered comparison.
 float sombra_cascada(int i, vec3 punto, vec3 n, float fuera, float paso, bool cruz) {
     vec4 c = marco.cascadas[i];
@@ -159,8 +171,12 @@ float sombra_cascada(int i, vec3 punto, vec3 n, float fuera, float paso, bool cr
     if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0 || p.z > 1.0) {
         return 1.0;
     }
-    float texel = 1.0 / float(textureSize(mapa_sombra, 0).x);
+    float lado = float(textureSize(mapa_sombra, 0).x);
+    float texel = 1.0 / lado;
     float s = max(paso / c.x, 1.0) * texel;
+    if (!en_recuadro(i, uv, s, lado)) {
+        return 1.0;
+    }
     float z = p.z - SOMBRA_SESGO * c.x / c.y;
     if (cruz) {
         float suma = comparar_en(uv, i, z);

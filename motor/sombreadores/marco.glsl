@@ -1,5 +1,5 @@
 // The per-frame block every scene, grass, tree, occlusion and depth-of-field shader reads: std140,
-// every vector four lanes, field for field the C++ record motor::render::Marco (752 bytes).
+// every vector four lanes, field for field the C++ record motor::render::Marco (832 bytes).
 layout(set = 0, binding = 0, std140) uniform BloqueMarco {
     mat4 vista_proyeccion;
     vec4 ojo;
@@ -19,4 +19,5 @@ layout(set = 0, binding = 0, std140) uniform BloqueMarco {
     vec4 cielo_horizonte;
     uvec4 efectos;
     vec4 enfoque;
+    vec4 recuadros[5];
 } marco;
