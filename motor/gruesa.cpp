@@ -49,19 +49,28 @@ std::vector<std::uint32_t> soldar(const Malla& m) {
 
 std::size_t aristas_sueltas(const Malla& m) {
     const std::vector<std::uint32_t> soldado = soldar(m);
-    // Per unordered pair (low, high): uses from low to high minus uses from high to low.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::int64_t> saldo;
+    // Per edge its unordered pair (low, high) and +1 when it runs from low to high, −1 when back;
+    // sorted, each pair's run sums to its uses one way minus the other.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> lados;
+    lados.reserve(m.indices.size());
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         const std::uint32_t i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
         if (i[0] >= soldado.size() || i[1] >= soldado.size() || i[2] >= soldado.size()) continue;
         for (int e = 0; e < 3; ++e) {
             const std::uint32_t a = soldado[i[e]], b = soldado[i[(e + 1) % 3]];
             if (a == b) continue;
-            saldo[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
+            lados.emplace_back(std::uint64_t{std::min(a, b)} << 32 | std::max(a, b),
+                               a < b ? 1 : -1);
         }
     }
+    std::sort(lados.begin(), lados.end());
     std::size_t sueltas = 0;
-    for (const auto& [par, s] : saldo) sueltas += std::size_t(s < 0 ? -s : s);
+    for (std::size_t k = 0; k < lados.size();) {
+        std::int64_t saldo = 0;
+        const std::uint64_t par = lados[k].first;
+        for (; k < lados.size() && lados[k].first == par; ++k) saldo += lados[k].second;
+        sueltas += std::size_t(saldo < 0 ? -saldo : saldo);
+    }
     return sueltas;
 }
 
@@ -215,13 +224,15 @@ Malla agrupar(const Malla& m, float celdas) {
     return g;
 }
 
-Gruesa variante_gruesa(const Malla& m, float celdas) {
+namespace {
+
+// variante_gruesa with the mesh's loose edges already counted.
+Gruesa gruesa_con(const Malla& m, float celdas, std::size_t sueltas) {
     if (m.vertices.empty() || m.indices.empty() || !(celdas >= 1.0f) || !std::isfinite(celdas))
         return {m, 0.0f};
     const auto [lo, hi] = caja_de(m);
     const glm::vec3 lado = hi - lo;
     if (!std::isfinite(lado.x + lado.y + lado.z)) return {m, 0.0f};
-    const std::size_t sueltas = aristas_sueltas(m);
     for (const float escala : {1.0f, 1.5f, 2.0f}) {
         Malla g = agrupar(m, celdas * escala);
         if (g.indices.empty() || aristas_sueltas(g) > sueltas) continue;
@@ -230,6 +241,21 @@ Gruesa variante_gruesa(const Malla& m, float celdas) {
         return {std::move(g), std::min(celdas * escala, 1024.0f)};
     }
     return {m, 0.0f};
+}
+
+} // namespace
+
+Gruesa variante_gruesa(const Malla& m, float celdas) {
+    if (m.vertices.empty() || m.indices.empty()) return {m, 0.0f};
+    return gruesa_con(m, celdas, aristas_sueltas(m));
+}
+
+std::vector<Gruesa> variantes_gruesas(const Malla& m, std::span<const float> celdas) {
+    std::vector<Gruesa> copias;
+    copias.reserve(celdas.size());
+    const std::size_t sueltas = m.vertices.empty() || m.indices.empty() ? 0 : aristas_sueltas(m);
+    for (const float c : celdas) copias.push_back(gruesa_con(m, c, sueltas));
+    return copias;
 }
 
 } // namespace motor::malla

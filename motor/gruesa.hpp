@@ -5,6 +5,8 @@
 #include "motor/malla.hpp"
 
 #include <cstddef>
+#include <span>
+#include <vector>
 
 namespace motor::malla {
 
@@ -34,6 +36,10 @@ Malla agrupar(const Malla& m, float celdas);
 // keeps at most 60 % of the triangles; else the mesh itself. Bad input (no triangles, a non-finite
 // box, `celdas` under 1 or not finite) gives the mesh itself.
 Gruesa variante_gruesa(const Malla& m, float celdas);
+
+// `variante_gruesa` on each of the grids `celdas`, in order: the same copies, the mesh's own loose
+// edges counted once.
+std::vector<Gruesa> variantes_gruesas(const Malla& m, std::span<const float> celdas);
 
 // Edges of a mesh left open: with vertices of equal position taken as one, the ordered pairs
 // (a, b) used by more or fewer triangles than (b, a). 0 for a closed surface, however folded;

@@ -28,6 +28,18 @@ TEST(VarianteGruesa, MenosTriangulosCercaDeLaSuperficieYCerrada) {
     }
     const Gruesa otra = variante_gruesa(fina, 4.0f);
     EXPECT_EQ(otra.malla, g.malla);
+
+    // The ladder gives, grid by grid, the very copies made one at a time (none where a grid is
+    // unusable).
+    const float celdas[] = {12.0f, 4.0f, 2.0f, 0.0f};
+    const std::vector<Gruesa> escalera = variantes_gruesas(fina, celdas);
+    ASSERT_EQ(escalera.size(), std::size(celdas));
+    for (std::size_t k = 0; k < escalera.size(); ++k) {
+        const Gruesa una = variante_gruesa(fina, celdas[k]);
+        EXPECT_EQ(escalera[k].malla, una.malla) << celdas[k];
+        EXPECT_EQ(escalera[k].celdas, una.celdas) << celdas[k];
+    }
+    EXPECT_EQ(escalera[3].celdas, 0.0f);
 }
 
 TEST(VarianteGruesa, CajaIntactaYEntradasDegeneradas) {

@@ -153,26 +153,31 @@ struct Variante {
     glm::vec4 esfera{0.0f}; // a sphere around its vertices in kit space: centre, radius
 };
 
-// All variants of one kit, and a coarse copy of each, in one vertex and one index buffer.
+// All variants of one kit, and coarse copies of each, in one vertex and one index buffer.
 struct KitGpu {
     gpu::Bufer vertices;
     gpu::Bufer indices;
     std::vector<Variante> variantes;
-    // Per variant its coarse copy (malla::variante_gruesa, closed wherever the variant is) and
-    // the largest move of a vertex that copy makes, along each kit axis (m, before the piece's
-    // scale); a variant without a copy has an empty one and an infinite move, so it is never
-    // chosen.
+    // Per level of CELDAS_GRUESAS, per variant (index level × variants + variant): its coarse
+    // copy on that level's grid (malla::variante_gruesa, closed wherever the variant is) and the
+    // largest move of a vertex that copy makes, along each kit axis (m, before the piece's scale).
+    // A variant without a copy on a level, or whose copy there is no lighter than on the finer
+    // levels, has an empty one and an infinite move there, so it is never chosen.
     std::vector<Variante> gruesas;
     std::vector<glm::vec3> errores;
-    // Per variant a sphere (kit space: centre, radius) around the vertices of both its copies.
+    // Per variant a sphere (kit space: centre, radius) around the vertices of all its copies.
     std::vector<glm::vec4> alcances;
 };
 
-// Cells per side of a variant's box in its coarse copy (malla::variante_gruesa may take more).
-// Twelve: on eight, the joints between stones of a wall grow deep enough that the back-face
+// Cells per side of a variant's box in its first coarse copy (malla::variante_gruesa may take
+// more). Twelve: on eight, the joints between stones of a wall grow deep enough that the back-face
 // picture sees into them at grazing angles.
 inline constexpr float CELDAS_GRUESA = 12.0f;
-// A piece is drawn with its coarse copy in a view where the bound on that copy's vertex moves
+// The coarse levels, finest first: a piece far enough away for a coarser grid's moves takes that
+// copy. A slate has no lighter copy on twelve cells (its lattice is already that coarse), one of a
+// quarter of its triangles on four.
+inline constexpr std::array<float, 5> CELDAS_GRUESAS{CELDAS_GRUESA, 6.0f, 4.0f, 3.0f, 2.0f};
+// A piece is drawn with its coarsest copy in a view where the bound on that copy's vertex moves
 // (a cell's side, after the piece's scale) is under this many pixels (or shadow-map texels) at
 // the piece's nearest point: the choice depends on the view alone, the same every run. Most
 // moves are far below the bound (a cell's vertices go to their mean): on the village's capture
@@ -204,11 +209,12 @@ inline constexpr std::size_t VISTAS_RECORTE = 6;
 // The instances of the mode-0 sets that each view of one frame can see. An instance whose bounding
 // sphere lies wholly outside a view's side planes (or, for the camera, behind its near plane)
 // would put no sample on the target there, so leaving it out changes no pixel.
-// Each view also picks per instance its variant's full or coarse copy (PIXELES_GRUESA).
+// Each view also picks per instance its variant's full copy or a coarse one (PIXELES_GRUESA).
 struct Recorte {
     gpu::Bufer instancias; // "instancias_vistas": the views' instances, view after view
     // Per mode-0 set (key of Renderizador::piezas), per view: for n variants, n ranges in
-    // `instancias` drawn with the full variants, then n drawn with their coarse copies.
+    // `instancias` drawn with the full variants, then per level of CELDAS_GRUESAS n drawn with
+    // that level's coarse copies.
     std::map<std::string, std::array<std::vector<Tramo>, VISTAS_RECORTE>> tramos;
 };
 

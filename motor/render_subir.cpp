@@ -97,46 +97,51 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
     invalidar_sombras();
-    // Per variant, on the bounded threads (each job fills its own slot): its sphere, its coarse
-    // copy and the bound on that copy's vertex moves.
+    const std::size_t n = kit.mallas.size();
+    // Per variant, on the bounded threads (each job fills its own slot): its sphere, its box and
+    // its coarse copies on every grid.
     struct Hecha {
         glm::vec4 esfera{0.0f};
-        malla::Gruesa gruesa;
-        glm::vec4 alcance{0.0f}; // the sphere grown to hold the coarse copy too
-        glm::vec3 error{std::numeric_limits<float>::infinity()};
+        glm::vec3 lo{0.0f}, hi{0.0f};
+        std::vector<malla::Gruesa> copias;
     };
     const std::vector<Hecha> hechas = hilos::repartir<Hecha>(
-        kit.mallas.size(),
-        [&](std::size_t i) {
-            const malla::Malla& m = kit.mallas[i];
-            Hecha h{esfera_de(m), malla::variante_gruesa(m, CELDAS_GRUESA)};
-            // Round both copies: the coarse one's points may stand a little outside the variant.
-            h.alcance = h.esfera;
-            for (const malla::Vertice& x : h.gruesa.malla.vertices)
-                h.alcance.w = std::max(h.alcance.w, glm::length(x.posicion - glm::vec3(h.esfera)));
-            // No copy (the variant itself came back): nothing uploaded twice, and never chosen.
-            if (h.gruesa.celdas <= 0.0f) {
-                h.gruesa.malla = {};
-                return h;
-            }
-            // A vertex moves at most across its cell: the box's side over the cells, per axis.
-            glm::vec3 lo(0.0f), hi(0.0f);
-            if (!m.vertices.empty()) lo = hi = m.vertices.front().posicion;
+        n,
+        [&](std::size_t v) {
+            const malla::Malla& m = kit.mallas[v];
+            Hecha h{esfera_de(m), {}, {}, malla::variantes_gruesas(m, CELDAS_GRUESAS)};
+            if (!m.vertices.empty()) h.lo = h.hi = m.vertices.front().posicion;
             for (const malla::Vertice& x : m.vertices) {
-                lo = glm::min(lo, x.posicion);
-                hi = glm::max(hi, x.posicion);
+                h.lo = glm::min(h.lo, x.posicion);
+                h.hi = glm::max(h.hi, x.posicion);
             }
-            h.error = (hi - lo) / h.gruesa.celdas;
             return h;
         },
         nullptr);
 
-    // The variants, then their coarse copies, in variant order, in buffers sized once.
+    // Per variant the index count of its lightest copy so far: a level's copy is kept only when
+    // it is lighter still.
+    std::vector<std::uint32_t> mas_ligera(n);
+    std::vector<std::vector<bool>> sirve(CELDAS_GRUESAS.size(), std::vector<bool>(n, false));
     std::size_t nv = 0, ni = 0;
-    for (std::size_t i = 0; i < kit.mallas.size(); ++i) {
-        nv += kit.mallas[i].vertices.size() + hechas[i].gruesa.malla.vertices.size();
-        ni += kit.mallas[i].indices.size() + hechas[i].gruesa.malla.indices.size();
+    for (std::size_t v = 0; v < n; ++v) {
+        mas_ligera[v] = std::uint32_t(kit.mallas[v].indices.size());
+        nv += kit.mallas[v].vertices.size();
+        ni += kit.mallas[v].indices.size();
     }
+    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
+        for (std::size_t v = 0; v < n; ++v) {
+            const malla::Gruesa& g = hechas[v].copias[nivel];
+            if (g.celdas <= 0.0f || g.malla.indices.size() >= mas_ligera[v]) continue;
+            sirve[nivel][v] = true;
+            mas_ligera[v] = std::uint32_t(g.malla.indices.size());
+            nv += g.malla.vertices.size();
+            ni += g.malla.indices.size();
+        }
+    }
+
+    // The variants, then their coarse copies level by level in variant order, in buffers sized
+    // once.
     std::vector<malla::Vertice> vertices;
     std::vector<std::uint32_t> indices;
     vertices.reserve(std::max<std::size_t>(nv, 1));
@@ -149,12 +154,28 @@ void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const pi
         indices.insert(indices.end(), m.indices.begin(), m.indices.end());
         return v;
     };
-    for (std::size_t i = 0; i < kit.mallas.size(); ++i)
-        k.variantes.push_back(poner(kit.mallas[i], hechas[i].esfera));
-    for (const Hecha& h : hechas) {
-        k.gruesas.push_back(poner(h.gruesa.malla, h.esfera));
-        k.alcances.push_back(h.alcance);
-        k.errores.push_back(h.error);
+    for (std::size_t v = 0; v < n; ++v) {
+        k.variantes.push_back(poner(kit.mallas[v], hechas[v].esfera));
+        // Round every copy: a coarse one's points may stand a little outside the variant.
+        k.alcances.push_back(hechas[v].esfera);
+    }
+    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
+        for (std::size_t v = 0; v < n; ++v) {
+            const malla::Gruesa& g = hechas[v].copias[nivel];
+            // No copy (the variant itself came back) or none lighter: nothing uploaded twice,
+            // and never chosen.
+            k.gruesas.push_back(
+                poner(sirve[nivel][v] ? g.malla : malla::Malla{}, hechas[v].esfera));
+            if (!sirve[nivel][v]) {
+                k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
+                continue;
+            }
+            glm::vec4& alcance = k.alcances[v];
+            for (const malla::Vertice& x : g.malla.vertices)
+                alcance.w = std::max(alcance.w, glm::length(x.posicion - glm::vec3(alcance)));
+            // A vertex moves at most across its cell: the box's side over the cells, per axis.
+            k.errores.push_back((hechas[v].hi - hechas[v].lo) / g.celdas);
+        }
     }
     // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
     if (vertices.empty()) vertices.push_back({});
@@ -327,15 +348,20 @@ void Renderizador::dibujar_piezas_con(PaseRender& pase, const TuboRender& tubo,
         pase.fijar_vertices(0, k->second.vertices);
         pase.fijar_indices(k->second.indices, FormatoIndice::Uint32);
         pase.fijar_vertices(1, recortado ? recorte->instancias : s.instancias);
-        const std::vector<Variante>& finas = k->second.variantes;
-        const std::vector<Variante>& gruesas = k->second.gruesas;
-        const std::size_t n = std::min(finas.size(), tramos->size());
-        const std::size_t total =
-            recortado ? std::min(n + std::min(gruesas.size(), n), tramos->size()) : n;
-        for (std::size_t v = 0; v < total; ++v) {
-            const Tramo t = (*tramos)[v];
-            const Variante& var = v < n ? finas[v] : gruesas[v - n];
-            if (t.hasta <= t.desde || var.cuenta == 0) continue;
+        // The culled ranges: the set's n variants, then n per coarse level (the kit's copies are
+        // numbered per level over the kit's own variants).
+        const KitGpu& kit = k->second;
+        const std::size_t n = s.tramos.size();
+        const std::size_t nk = kit.variantes.size();
+        const std::size_t copias = recortado ? 1 + CELDAS_GRUESAS.size() : 1;
+        for (std::size_t j = 0; j < copias * n && j < tramos->size(); ++j) {
+            const Tramo t = (*tramos)[j];
+            const std::size_t v = j % n, nivel = j / n;
+            if (t.hasta <= t.desde || v >= nk) continue;
+            const std::size_t g = (nivel - 1) * nk + v;
+            if (nivel > 0 && g >= kit.gruesas.size()) continue;
+            const Variante& var = nivel == 0 ? kit.variantes[v] : kit.gruesas[g];
+            if (var.cuenta == 0) continue;
             pase.dibujar_indexado(var.cuenta, t.hasta - t.desde, var.primer_indice,
                                   var.base_vertice, t.desde);
         }
@@ -345,9 +371,10 @@ void Renderizador::dibujar_piezas_con(PaseRender& pase, const TuboRender& tubo,
 std::optional<Recorte>
 Renderizador::recortar(const Gpu& gpu,
                        const std::array<VistaRecorte, VISTAS_RECORTE>& vistas) const {
+    constexpr std::size_t NIVELES = CELDAS_GRUESAS.size();
     Recorte r;
     std::vector<piezas::Instancia> todas;
-    std::vector<piezas::Instancia> gruesas;
+    std::array<std::vector<piezas::Instancia>, NIVELES> gruesas;
     for (std::size_t vista = 0; vista < VISTAS_RECORTE; ++vista) {
         const VistaRecorte& vr = vistas[vista];
         for (const auto& [nombre, s] : piezas) {
@@ -357,39 +384,52 @@ Renderizador::recortar(const Gpu& gpu,
             const KitGpu& kit = k->second;
             const std::size_t n = s.tramos.size();
             std::vector<Tramo>& tramos = r.tramos[nombre][vista];
-            tramos.assign(2 * n, Tramo{});
-            // Per variant: the full copies straight into `todas`, the coarse ones gathered and
-            // appended after every full range of this set.
-            std::vector<Tramo> rangos_gruesos(n);
-            gruesas.clear();
+            tramos.assign((1 + NIVELES) * n, Tramo{});
+            // Per variant: the full copies straight into `todas`, the coarse ones gathered per
+            // level and appended, level after level, after every full range of this set.
+            std::vector<Tramo> rangos_gruesos(NIVELES * n);
+            for (auto& g : gruesas) g.clear();
             for (std::size_t v = 0; v < n; ++v) {
                 const auto desde = std::uint32_t(todas.size());
-                const auto desde_grueso = std::uint32_t(gruesas.size());
+                std::array<std::uint32_t, NIVELES> desde_grueso;
+                for (std::size_t l = 0; l < NIVELES; ++l)
+                    desde_grueso[l] = std::uint32_t(gruesas[l].size());
                 const bool hay = v < kit.variantes.size() && kit.variantes[v].cuenta > 0;
-                const bool puede =
-                    hay && copias_gruesas && v < kit.gruesas.size() && vr.pixel > 0.0f;
+                const bool puede = hay && copias_gruesas && vr.pixel > 0.0f;
                 for (std::uint32_t i = s.tramos[v].desde;
                      hay && i < s.tramos[v].hasta && i < s.lista.size(); ++i) {
                     const piezas::Instancia& p = s.lista[i];
                     const glm::vec4 e = esfera_colocada(kit.variantes[v].esfera, p);
                     if (!esfera_visible(vr.matriz, glm::vec3(e), e.w, vr.perspectiva)) continue;
-                    bool grueso = false;
+                    // The coarsest level whose moves stay under the bound, if any.
+                    std::size_t nivel = NIVELES;
                     if (puede) {
-                        const glm::vec3 mueve = kit.errores[v] * glm::abs(p.escala);
-                        const float error = std::max(mueve.x, std::max(mueve.y, mueve.z));
                         const float lejos =
                             vr.perspectiva ? glm::length(glm::vec3(e) - vr.ojo) - e.w : 1.0f;
-                        grueso = lejos > 0.0f && error < PIXELES_GRUESA * vr.pixel * lejos;
+                        const float cota = PIXELES_GRUESA * vr.pixel * lejos;
+                        for (std::size_t l = NIVELES; lejos > 0.0f && l-- > 0;) {
+                            const std::size_t j = l * kit.variantes.size() + v;
+                            if (j >= kit.errores.size()) continue;
+                            const glm::vec3 mueve = kit.errores[j] * glm::abs(p.escala);
+                            if (std::max(mueve.x, std::max(mueve.y, mueve.z)) < cota) {
+                                nivel = l;
+                                break;
+                            }
+                        }
                     }
-                    (grueso ? gruesas : todas).push_back(p);
+                    (nivel < NIVELES ? gruesas[nivel] : todas).push_back(p);
                 }
                 tramos[v] = {desde, std::uint32_t(todas.size())};
-                rangos_gruesos[v] = {desde_grueso, std::uint32_t(gruesas.size())};
+                for (std::size_t l = 0; l < NIVELES; ++l)
+                    rangos_gruesos[l * n + v] = {desde_grueso[l], std::uint32_t(gruesas[l].size())};
             }
-            const auto base = std::uint32_t(todas.size());
-            todas.insert(todas.end(), gruesas.begin(), gruesas.end());
-            for (std::size_t v = 0; v < n; ++v)
-                tramos[n + v] = {base + rangos_gruesos[v].desde, base + rangos_gruesos[v].hasta};
+            for (std::size_t l = 0; l < NIVELES; ++l) {
+                const auto base = std::uint32_t(todas.size());
+                todas.insert(todas.end(), gruesas[l].begin(), gruesas[l].end());
+                for (std::size_t v = 0; v < n; ++v)
+                    tramos[(1 + l) * n + v] = {base + rangos_gruesos[l * n + v].desde,
+                                               base + rangos_gruesos[l * n + v].hasta};
+            }
         }
     }
     if (r.tramos.empty()) return std::nullopt;

@@ -1315,13 +1315,14 @@ TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
     const std::optional<Recorte> cerca = x.recortar(gpu(), vistas(c));
     ASSERT_TRUE(cerca);
     EXPECT_EQ(cuenta(*cerca, 0, 1), 1u);
-    EXPECT_EQ(cuenta(*cerca, 1, 2), 0u);
+    EXPECT_EQ(cuenta(*cerca, 1, 1 + CELDAS_GRUESAS.size()), 0u);
     camara::Camara lejos = c;
     lejos.distancia = 400.0f;
     const std::optional<Recorte> lejano = x.recortar(gpu(), vistas(lejos));
     ASSERT_TRUE(lejano);
     EXPECT_EQ(cuenta(*lejano, 0, 1), 0u);
-    EXPECT_EQ(cuenta(*lejano, 1, 2), 2u); // both in view from there
+    // Both in view from there, in coarse ranges only.
+    EXPECT_EQ(cuenta(*lejano, 1, 1 + CELDAS_GRUESAS.size()), 2u);
 }
 
 } // namespace

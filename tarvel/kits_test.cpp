@@ -16,9 +16,9 @@
 namespace tarvel {
 namespace {
 
-// The renderer's grid (motor::render::CELDAS_GRUESA), and the world's kits (tarvel/mundo/subir.cpp)
-// with another seed besides.
-constexpr float CELDAS_DE_KIT = 12.0f;
+// The renderer's grids (motor::render::CELDAS_GRUESAS), and the world's kits
+// (tarvel/mundo/subir.cpp) with another seed besides.
+constexpr float CELDAS_DE_KIT[] = {12.0f, 6.0f, 4.0f, 3.0f, 2.0f};
 
 TEST(Kits, CopiasGruesasCerradasYLigeras) {
     for (const std::uint64_t semilla : {std::uint64_t{2026}, std::uint64_t{7}}) {
@@ -32,12 +32,19 @@ TEST(Kits, CopiasGruesasCerradasYLigeras) {
             std::size_t finos = 0, gruesos = 0;
             for (std::size_t v = 0; v < kit.mallas.size(); ++v) {
                 const motor::malla::Malla& m = kit.mallas[v];
-                const motor::malla::Gruesa g = motor::malla::variante_gruesa(m, CELDAS_DE_KIT);
+                const std::vector<motor::malla::Gruesa> copias =
+                    motor::malla::variantes_gruesas(m, CELDAS_DE_KIT);
+                // The first grid's copies are the ones the lightness below counts.
                 finos += m.indices.size();
-                gruesos += g.malla.indices.size();
-                // Loose edges of a variant are kept as its border (or merged away), never added.
-                EXPECT_LE(motor::malla::aristas_sueltas(g.malla), motor::malla::aristas_sueltas(m))
-                    << nombre << " " << v << " semilla " << semilla;
+                gruesos += copias[0].malla.indices.size();
+                const std::size_t sueltas = motor::malla::aristas_sueltas(m);
+                for (std::size_t k = 0; k < copias.size(); ++k) {
+                    // Loose edges of a variant are kept as its border (or merged away), never
+                    // added.
+                    EXPECT_LE(motor::malla::aristas_sueltas(copias[k].malla), sueltas)
+                        << nombre << " " << v << " celdas " << CELDAS_DE_KIT[k] << " semilla "
+                        << semilla;
+                }
             }
             EXPECT_LT(gruesos, finos) << nombre << " semilla " << semilla;
             todos_finos += finos;
