@@ -89,6 +89,33 @@ Tinta fondo_de_dibujo(Ui& ui, ImDrawList* dl, ImVec2 a, ImVec2 b, bool elegido, 
             puerta ? recto(222, 205, 182, 255) : recto(214, 208, 222, 255)};
 }
 
+// A pictogram cell of the size or door rows: the invisible button (a disabled cell never counts as
+// pressed), its rectangle and its background; answers what the pictogram is drawn with.
+struct CeldaDeDibujo {
+    Respuesta r;
+    ImVec2 a, b;
+    ImDrawList* dl;
+    Tinta tinta;
+};
+
+CeldaDeDibujo celda_de_dibujo(Ui& ui, const char* id, bool elegido, bool deshabilitado,
+                              bool puerta) {
+    CeldaDeDibujo c;
+    c.r.pulsado = ImGui::InvisibleButton(id, CELDA_OPCION, AL_PULSAR) && !deshabilitado;
+    c.r.encima = ImGui::IsItemHovered();
+    c.a = ImGui::GetItemRectMin();
+    c.b = ImGui::GetItemRectMax();
+    c.dl = ImGui::GetWindowDrawList();
+    c.tinta = fondo_de_dibujo(ui, c.dl, c.a, c.b, elegido, deshabilitado, c.r.encima, puerta);
+    return c;
+}
+
+// The cell's tooltip while hovered: its name, and why it is disabled.
+void globo_de_dibujo(const CeldaDeDibujo& c, std::string_view nombre, bool deshabilitado) {
+    if (c.r.encima)
+        tooltip_de_celda(c.a, c.b, deshabilitado ? std::string(nombre) + ": no cabe" : nombre);
+}
+
 // A closed or open outline through `p`, stroked as given (no half-pixel shift).
 void trazar(ImDrawList* dl, std::span<const ImVec2> p, ImU32 color, float grosor, bool cerrado) {
     for (const ImVec2& q : p) dl->PathLineTo(q);
@@ -131,12 +158,10 @@ Respuesta muestra(Ui& ui, std::string_view nombre, glm::vec3 color, bool elegido
 
 Respuesta dibujo_de_tamano(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
                            bool deshabilitado) {
-    Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##tamano", CELDA_OPCION, AL_PULSAR) && !deshabilitado;
-    r.encima = ImGui::IsItemHovered();
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const Tinta tinta = fondo_de_dibujo(ui, dl, a, b, elegido, deshabilitado, r.encima, false);
+    const CeldaDeDibujo celda = celda_de_dibujo(ui, "##tamano", elegido, deshabilitado, false);
+    const ImVec2 a = celda.a, b = celda.b;
+    ImDrawList* dl = celda.dl;
+    const Tinta& tinta = celda.tinta;
     // 25 px for 1.7 m.
     const auto s = carpinteria::Tamano::de_indice(k).clase;
     const bool alta = s == 1 || s == 3, ancha = s >= 2;
@@ -165,19 +190,16 @@ Respuesta dibujo_de_tamano(Ui& ui, std::string_view nombre, std::size_t k, bool 
         caja(dl, ImVec2(izq - 2.0f, arriba - 3.5f), ImVec2(der + 2.0f, arriba - 1.0f),
              tinta.oscuro);
     }
-    if (r.encima)
-        tooltip_de_celda(a, b, deshabilitado ? std::string(nombre) + ": no cabe" : nombre);
-    return r;
+    globo_de_dibujo(celda, nombre, deshabilitado);
+    return celda.r;
 }
 
 Respuesta dibujo_de_puerta(Ui& ui, std::string_view nombre, std::size_t k, bool elegido,
                            bool deshabilitado) {
-    Respuesta r;
-    r.pulsado = ImGui::InvisibleButton("##puerta", CELDA_OPCION, AL_PULSAR) && !deshabilitado;
-    r.encima = ImGui::IsItemHovered();
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const Tinta tinta = fondo_de_dibujo(ui, dl, a, b, elegido, deshabilitado, r.encima, true);
+    const CeldaDeDibujo celda = celda_de_dibujo(ui, "##puerta", elegido, deshabilitado, true);
+    const ImVec2 a = celda.a, b = celda.b;
+    ImDrawList* dl = celda.dl;
+    const Tinta& tinta = celda.tinta;
     // The door row offers the sizes 0, 2 and 3; 9.387755 px a metre.
     constexpr int CLASES[3] = {0, 2, 3};
     const int clase = CLASES[std::min<std::size_t>(k, 2)];
@@ -208,9 +230,8 @@ Respuesta dibujo_de_puerta(Ui& ui, std::string_view nombre, std::size_t k, bool 
         const ImVec2 l[2] = {{cx, base}, {cx, clase == 3 ? arriba - mw : arriba}};
         trazar(dl, l, tinta.contorno, 0.9f, false);
     }
-    if (r.encima)
-        tooltip_de_celda(a, b, deshabilitado ? std::string(nombre) + ": no cabe" : nombre);
-    return r;
+    globo_de_dibujo(celda, nombre, deshabilitado);
+    return celda.r;
 }
 
 std::pair<Rect, std::optional<Eleccion>> dibujar_panel(Ui& ui, std::span<const mundo::Fila> filas) {
