@@ -46,6 +46,17 @@ Reloj::time_point ultimo_uso(const Programa& p, long antes, Reloj::time_point t0
     return fin;
 }
 
+// The window of `p` once drawn, and settled when `quieto`; else the benchmark is skipped.
+std::optional<Window> ventana_lista(benchmark::State& state, Pantalla& x, Programa& p,
+                                    bool quieto = true) {
+    const std::optional<Window> w = x.buscar(p.pid());
+    if (!w || !x.dibujada(*w) || (quieto && !p.quieto())) {
+        state.SkipWithError("la ventana no ha dibujado");
+        return std::nullopt;
+    }
+    return w;
+}
+
 void VentanaPrimerFotograma(benchmark::State& state) {
     Pantalla x;
     if (!x.d()) {
@@ -74,11 +85,8 @@ void VentanaFotograma(benchmark::State& state) {
         return;
     }
     Programa p("bench_fotograma", {"--muro=demo", "--sinhierba"});
-    const std::optional<Window> w = x.buscar(p.pid());
-    if (!w || !x.dibujada(*w) || !p.quieto()) {
-        state.SkipWithError("la ventana no ha dibujado");
-        return;
-    }
+    const std::optional<Window> w = ventana_lista(state, x, p);
+    if (!w) return;
     for (auto _ : state) {
         XEvent e{};
         e.xexpose.type = Expose;
@@ -108,11 +116,8 @@ void tecla_a_titulo(benchmark::State& state, bool hierba) {
     std::vector<std::string> opciones;
     if (!hierba) opciones.push_back("--sinhierba");
     Programa p("bench_tecla", opciones);
-    const std::optional<Window> w = x.buscar(p.pid());
-    if (!w || !x.dibujada(*w) || (!hierba && !p.quieto())) {
-        state.SkipWithError("la ventana no ha dibujado");
-        return;
-    }
+    const std::optional<Window> w = ventana_lista(state, x, p, !hierba);
+    if (!w) return;
     x.mover(*w, 100, 100);
     x.enfocar(*w);
     bool muro = false;
@@ -180,11 +185,8 @@ void VentanaClicEnHerramienta(benchmark::State& state) {
         return;
     }
     Programa p("bench_clic", {"--sinhierba"});
-    const std::optional<Window> w = x.buscar(p.pid());
-    if (!w || !x.dibujada(*w) || !p.quieto()) {
-        state.SkipWithError("la ventana no ha dibujado");
-        return;
-    }
+    const std::optional<Window> w = ventana_lista(state, x, p);
+    if (!w) return;
     int k = 2;
     for (auto _ : state) {
         mover_a(x.d(), *w, 329 + 68 * k + 32, 851);
@@ -215,11 +217,8 @@ void VentanaFinDelHover(benchmark::State& state) {
         return;
     }
     Programa p("bench_hover", {"--sinhierba"});
-    const std::optional<Window> w = x.buscar(p.pid());
-    if (!w || !x.dibujada(*w) || !p.quieto()) {
-        state.SkipWithError("la ventana no ha dibujado");
-        return;
-    }
+    const std::optional<Window> w = ventana_lista(state, x, p);
+    if (!w) return;
     for (auto _ : state) {
         mover_a(x.d(), *w, 329 + 68 * 5 + 32, 851);
         p.quieto();
