@@ -196,20 +196,41 @@ float sombra_cascada(int i, vec3 punto, vec3 n, float fuera, float paso, bool cr
 }
 
 // The cascade of the point's eye distance, blended into the next near its far end.
+//
+// A processor adapter runs a shader for a group of pixels at once and every branch of it for all
+// of them: a lookup under an `if` is paid whether taken or not. Only a loop ends early, once none
+// of the group's pixels goes on. So the band is found first, and the lookups are the turns of a
+// loop that stops after the first unless a pixel of the group lies where two bands blend.
 float sombra_en(vec3 punto, vec3 n, float fuera, float paso, bool cruz) {
     float d = distance(marco.ojo.xyz, punto);
-    for (int i = 0; i < CASCADAS; ++i) {
-        float lejos = marco.cascadas[i].z;
-        if (d < lejos) {
-            float v = sombra_cascada(i, punto, n, fuera, paso, cruz);
-            float t = smoothstep(SOMBRA_FUNDIR * lejos, lejos, d);
-            if (t <= 0.0 || i == CASCADAS - 1) {
-                return v;
-            }
-            return mix(v, sombra_cascada(i + 1, punto, n, fuera, paso, cruz), t);
+    int i = CASCADAS;
+    for (int k = CASCADAS - 1; k >= 0; --k) {
+        if (d < marco.cascadas[k].z) {
+            i = k;
         }
     }
-    return 1.0;
+    if (i == CASCADAS) {
+        return 1.0;
+    }
+    float lejos = marco.cascadas[i].z;
+    float t = smoothstep(SOMBRA_FUNDIR * lejos, lejos, d);
+    bool fundir = t > 0.0 && i < CASCADAS - 1;
+    float v = 1.0;
+    float w = 1.0;
+    int k = i;
+    while (true) {
+        float s = sombra_cascada(k, punto, n, fuera, paso, cruz);
+        if (k == i) {
+            v = s;
+        } else {
+            w = s;
+        }
+        if (!fundir || k > i) {
+            break;
+        }
+        ++k;
+    }
+    return fundir ? mix(v, w, t) : v;
 }
 
 float sol_visible(vec3 punto, vec3 n) {
