@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace motor::render {
 
@@ -27,15 +28,21 @@ std::string decimal_corto(float v) {
     return s;
 }
 
+// The tile side of the shadow layers' depth ranges, as a GLSL constant line.
+std::string tesela_sombra() {
+    return "const int TESELA_SOMBRA = " + std::to_string(TESELA_SOMBRA) + ";\n";
+}
+
 } // namespace
 
 // --- shader texts --------------------------------------------------------------------------------
 
 std::string codigo_escena(std::string_view texto) {
     std::string s;
-    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 2);
+    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 40);
     s += textos::MARCO;
     s += '\n';
+    s += tesela_sombra();
     s += textos::COMUN;
     s += '\n';
     s += texto;
@@ -81,6 +88,7 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"bloom.glsl", std::string(textos::BLOOM)},
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
+        {"sombra_reducir", tesela_sombra() + std::string(textos::SOMBRA_REDUCIR)},
         {"hierba", codigo_escena(textos::HIERBA)},
         {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
         {"arboles", codigo_escena(textos::ARBOLES)},
