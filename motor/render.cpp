@@ -203,7 +203,7 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     const std::uint32_t teselas = teselas_sombra(lado);
     r.sombra_teselas =
         d.crear_bufer({"sombra_teselas", std::uint64_t{5} * teselas * teselas * 2 * sizeof(float),
-                       UsoBufer::Almacen});
+                       UsoBufer::Almacen | UsoBufer::CopiaDestino});
 
     // 3. Samplers and placeholders.
     DescripcionMuestreador m;
