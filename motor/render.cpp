@@ -239,13 +239,15 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
         render::grupo_marco(d, r.forma_marco, r.marco, r.sombra_vista, r.muestreo_sombra,
                             r.mascara_vacia, r.muestreo_suelo, r.oclusion_vista, r.sombra_teselas);
 
-    // The shadow layers' tile reduction: per layer its block, the layers (depth read as float)
-    // and the tiles.
+    // The shadow layers' tile reduction: per layer its block, the layers (depth read as float),
+    // the tiles and a sampler for gathering texels.
+    const Muestreador cercano = d.crear_muestreador({"sombra_reducir"});
     r.forma_reducir = d.crear_forma_grupo(
         {"sombra_reducir",
          {{0, Etapa::Calculo, Recurso::Uniforme},
           {1, Etapa::Calculo, Recurso::Textura, Muestra::FlotanteSinFiltro, Dimension::D2Array},
-          {2, Etapa::Calculo, Recurso::Almacen}}});
+          {2, Etapa::Calculo, Recurso::Almacen},
+          {3, Etapa::Calculo, Recurso::MuestreadorSinFiltro}}});
     for (std::size_t i = 0; i < 5; ++i) {
         r.bloques_reducir[i] =
             d.crear_bufer({"sombra_reducir", 32, UsoBufer::Uniforme | UsoBufer::CopiaDestino});
@@ -253,7 +255,8 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
                                              r.forma_reducir,
                                              {{0, TramoBufer{r.bloques_reducir[i]}},
                                               {1, r.sombra_vista},
-                                              {2, TramoBufer{r.sombra_teselas}}}});
+                                              {2, TramoBufer{r.sombra_teselas}},
+                                              {3, cercano}}});
     }
 
     // 5. The five shadow-pass copies of the frame block.
