@@ -444,24 +444,24 @@ public:
     gpu::Vista sombra_vista;                // all layers, 2D array
     std::array<gpu::Vista, 5> sombra_capas; // one per cascade
     gpu::Muestreador muestreo_sombra;       // "sombra", less-or-equal comparison
-    // "sombra_teselas": per layer, per tile of TESELA_SOMBRA² texels row by row, two floats: the
-    // least and greatest depth of its texels in the layer's last drawn rectangle (binding 6 of
-    // "marco"). Written by the compute pass "sombra_reducir" after a layer is drawn, over the
-    // tiles its rectangle touches; a layer kept from an earlier frame keeps its tiles.
-    gpu::Bufer sombra_teselas;
-    gpu::TuboCalculo reducir_sombra;           // "sombra_reducir", entry "reducir"
-    gpu::FormaGrupo forma_reducir;             // "sombra_reducir"
-    std::array<gpu::Bufer, 5> bloques_reducir; // "sombra_reducir": rectangle, layer, tiles a side
-    std::array<gpu::Grupo, 5> grupos_reducir;
-    gpu::Muestreador muestreo_suelo; // "suelo", linear, clamp (also every post pass)
-    gpu::Textura mascara_vacia;      // "mascara_suelo", 1 × 1 Rg8Unorm placeholder
-    gpu::Textura oclusion_vacia;     // "oclusion_vacia", 1 × 1 Rg16Float, reads zero
-    gpu::Vista oclusion_vista;       // what binding 5 of "marco" reads
+    gpu::Muestreador muestreo_suelo;        // "suelo", linear, clamp (also every post pass)
+    gpu::Textura mascara_vacia;             // "mascara_suelo", 1 × 1 Rg8Unorm placeholder
+    gpu::Textura oclusion_vacia;            // "oclusion_vacia", 1 × 1 Rg16Float, reads zero
+    gpu::Vista oclusion_vista;              // what binding 5 of "marco" reads
     gpu::FormaGrupo forma_marco;
     gpu::Grupo grupo_marco;
     std::array<gpu::Bufer, 5> marcos_sombra; // "marco_sombra"
     gpu::FormaGrupo forma_marco_sombra;
     std::array<gpu::Grupo, 5> grupos_sombra;
+    // "sombra_teselas" (binding 6 of "marco"): per layer, per tile of TESELA_SOMBRA² texels row by
+    // row, two floats: the least and greatest depth of its texels. Written by the compute pass
+    // "sombra_reducir" after a layer is drawn, over the tiles its rectangle touches (their texels
+    // outside it only widen the range); a layer kept from an earlier frame keeps its tiles.
+    gpu::Bufer sombra_teselas;
+    gpu::TuboCalculo reducir_sombra;           // "sombra_reducir", entry "reducir"
+    gpu::FormaGrupo forma_reducir;             // "sombra_reducir"
+    std::array<gpu::Bufer, 5> bloques_reducir; // "sombra_reducir": rectangle, layer, tiles a side
+    std::array<gpu::Grupo, 5> grupos_reducir;
     gpu::FormaTubo forma_sombra, forma_escena, forma_detalle_tubo;
     gpu::FormaGrupo forma_detalle; // "detalle"
     gpu::FormaGrupo forma_hojas;   // "hojas", the leaf atlas
