@@ -199,11 +199,13 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     for (std::uint32_t i = 0; i < 5; ++i)
         r.sombra_capas[i] =
             r.sombra.crear_vista({"sombra", Formato::Indefinido, Dimension::D2, 0, 0, i, 1});
-    // Zero-filled, though the scene reads a layer's tiles only once its drawing has reduced them.
+    // Not zero-filled: the scene reads only tiles its layer's last drawing reduced (a lookup's
+    // tiles lie under the rectangle it reads within, which was reduced whole), so pages are
+    // touched only as the layers' rectangles reach them.
     const std::uint32_t teselas = teselas_sombra(lado);
     r.sombra_teselas =
         d.crear_bufer({"sombra_teselas", std::uint64_t{5} * teselas * teselas * 2 * sizeof(float),
-                       UsoBufer::Almacen | UsoBufer::CopiaDestino});
+                       UsoBufer::Almacen | UsoBufer::CopiaDestino, false});
 
     // 3. Samplers and placeholders.
     DescripcionMuestreador m;

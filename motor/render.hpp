@@ -289,7 +289,7 @@ inline constexpr std::uint32_t MUESTRAS_ESCENA = 4;
 inline constexpr std::uint32_t LADO_SOMBRA = 4096;
 // Texels per side of the shadow-map tiles whose depth range the scene reads first: a lookup whose
 // filter lies in at most 2 × 2 tiles all nearer or all farther than its point needs no filter.
-inline constexpr std::uint32_t TESELA_SOMBRA = 16;
+inline constexpr std::uint32_t TESELA_SOMBRA = 8;
 // Tiles per side of a shadow layer of `lado` texels.
 constexpr std::uint32_t teselas_sombra(std::uint32_t lado) {
     return (lado + TESELA_SOMBRA - 1) / TESELA_SOMBRA;
