@@ -110,7 +110,7 @@ void modo_captura(const Opciones& o) {
     const Reloj::time_point t0 = Reloj::now();
     mundo::Mundo m = o.mundo();
     if (m.trazo || m.pincelada || m.pintado_hasta) linea("título: " + titulo(m));
-    m.preparar(gpu, r, hechos);
+    m.preparar(gpu, r, std::move(hechos));
     Tiempos t;
     t.preparar = desde(t0);
 
