@@ -1323,6 +1323,40 @@ TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
     EXPECT_EQ(cuenta(*lejano, 0, 1), 0u);
     // Both in view from there, in coarse ranges only.
     EXPECT_EQ(cuenta(*lejano, 1, 1 + CELDAS_GRUESAS.size()), 2u);
+
+    // The same kit handed over ahead: while no set draws it, it is described but not uploaded;
+    // the first set uploads it, laid out as before, and both views draw the same pictures.
+    const auto rangos = [](const std::vector<Variante>& vs) {
+        std::vector<glm::ivec3> r;
+        for (const Variante& v : vs)
+            r.emplace_back(int(v.primer_indice), int(v.cuenta), v.base_vertice);
+        return r;
+    };
+    const KitGpu& subido = x.kits.at("bolas");
+    const auto variantes = rangos(subido.variantes), gruesas = rangos(subido.gruesas);
+    const std::vector<glm::vec3> errores = subido.errores;
+    const std::vector<glm::vec4> alcances = subido.alcances;
+    const png::Imagen de_lejos = fotografiar(gpu(), x, lejos, 160, 100, "");
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", {}, MODO_ESCENA));
+    piezas::Kit kit{{bolas}};
+    std::vector<malla::CopiasVariante> copias = malla::copias_de(kit.mallas);
+    x.poner_kit(gpu(), "bolas", std::move(kit), std::move(copias));
+    const KitGpu& pendiente = x.kits.at("bolas");
+    EXPECT_TRUE(pendiente.pendiente.has_value());
+    EXPECT_EQ(rangos(pendiente.variantes), variantes);
+    EXPECT_EQ(rangos(pendiente.gruesas), gruesas);
+    EXPECT_EQ(pendiente.errores, errores);
+    EXPECT_EQ(pendiente.alcances, alcances);
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", dos, MODO_ESCENA));
+    EXPECT_FALSE(x.kits.at("bolas").pendiente.has_value());
+    EXPECT_EQ(fotografiar(gpu(), x, c, 160, 100, "").rgba, una.rgba);
+    EXPECT_EQ(fotografiar(gpu(), x, lejos, 160, 100, "").rgba, de_lejos.rgba);
+    // Copies that do not fit the kit are made again; a kit a set already draws is uploaded at
+    // once.
+    x.poner_kit(gpu(), "bolas", piezas::Kit{{bolas}}, {});
+    EXPECT_FALSE(x.kits.at("bolas").pendiente.has_value());
+    EXPECT_EQ(rangos(x.kits.at("bolas").gruesas), gruesas);
+    EXPECT_EQ(fotografiar(gpu(), x, lejos, 160, 100, "").rgba, de_lejos.rgba);
 }
 
 } // namespace
