@@ -2,9 +2,9 @@
 // meadow. Each frame: `preparar` (tile lists, counts, counter reset, through the queue) before
 // the frame is recorded, `contar` (the compute pass deciding which candidates survive and where
 // each workgroup's survivors go), `calcular` (the compute pass writing the tufts in candidate
-// order), then the scene pass draws the list with one indexed indirect draw whose instance count
-// is the counter. The CPU never reads the counter during a frame; `dibujada` and `leer_matas` are
-// separate blocking read-backs.
+// order), then the scene pass draws the list with one indexed indirect draw of MATAS_INSTANCIA
+// tufts an instance, its instance count written by `contar`. The CPU never reads the counter during
+// a frame; `dibujada` and `leer_matas` are separate blocking read-backs.
 #pragma once
 
 #include "motor/gpu.hpp"
@@ -22,7 +22,9 @@ namespace motor::hierba {
 // then 8 bytes a tile.
 inline constexpr std::uint64_t BYTES_LISTA = 16 + 8 * MAX_TESELAS;
 inline constexpr std::uint64_t BYTES_MATA = 64;
-inline constexpr std::uint64_t BYTES_ARGUMENTOS = 20;
+// The indexed indirect draw's five words, then the tufts the compute pass kept (also those past
+// the list's room), which the instance count no longer gives.
+inline constexpr std::uint64_t BYTES_ARGUMENTOS = 24;
 
 struct TubosHierba {
     gpu::TuboCalculo calculo;      // "hierba_matas", entry "calcular"
@@ -46,12 +48,12 @@ struct HierbaGpu {
     std::array<gpu::Grupo, NIVELES> grupos_calculo;
     gpu::Bufer matas;   // "matas", MAX_MATAS records of BYTES_MATA
     gpu::Bufer grupos;  // "hierba_grupos", BYTES_GRUPOS: survivors and first place per workgroup
-    gpu::Bufer indices; // "mata", the 105 indices of one tuft
+    gpu::Bufer indices; // "mata", 16-bit: the 105 indices of each tuft of one instance
     gpu::Grupo grupo_dibujo;
-    gpu::Bufer argumentos; // "hierba_argumentos": 105, instances, 0, 0, 0
+    gpu::Bufer argumentos; // "hierba_argumentos": indices, instances, 0, 0, 0, tufts
     glm::vec4 area{};      // x0, z0, x1, z1 (m)
     std::array<std::uint32_t, NIVELES> cuantas{};
-    std::uint32_t num_indices = INDICES_MATA;
+    std::uint32_t num_indices = INDICES_MATA * MATAS_INSTANCIA;
     glm::vec3 prado{};
 
     static HierbaGpu nueva(const gpu::Gpu& gpu, const TubosHierba& tubos, glm::vec4 area,

@@ -3,7 +3,9 @@
 // the tile list's `primer_grupo`):
 //   contar   - the survival test only; each workgroup writes which of its 64 candidates survive;
 //   sumar    - one workgroup: each workgroup's first place in the tuft list, from the survivors
-//              of the workgroups before it, and the total into the indirect draw's instance count;
+//              of the workgroups before it, the total, and the indirect draw's instance count
+//              (MATAS_INSTANCIA tufts an instance, the last one's spare places filled with empty
+//              tufts the draw skips);
 //   calcular - each survivor's record, at its workgroup's first place plus the survivors before
 //              it in the workgroup.
 // The list is thus in candidate order whatever the scheduling of the workgroups: the same view
@@ -40,6 +42,7 @@ layout(set = 1, binding = 2, std430) buffer Argumentos {
     uint primero;
     int base;
     uint primera_instancia;
+    uint matas; // survivors, also those past the list's room
 } argumentos;
 
 // Per workgroup of every level: survivors among candidates 0-31 and 32-63 (bits), its first place
@@ -139,6 +142,7 @@ const uint HILOS = 256u;
 layout(local_size_x = 256) in;
 
 shared uint sumas[HILOS];
+shared uint total;
 
 // Each invocation walks one run of consecutive workgroups twice: to add its survivors up, then,
 // after the runs' sums are turned into starts, to place each workgroup.
@@ -162,8 +166,9 @@ void main() {
             sumas[t] = antes;
             antes += s;
         }
-        // Every survivor, also those past the list's room.
-        argumentos.instancias = antes;
+        total = antes;
+        argumentos.matas = antes;
+        argumentos.instancias = (min(antes, CAPACIDAD) + MATAS_INSTANCIA - 1u) / MATAS_INSTANCIA;
     }
     memoryBarrierShared();
     barrier();
@@ -171,6 +176,12 @@ void main() {
     for (uint g = desde; g < hasta; ++g) {
         registro.grupos[g].z = lugar;
         lugar += bitCount(registro.grupos[g].x) + bitCount(registro.grupos[g].y);
+    }
+    // The last instance's places past the survivors: a negative height marks a tuft not drawn.
+    uint lleno = min(total, CAPACIDAD);
+    uint fin = (lleno + MATAS_INSTANCIA - 1u) / MATAS_INSTANCIA * MATAS_INSTANCIA;
+    for (uint k = lleno + yo; k < fin; k += HILOS) {
+        salida.matas[k] = Mata(vec4(0.0, 0.0, -1.0, 0.0), vec4(0.0), vec4(0.0), vec4(0.0));
     }
 }
 #endif
