@@ -27,6 +27,12 @@ std::string decimal_corto(float v) {
     return s;
 }
 
+// The grass modules with the tufts an instance carries, as the draw's index buffer has them.
+std::string codigo_hierba(std::string_view texto) {
+    return codigo_escena("const uint MATAS_INSTANCIA = " + std::to_string(hierba::MATAS_INSTANCIA) +
+                         "u;\n" + std::string(texto));
+}
+
 } // namespace
 
 // --- shader texts --------------------------------------------------------------------------------
@@ -81,8 +87,8 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"bloom.glsl", std::string(textos::BLOOM)},
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
-        {"hierba", codigo_escena(textos::HIERBA)},
-        {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
+        {"hierba", codigo_hierba(textos::HIERBA)},
+        {"hierba_matas", codigo_hierba(textos::HIERBA_MATAS)},
         {"arboles", codigo_escena(textos::ARBOLES)},
         {"corteza_detalle",
          codigo_escena(codigo_detalle(arboles_en_grupo_2(textos::ARBOLES), TESELA_PIEDRA,

@@ -1055,6 +1055,22 @@ TEST_F(PruebaRender, LaHierbaDaLaMismaListaDosVeces) {
     const std::vector<std::uint8_t> b = x.hierba_gpu->leer_matas(gpu(), n.dibujadas);
     EXPECT_EQ(a.size(), std::size_t{n.dibujadas} * hierba::BYTES_MATA);
     EXPECT_EQ(a, b);
+    // Tufts wholly outside the view are counted but not listed; the last instance's places past
+    // the listed tufts hold empty tufts (negative height), never what an earlier frame left there.
+    const std::vector<std::uint8_t> todo = x.hierba_gpu->leer_matas(gpu(), hierba::MAX_MATAS);
+    const auto alto = [&](std::uint32_t i) {
+        float h = 0.0f;
+        std::memcpy(&h, todo.data() + std::size_t{i} * hierba::BYTES_MATA + 8, 4);
+        return h;
+    };
+    std::uint32_t listadas = 0;
+    while (listadas < n.dibujadas && alto(listadas) >= 0.0f) ++listadas;
+    EXPECT_GT(listadas, 1000u);
+    EXPECT_LT(listadas, n.dibujadas);
+    const std::uint32_t k = hierba::MATAS_INSTANCIA;
+    const std::uint32_t lleno = (listadas + k - 1) / k * k;
+    ASSERT_NE(lleno, listadas) << "a view whose tufts fill their last instance";
+    for (std::uint32_t i = listadas; i < lleno; ++i) EXPECT_LT(alto(i), 0.0f) << i;
 }
 
 // The wind moves the blades with the clock; the same clock gives the same picture.
