@@ -1,7 +1,7 @@
 // The program on the processor adapter, run as a user runs it: frames and the scene pass of the
 // village, the orchard and an empty world (`--medir=2`), whole capture processes of the village
-// and of an empty world on 8 and on 2 cores, and whole export processes of the scenes drawn
-// through the editing tools.
+// and of an empty world on 8 and on 2 cores (and of an empty world without grass on 8), and whole
+// export processes of the scenes drawn through the editing tools.
 //
 // Each case runs build/tarvel/tarvel. When TARVEL_ANTES names another build of the program (say,
 // of the commit before a change), every case runs it too, under the same name ending in "/antes",
@@ -147,6 +147,7 @@ const Caso PROCESOS[] = {
     {"ProcesoAldea2Nucleos", "--aldea=demo", "taskset -c 0,1 "},
     {"ProcesoVacio8Nucleos", ""},
     {"ProcesoVacio2Nucleos", "", "taskset -c 0,1 "},
+    {"ProcesoVacioSinHierba8Nucleos", "--sinhierba"},
 };
 
 const Caso EXPORTACIONES[] = {

@@ -1,5 +1,7 @@
 #include "motor/gruesa.hpp"
 
+#include "motor/hilos.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -256,6 +258,28 @@ std::vector<Gruesa> variantes_gruesas(const Malla& m, std::span<const float> cel
     const std::size_t sueltas = m.vertices.empty() || m.indices.empty() ? 0 : aristas_sueltas(m);
     for (const float c : celdas) copias.push_back(gruesa_con(m, c, sueltas));
     return copias;
+}
+
+std::vector<CopiasVariante> copias_de(std::span<const Malla> variantes) {
+    return hilos::repartir<CopiasVariante>(
+        variantes.size(),
+        [&](std::size_t v) {
+            const Malla& m = variantes[v];
+            CopiasVariante h{glm::vec4(0.0f), glm::vec3(0.0f), glm::vec3(0.0f),
+                             variantes_gruesas(m, CELDAS_GRUESAS)};
+            if (m.vertices.empty()) return h;
+            h.lo = h.hi = m.vertices.front().posicion;
+            for (const Vertice& x : m.vertices) {
+                h.lo = glm::min(h.lo, x.posicion);
+                h.hi = glm::max(h.hi, x.posicion);
+            }
+            const glm::vec3 c = (h.lo + h.hi) * 0.5f;
+            float r = 0.0f;
+            for (const Vertice& x : m.vertices) r = std::max(r, glm::length(x.posicion - c));
+            h.esfera = glm::vec4(c, r);
+            return h;
+        },
+        nullptr);
 }
 
 } // namespace motor::malla

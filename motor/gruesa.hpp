@@ -4,11 +4,23 @@
 
 #include "motor/malla.hpp"
 
+#include <array>
 #include <cstddef>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <span>
 #include <vector>
 
 namespace motor::malla {
+
+// Cells per side of a variant's box in its first coarse copy (variante_gruesa may take more).
+// Twelve: on eight, the joints between stones of a wall grow deep enough that the back-face
+// picture sees into them at grazing angles.
+inline constexpr float CELDAS_GRUESA = 12.0f;
+// The renderer's coarse levels, finest first: a piece far enough away for a coarser grid's moves
+// takes that copy. A slate has no lighter copy on twelve cells (its lattice is already that
+// coarse), one of a quarter of its triangles on four.
+inline constexpr std::array<float, 5> CELDAS_GRUESAS{CELDAS_GRUESA, 6.0f, 4.0f, 3.0f, 2.0f};
 
 // A coarse copy and the grid it was made on.
 struct Gruesa {
@@ -45,5 +57,19 @@ std::vector<Gruesa> variantes_gruesas(const Malla& m, std::span<const float> cel
 // (a, b) used by more or fewer triangles than (b, a). 0 for a closed surface, however folded;
 // triangles with an index past the vertices are skipped.
 std::size_t aristas_sueltas(const Malla& m);
+
+// What a kit upload computes from one variant's mesh alone: the sphere round its vertices (the
+// centre of their box, the farthest vertex from it; zero without vertices), their box (zero
+// without vertices) and its copies on each of CELDAS_GRUESAS (`variantes_gruesas`).
+struct CopiasVariante {
+    glm::vec4 esfera{0.0f};
+    glm::vec3 lo{0.0f}, hi{0.0f};
+    std::vector<Gruesa> copias;
+};
+
+// `CopiasVariante` of each mesh, in order, on the bounded threads (motor/hilos.hpp): the same
+// bytes on every thread count. Any thread may call it, e.g. to make a kit's copies ahead of its
+// upload (render::Receptor::poner_kit).
+std::vector<CopiasVariante> copias_de(std::span<const Malla> variantes);
 
 } // namespace motor::malla

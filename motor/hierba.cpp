@@ -84,4 +84,13 @@ std::array<std::uint32_t, INDICES_MATA> indices_mata() {
     return s;
 }
 
+std::vector<std::uint16_t> indices_instancia() {
+    const auto una = indices_mata();
+    std::vector<std::uint16_t> s;
+    s.reserve(std::size_t{MATAS_INSTANCIA} * INDICES_MATA);
+    for (std::uint32_t j = 0; j < MATAS_INSTANCIA; ++j)
+        for (const std::uint32_t v : una) s.push_back(std::uint16_t(VERTICES_MATA * j + v));
+    return s;
+}
+
 } // namespace motor::hierba

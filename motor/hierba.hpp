@@ -48,6 +48,12 @@ inline constexpr std::size_t MAX_TESELAS = 2048;   // tiles a level lists at mos
 inline constexpr std::uint32_t MAX_MATAS = 262144; // room in the tuft list
 inline constexpr std::uint32_t BRIZNAS = 7;        // blades per tuft
 inline constexpr std::uint32_t INDICES_MATA = 105; // 7 blades × 5 triangles × 3
+inline constexpr std::uint32_t VERTICES_MATA = 49; // 7 blades × 7 vertices
+// Tufts one instance of the draw carries: a processor adapter restarts its vertex work for every
+// instance, so a few large instances cost less than many small ones. A power of two (it divides
+// MAX_MATAS, so no instance straddles the list's end) whose vertices fit 16-bit indices.
+inline constexpr std::uint32_t MATAS_INSTANCIA = 64;
+static_assert(MAX_MATAS % MATAS_INSTANCIA == 0 && MATAS_INSTANCIA * VERTICES_MATA <= 65536);
 
 // Tile (x, z) covers x in [4x, 4x + 4), z in [4z, 4z + 4).
 using Teselas = std::array<std::vector<glm::ivec2>, NIVELES>;
@@ -71,5 +77,9 @@ Recuento recuento(const std::array<std::uint32_t, NIVELES>& cuantas, std::uint32
 // The 105 indices of one tuft: 7 blades of 7 vertices (three pairs up the blade, then the tip),
 // 5 triangles each.
 std::array<std::uint32_t, INDICES_MATA> indices_mata();
+
+// The indices of one instance: MATAS_INSTANCIA tufts one after the other, tuft j's vertices
+// numbered from 49 j.
+std::vector<std::uint16_t> indices_instancia();
 
 } // namespace motor::hierba

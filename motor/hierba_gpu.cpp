@@ -61,9 +61,7 @@ HierbaGpu HierbaGpu::nueva(const Gpu& gpu, const TubosHierba& tubos, glm::vec4 a
                                               {2, TramoBufer{h.argumentos}},
                                               {3, TramoBufer{h.grupos}}}});
     }
-    const auto indices = indices_mata();
-    h.indices = d.crear_bufer_con("mata", UsoBufer::Indices,
-                                  bytes_de(std::span<const std::uint32_t>(indices)));
+    h.indices = d.crear_bufer_con("mata", UsoBufer::Indices, bytes_de(indices_instancia()));
     h.grupo_dibujo =
         d.crear_grupo({"hierba_dibujo", tubos.forma_dibujo, {{0, TramoBufer{h.matas}}}});
     return h;
@@ -86,7 +84,7 @@ void HierbaGpu::preparar(const Gpu& gpu, const glm::mat4& vista_proyeccion, glm:
     }
     const std::array<std::uint32_t, 4> g{primer_grupo, 0, 0, 0};
     gpu.cola.escribir_bufer(grupos, 0, bytes_de(std::span<const std::uint32_t>(g)));
-    const std::array<std::uint32_t, 5> a{num_indices, 0, 0, 0, 0};
+    const std::array<std::uint32_t, 6> a{num_indices, 0, 0, 0, 0, 0};
     gpu.cola.escribir_bufer(argumentos, 0, bytes_de(std::span<const std::uint32_t>(a)));
 }
 
@@ -143,7 +141,7 @@ void HierbaGpu::calcular(Codificador& c, const TuboCalculo& tubo, const Grupo& m
 void HierbaGpu::dibujar(PaseRender& pase, const TubosHierba& tubos) const {
     pase.fijar_tubo(tubos.dibujo);
     pase.fijar_grupo(1, grupo_dibujo);
-    pase.fijar_indices(indices, FormatoIndice::Uint32);
+    pase.fijar_indices(indices, FormatoIndice::Uint16);
     pase.dibujar_indexado_indirecto(argumentos, 0);
 }
 
@@ -151,9 +149,9 @@ Recuento HierbaGpu::dibujada(const Gpu& gpu) const {
     const std::vector<std::uint8_t> b = leer_bufer(
         gpu, argumentos,
         {"no se ha podido leer la hierba", "la GPU no ha terminado", "hierba sin mapear"});
-    std::uint32_t instancias = 0;
-    if (b.size() >= 8) std::memcpy(&instancias, b.data() + 4, 4);
-    return recuento(cuantas, instancias);
+    std::uint32_t matas = 0;
+    if (b.size() >= 24) std::memcpy(&matas, b.data() + 20, 4);
+    return recuento(cuantas, matas);
 }
 
 std::vector<std::uint8_t> HierbaGpu::leer_matas(const Gpu& gpu, std::uint32_t n) const {

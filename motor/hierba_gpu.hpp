@@ -1,10 +1,11 @@
 // The grass on the GPU: its pipelines (built once with the renderer) and the buffers of one
 // meadow. Each frame: `preparar` (tile lists, counts, counter reset, through the queue) before
-// the frame is recorded, `contar` (the compute pass deciding which candidates survive and where
-// each workgroup's survivors go), `calcular` (the compute pass writing the tufts in candidate
-// order), then the scene pass draws the list with one indexed indirect draw whose instance count
-// is the counter. The CPU never reads the counter during a frame; `dibujada` and `leer_matas` are
-// separate blocking read-backs.
+// the frame is recorded, `contar` (the compute pass deciding which candidates survive, which of
+// those may show in the view and are listed, and where each workgroup's listed tufts go),
+// `calcular` (the compute pass writing the listed tufts in candidate order), then the scene pass
+// draws the list with one indexed indirect draw of MATAS_INSTANCIA tufts an instance, its instance
+// count written by `contar`. The CPU never reads the counter during a frame; `dibujada` and
+// `leer_matas` are separate blocking read-backs.
 #pragma once
 
 #include "motor/gpu.hpp"
@@ -22,7 +23,9 @@ namespace motor::hierba {
 // then 8 bytes a tile.
 inline constexpr std::uint64_t BYTES_LISTA = 16 + 8 * MAX_TESELAS;
 inline constexpr std::uint64_t BYTES_MATA = 64;
-inline constexpr std::uint64_t BYTES_ARGUMENTOS = 20;
+// The indexed indirect draw's five words, then the tufts the compute pass kept (also those past
+// the list's room), which the instance count no longer gives.
+inline constexpr std::uint64_t BYTES_ARGUMENTOS = 24;
 
 struct TubosHierba {
     gpu::TuboCalculo calculo;      // "hierba_matas", entry "calcular"
@@ -45,13 +48,14 @@ struct HierbaGpu {
     std::array<gpu::Bufer, NIVELES> teselas; // "teselas_hierba", BYTES_LISTA each
     std::array<gpu::Grupo, NIVELES> grupos_calculo;
     gpu::Bufer matas;   // "matas", MAX_MATAS records of BYTES_MATA
-    gpu::Bufer grupos;  // "hierba_grupos", BYTES_GRUPOS: survivors and first place per workgroup
-    gpu::Bufer indices; // "mata", the 105 indices of one tuft
+    gpu::Bufer grupos;  // "hierba_grupos", BYTES_GRUPOS: listed tufts, first place, survivors
+                        // per workgroup
+    gpu::Bufer indices; // "mata", 16-bit: the 105 indices of each tuft of one instance
     gpu::Grupo grupo_dibujo;
-    gpu::Bufer argumentos; // "hierba_argumentos": 105, instances, 0, 0, 0
+    gpu::Bufer argumentos; // "hierba_argumentos": indices, instances, 0, 0, 0, tufts
     glm::vec4 area{};      // x0, z0, x1, z1 (m)
     std::array<std::uint32_t, NIVELES> cuantas{};
-    std::uint32_t num_indices = INDICES_MATA;
+    std::uint32_t num_indices = INDICES_MATA * MATAS_INSTANCIA;
     glm::vec3 prado{};
 
     static HierbaGpu nueva(const gpu::Gpu& gpu, const TubosHierba& tubos, glm::vec4 area,
@@ -60,14 +64,16 @@ struct HierbaGpu {
     // kept, the counter reset.
     void preparar(const gpu::Gpu& gpu, const glm::mat4& vista_proyeccion, glm::vec3 ojo);
     // One compute pass "hierba_contar": per level with tiles the survival test over the same
-    // dispatch as `calcular`, then one workgroup placing every workgroup's survivors and writing
-    // the counter (all survivors, also past the list's room). Nothing without tiles.
+    // dispatch as `calcular` (a survivor wholly outside the view is counted, not listed), then one
+    // workgroup placing every workgroup's listed tufts and writing the counter (all survivors,
+    // also outside the view and past the list's room) and the instance count. Nothing without
+    // tiles.
     void contar(gpu::Codificador& c, const TubosHierba& tubos, const gpu::Grupo& marco,
                 std::optional<gpu::EscriturasMarcas> marcas = std::nullopt) const;
     // One compute pass "hierba_matas": group 0 the frame group, per level with tiles its group 1
-    // and a dispatch of rows of at most 65 535 workgroups of 64; the first MAX_MATAS survivors in
-    // candidate order (levels, tiles, tufts) are written, each to its own place. Records after
-    // `contar` of the same frame, which decided the survivors and their places.
+    // and a dispatch of rows of at most 65 535 workgroups of 64; the first MAX_MATAS listed tufts
+    // in candidate order (levels, tiles, tufts) are written, each to its own place. Records after
+    // `contar` of the same frame, which decided the listed tufts and their places.
     void calcular(gpu::Codificador& c, const gpu::TuboCalculo& tubo, const gpu::Grupo& marco,
                   std::optional<gpu::EscriturasMarcas> marcas = std::nullopt) const;
     // The draw, inside the scene pass (group 0 already set).

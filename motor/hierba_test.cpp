@@ -146,6 +146,11 @@ TEST(Hierba, IndicesDeUnaMata) {
     EXPECT_EQ(s[15], 7u);
     EXPECT_EQ(s[104], 48u);
     for (const std::uint32_t v : s) EXPECT_LT(v, 49u);
+    // An instance repeats the tuft, each copy on its own 49 vertices.
+    const std::vector<std::uint16_t> k = indices_instancia();
+    ASSERT_EQ(k.size(), std::size_t{MATAS_INSTANCIA} * INDICES_MATA);
+    for (std::size_t i = 0; i < k.size(); ++i)
+        ASSERT_EQ(k[i], (i / INDICES_MATA) * VERTICES_MATA + s[i % INDICES_MATA]) << i;
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "motor/png.hpp"
 
+#include "motor/hilos.hpp"
+
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <spng.h>
+#include <zlib.h>
 
 namespace motor::png {
 
@@ -28,6 +34,104 @@ Fallo fallo_lectura(const char* que, int codigo) {
                  ")"};
 }
 
+// Rows per strip of a fast encoding: each strip is filtered and deflated on its own, so the
+// strips run on the bounded threads; fixed, so the bytes do not depend on the thread count.
+constexpr std::uint32_t FILAS_POR_TROZO = 64;
+
+void poner_u32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+    v.insert(v.end(),
+             {std::uint8_t(x >> 24), std::uint8_t(x >> 16), std::uint8_t(x >> 8), std::uint8_t(x)});
+}
+
+void poner_trozo_png(std::vector<std::uint8_t>& v, const char tipo[4],
+                     std::span<const std::uint8_t> datos) {
+    poner_u32(v, std::uint32_t(datos.size()));
+    const std::size_t inicio = v.size();
+    v.insert(v.end(), tipo, tipo + 4);
+    v.insert(v.end(), datos.begin(), datos.end());
+    const auto crc = ::crc32(0L, v.data() + inicio, uInt(v.size() - inicio));
+    poner_u32(v, std::uint32_t(crc));
+}
+
+// A raw deflate stream of `datos`, ended by a sync flush (byte-aligned, not final) unless
+// `ultimo`, when it ends the stream; empty when zlib fails.
+std::vector<std::uint8_t> desinflar(std::span<const std::uint8_t> datos, bool ultimo) {
+    z_stream z{};
+    if (deflateInit2(&z, 2, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::vector<std::uint8_t> salida(deflateBound(&z, uLong(datos.size())) + 16);
+    z.next_in = const_cast<Bytef*>(datos.data());
+    z.avail_in = uInt(datos.size());
+    z.next_out = salida.data();
+    z.avail_out = uInt(salida.size());
+    const int e = deflate(&z, ultimo ? Z_FINISH : Z_SYNC_FLUSH);
+    // Output that filled the buffer may not be whole.
+    const bool bien =
+        z.avail_out > 0 && (ultimo ? e == Z_STREAM_END : e == Z_OK && z.avail_in == 0);
+    salida.resize(bien ? salida.size() - z.avail_out : 0);
+    deflateEnd(&z);
+    return salida;
+}
+
+// The fast encoding: every row filtered by its left neighbour (filter 1), strips of rows
+// deflated apart at level 2 and joined into one zlib stream in one IDAT chunk. Sizes and lengths
+// checked by the caller; the image data must stay under 2 GB.
+Resultado<std::vector<std::uint8_t>> codificar_rapida(std::span<const std::uint8_t> pixeles,
+                                                      std::uint32_t ancho, std::uint32_t alto,
+                                                      std::uint32_t canales,
+                                                      std::uint8_t tipo_color) {
+    const std::size_t fila = std::size_t{ancho} * canales;
+    const std::size_t trozos = (alto + FILAS_POR_TROZO - 1) / FILAS_POR_TROZO;
+    struct Hecho {
+        std::vector<std::uint8_t> desinflado;
+        uLong adler = 1;
+        std::size_t largo = 0;
+    };
+    const std::vector<Hecho> hechos = hilos::repartir<Hecho>(
+        trozos,
+        [&](std::size_t t) {
+            const std::uint32_t y0 = std::uint32_t(t) * FILAS_POR_TROZO;
+            const std::uint32_t y1 = std::min(alto, y0 + FILAS_POR_TROZO);
+            std::vector<std::uint8_t> filtrado((fila + 1) * (y1 - y0));
+            std::uint8_t* o = filtrado.data();
+            for (std::uint32_t y = y0; y < y1; ++y) {
+                const std::uint8_t* p = pixeles.data() + std::size_t{y} * fila;
+                *o++ = 1;
+                std::memcpy(o, p, std::min<std::size_t>(canales, fila));
+                for (std::size_t i = canales; i < fila; ++i)
+                    o[i] = std::uint8_t(p[i] - p[i - canales]);
+                o += fila;
+            }
+            Hecho h;
+            h.adler = ::adler32(1L, filtrado.data(), uInt(filtrado.size()));
+            h.largo = filtrado.size();
+            h.desinflado = desinflar(filtrado, t + 1 == trozos);
+            return h;
+        },
+        nullptr);
+
+    // The zlib stream: header (deflate, 32 KB window), the strips, the Adler-32 of all of it.
+    std::vector<std::uint8_t> zlib{0x78, 0x01};
+    uLong adler = 1;
+    for (const Hecho& h : hechos) {
+        if (h.desinflado.empty()) return Fallo{"el PNG no se puede escribir en memoria (zlib)"};
+        zlib.insert(zlib.end(), h.desinflado.begin(), h.desinflado.end());
+        adler = ::adler32_combine(adler, h.adler, z_off_t(h.largo));
+    }
+    poner_u32(zlib, std::uint32_t(adler));
+    if (zlib.size() > 0x7fffffffu) return Fallo{"el PNG no se puede escribir en memoria (tamaño)"};
+
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    poner_u32(ihdr, ancho);
+    poner_u32(ihdr, alto);
+    ihdr.insert(ihdr.end(), {8, tipo_color, 0, 0, 0});
+    png.reserve(zlib.size() + 64);
+    poner_trozo_png(png, "IHDR", ihdr);
+    poner_trozo_png(png, "IDAT", zlib);
+    poner_trozo_png(png, "IEND", {});
+    return png;
+}
+
 } // namespace
 
 Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pixeles,
@@ -41,6 +145,10 @@ Resultado<std::vector<std::uint8_t>> codificar(std::span<const std::uint8_t> pix
     // Both factors are below 2^32 and canales ≤ 4, so the product cannot wrap in 64 bits.
     if (std::uint64_t{ancho} * alto * canales != pixeles.size())
         return Fallo{"los píxeles no llenan la imagen PNG"};
+
+    // The fast path keeps every length in 32 bits; larger images take the general one.
+    if (compresion == Compresion::Rapida && pixeles.size() + alto < 0x40000000u)
+        return codificar_rapida(pixeles, ancho, alto, canales, TIPOS[canales - 1]);
 
     Contexto ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) return Fallo{"el PNG no se puede escribir en memoria (sin memoria)"};

@@ -24,7 +24,8 @@ struct Imagen {
 // How hard the encoder works: `Pequena`, the smallest file of the usual settings (each row's
 // filter chosen among all five, deflate level 6); `Rapida`, the same pixels in a file about a
 // tenth larger, encoded about eight times faster (every row filtered by its left neighbour,
-// deflate level 2). Either gives the same bytes on every run.
+// deflate level 2), and faster still on several cores (strips of 64 rows deflated apart on the
+// bounded threads, motor/hilos.hpp). Either gives the same bytes on every run and thread count.
 enum class Compresion { Pequena, Rapida };
 
 // The PNG file of 8-bit pixels, rows top to bottom, `canales` bytes a pixel (1 grey, 2 grey and

@@ -40,6 +40,37 @@ TEST(Png, CodificaYDecodificaSinPerdida) {
     std::filesystem::remove(ruta);
 }
 
+// The fast encoding deflates strips of rows apart: images of several strips, the last one short,
+// and every channel count decode to the same pixels.
+TEST(Png, LaRapidaPorTrozosDecodificaLoMismo) {
+    struct Caso {
+        std::uint32_t ancho, alto, canales;
+    };
+    for (const Caso c :
+         {Caso{65, 200, 4}, Caso{1, 129, 4}, Caso{9, 70, 1}, Caso{9, 70, 2}, Caso{31, 65, 3}}) {
+        std::vector<std::uint8_t> pixeles(std::size_t{c.ancho} * c.alto * c.canales);
+        for (std::size_t i = 0; i < pixeles.size(); ++i)
+            pixeles[i] = std::uint8_t((i * 2654435761u) >> 13);
+        const Resultado<std::vector<std::uint8_t>> bytes =
+            codificar(pixeles, c.ancho, c.alto, c.canales, Compresion::Rapida);
+        ASSERT_TRUE(bytes) << bytes.error();
+        const Resultado<Imagen> leida = decodificar(*bytes);
+        ASSERT_TRUE(leida) << leida.error();
+        ASSERT_EQ(leida->ancho, c.ancho);
+        ASSERT_EQ(leida->alto, c.alto);
+        // As RGBA: grey spreads to red, green and blue; alpha is opaque where there is none.
+        std::vector<std::uint8_t> esperado;
+        for (std::size_t p = 0; p < pixeles.size(); p += c.canales) {
+            const std::uint8_t* x = &pixeles[p];
+            if (c.canales <= 2)
+                esperado.insert(esperado.end(), {x[0], x[0], x[0], c.canales == 2 ? x[1] : 255});
+            else
+                esperado.insert(esperado.end(), {x[0], x[1], x[2], c.canales == 4 ? x[3] : 255});
+        }
+        EXPECT_TRUE(leida->rgba == esperado) << c.ancho << " × " << c.alto << " × " << c.canales;
+    }
+}
+
 TEST(Png, RechazaTamanosQueNoCuadranYBytesQueNoSonPng) {
     Imagen corta = degradado(4, 4);
     corta.rgba.pop_back();

@@ -8,6 +8,7 @@
 
 #include "motor/arboles_datos.hpp"
 #include "motor/detalle.hpp"
+#include "motor/gruesa.hpp"
 #include "motor/hierba.hpp"
 #include "motor/malla.hpp"
 #include "motor/piezas.hpp"
@@ -40,6 +41,14 @@ public:
     // The variant meshes of a kit, replacing any kit of that name.
     virtual void poner_kit(const gpu::Gpu& gpu, const std::string& nombre,
                            const piezas::Kit& kit) = 0;
+    // The same, handing the kit over with what its upload computes from the meshes alone, made
+    // ahead on another thread (malla::copias_de of kit.mallas). By default the copies are not
+    // used.
+    virtual void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, piezas::Kit&& kit,
+                           std::vector<malla::CopiasVariante>&& hechas) {
+        (void)hechas;
+        poner_kit(gpu, nombre, kit);
+    }
     // Placed copies of a kit's variants under a group name, drawn in mode `modo`; an empty list
     // removes the group. An error, changing nothing, for a kit never uploaded.
     virtual std::optional<std::string> poner_piezas(const gpu::Gpu& gpu, const std::string& nombre,

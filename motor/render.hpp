@@ -17,6 +17,7 @@
 #include "motor/efectos.hpp"
 #include "motor/foco.hpp"
 #include "motor/gpu.hpp"
+#include "motor/gruesa.hpp"
 #include "motor/hierba.hpp"
 #include "motor/hierba_gpu.hpp"
 #include "motor/malla.hpp"
@@ -153,10 +154,21 @@ struct Variante {
     glm::vec4 esfera{0.0f}; // a sphere around its vertices in kit space: centre, radius
 };
 
+// A kit's meshes, their copies (malla::copias_de) and, per level of CELDAS_GRUESAS and per
+// variant, whether its copy there is uploaded: what the kit's buffers are joined from.
+struct FuenteKit {
+    piezas::Kit kit;
+    std::vector<malla::CopiasVariante> copias;
+    std::vector<std::vector<bool>> sirve;
+};
+
 // All variants of one kit, and coarse copies of each, in one vertex and one index buffer.
 struct KitGpu {
+    // Both empty while `pendiente` holds what they are made of: a kit handed over ahead (the
+    // rvalue Renderizador::poner_kit) is joined and uploaded when a piece set first uses it.
     gpu::Bufer vertices;
     gpu::Bufer indices;
+    std::optional<FuenteKit> pendiente;
     std::vector<Variante> variantes;
     // Per level of CELDAS_GRUESAS, per variant (index level × variants + variant): its coarse
     // copy on that level's grid (malla::variante_gruesa, closed wherever the variant is) and the
@@ -169,14 +181,9 @@ struct KitGpu {
     std::vector<glm::vec4> alcances;
 };
 
-// Cells per side of a variant's box in its first coarse copy (malla::variante_gruesa may take
-// more). Twelve: on eight, the joints between stones of a wall grow deep enough that the back-face
-// picture sees into them at grazing angles.
-inline constexpr float CELDAS_GRUESA = 12.0f;
-// The coarse levels, finest first: a piece far enough away for a coarser grid's moves takes that
-// copy. A slate has no lighter copy on twelve cells (its lattice is already that coarse), one of a
-// quarter of its triangles on four.
-inline constexpr std::array<float, 5> CELDAS_GRUESAS{CELDAS_GRUESA, 6.0f, 4.0f, 3.0f, 2.0f};
+// The coarse levels (motor/gruesa.hpp).
+using malla::CELDAS_GRUESA;
+using malla::CELDAS_GRUESAS;
 // A piece is drawn with its coarsest copy in a view where the bound on that copy's vertex moves
 // (a cell's side, after the piece's scale) is under this many pixels (or shadow-map texels) at
 // the piece's nearest point: the choice depends on the view alone, the same every run. Most
@@ -367,6 +374,13 @@ public:
                      const malla::Malla& m) override;
     // The variant meshes of a kit, replacing any kit of that name.
     void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) override;
+    // The same, taking the kit and its variants' copies made ahead (malla::copias_de of
+    // kit.mallas; copies that do not match the kit, in number of variants or of levels, are made
+    // again here). The buffers are joined and uploaded when a piece set first uses the kit (at
+    // once when one already does), so a kit nothing draws costs no GPU memory; the frames are
+    // the same either way.
+    void poner_kit(const gpu::Gpu& gpu, const std::string& nombre, piezas::Kit&& kit,
+                   std::vector<malla::CopiasVariante>&& hechas) override;
     // Placed copies of a kit's variants (variante taken modulo the kit size), bucketed by variant.
     // An empty list, or a kit without variants, removes the group. A kit never uploaded is an
     // error: "no hay ningún kit «{}»", and nothing changes.
@@ -525,6 +539,8 @@ private:
     void reducir_sombras(const gpu::Gpu& gpu, gpu::Codificador& c,
                          const std::array<bool, 5>& redibujadas);
     void invalidar_sombras() { sombras_hechas = {}; }
+    // Puts a described kit under `nombre` and refits the boxes of the piece sets drawn with it.
+    void guardar_kit(const std::string& nombre, KitGpu&& k);
     // World boxes round every shadow caster: loose meshes, mode-0 instance sets, and the trees
     // with their sway in a wind of strength `viento`.
     std::vector<sombras::Caja> cajas_de_sombra(float viento) const;

@@ -33,6 +33,12 @@ std::string tesela_sombra() {
     return "const int TESELA_SOMBRA = " + std::to_string(TESELA_SOMBRA) + ";\n";
 }
 
+// The grass modules with the tufts an instance carries, as the draw's index buffer has them.
+std::string codigo_hierba(std::string_view texto) {
+    return codigo_escena("const uint MATAS_INSTANCIA = " + std::to_string(hierba::MATAS_INSTANCIA) +
+                         "u;\n" + std::string(texto));
+}
+
 } // namespace
 
 // --- shader texts --------------------------------------------------------------------------------
@@ -89,8 +95,8 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
         {"sombra_reducir", tesela_sombra() + std::string(textos::SOMBRA_REDUCIR)},
-        {"hierba", codigo_escena(textos::HIERBA)},
-        {"hierba_matas", codigo_escena(textos::HIERBA_MATAS)},
+        {"hierba", codigo_hierba(textos::HIERBA)},
+        {"hierba_matas", codigo_hierba(textos::HIERBA_MATAS)},
         {"arboles", codigo_escena(textos::ARBOLES)},
         {"corteza_detalle",
          codigo_escena(codigo_detalle(arboles_en_grupo_2(textos::ARBOLES), TESELA_PIEDRA,

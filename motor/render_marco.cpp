@@ -396,17 +396,20 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                                            Guarda::Descartar, 0.0f};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupo_marco);
+        dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
+        dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA, rc, 0);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
+                        grupo_detalle ? &*grupo_detalle : nullptr);
+        if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);
+        // The ground after everything standing on it: the depth test then drops its samples
+        // behind walls, trees and grass before they are shaded. Only samples of exactly equal
+        // depth could tell the order apart.
         if (suelo && suelo->cuenta > 0) {
             pase.fijar_tubo(tubos.suelo);
             pase.fijar_vertices(0, suelo->vertices);
             pase.fijar_indices(suelo->indices, FormatoIndice::Uint32);
             pase.dibujar_indexado(suelo->cuenta);
         }
-        dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
-        dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA, rc, 0);
-        arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
-                        grupo_detalle ? &*grupo_detalle : nullptr);
-        if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);
         pase.fijar_tubo(tubos.cielo);
         pase.dibujar(3);
         dibujar_piezas_con(pase, tubos.manchas, nullptr, MODO_MANCHAS);

@@ -17,20 +17,6 @@ using namespace gpu;
 
 namespace {
 
-// The sphere around a variant's vertices: the centre of their box, the farthest vertex from it.
-glm::vec4 esfera_de(const malla::Malla& m) {
-    if (m.vertices.empty()) return glm::vec4(0.0f);
-    glm::vec3 lo = m.vertices.front().posicion, hi = lo;
-    for (const malla::Vertice& v : m.vertices) {
-        lo = glm::min(lo, v.posicion);
-        hi = glm::max(hi, v.posicion);
-    }
-    const glm::vec3 c = (lo + hi) * 0.5f;
-    float r = 0.0f;
-    for (const malla::Vertice& v : m.vertices) r = std::max(r, glm::length(v.posicion - c));
-    return glm::vec4(c, r);
-}
-
 // The "piezas" vertex stage's rotation: v + w t + q.xyz × t with t = 2 q.xyz × v.
 glm::vec3 rotar_como_piezas(const glm::quat& q, glm::vec3 v) {
     const glm::vec3 u(q.x, q.y, q.z);
@@ -50,6 +36,96 @@ sombras::Caja caja_de_piezas(const KitGpu& k, const PiezasGpu& s) {
         }
     }
     return caja;
+}
+
+// What a kit's buffers will hold, without them: the variants' and copies' ranges, the copies'
+// moves and the spheres; the meshes stay in `pendiente` for subir_kit.
+KitGpu describir_kit(FuenteKit f) {
+    const piezas::Kit& kit = f.kit;
+    const std::vector<malla::CopiasVariante>& hechas = f.copias;
+    const std::size_t n = kit.mallas.size();
+    // Per variant the index count of its lightest copy so far: a level's copy is kept only when
+    // it is lighter still.
+    std::vector<std::uint32_t> mas_ligera(n);
+    f.sirve.assign(CELDAS_GRUESAS.size(), std::vector<bool>(n, false));
+    for (std::size_t v = 0; v < n; ++v) mas_ligera[v] = std::uint32_t(kit.mallas[v].indices.size());
+    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
+        for (std::size_t v = 0; v < n; ++v) {
+            const malla::Gruesa& g = hechas[v].copias[nivel];
+            if (g.celdas <= 0.0f || g.malla.indices.size() >= mas_ligera[v]) continue;
+            f.sirve[nivel][v] = true;
+            mas_ligera[v] = std::uint32_t(g.malla.indices.size());
+        }
+    }
+
+    // The variants, then their coarse copies level by level in variant order, where subir_kit
+    // puts them.
+    KitGpu k;
+    std::uint32_t ni = 0;
+    std::int32_t nv = 0;
+    const auto poner = [&](const malla::Malla& m, glm::vec4 esfera) {
+        const Variante v{ni, std::uint32_t(m.indices.size()), nv, esfera};
+        ni += std::uint32_t(m.indices.size());
+        nv += std::int32_t(m.vertices.size());
+        return v;
+    };
+    for (std::size_t v = 0; v < n; ++v) {
+        k.variantes.push_back(poner(kit.mallas[v], hechas[v].esfera));
+        // Round every copy: a coarse one's points may stand a little outside the variant.
+        k.alcances.push_back(hechas[v].esfera);
+    }
+    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
+        for (std::size_t v = 0; v < n; ++v) {
+            const malla::Gruesa& g = hechas[v].copias[nivel];
+            // No copy (the variant itself came back) or none lighter: nothing uploaded twice,
+            // and never chosen.
+            k.gruesas.push_back(
+                poner(f.sirve[nivel][v] ? g.malla : malla::Malla{}, hechas[v].esfera));
+            if (!f.sirve[nivel][v]) {
+                k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
+                continue;
+            }
+            glm::vec4& alcance = k.alcances[v];
+            for (const malla::Vertice& x : g.malla.vertices)
+                alcance.w = std::max(alcance.w, glm::length(x.posicion - glm::vec3(alcance)));
+            // A vertex moves at most across its cell: the box's side over the cells, per axis.
+            k.errores.push_back((hechas[v].hi - hechas[v].lo) / g.celdas);
+        }
+    }
+    k.pendiente = std::move(f);
+    return k;
+}
+
+void subir_kit(const Dispositivo& d, KitGpu& k) {
+    if (!k.pendiente) return;
+    const FuenteKit& f = *k.pendiente;
+    const std::size_t n = f.kit.mallas.size();
+    // In describir_kit's order, in buffers sized once.
+    const auto cada_malla = [&](const auto& hacer) {
+        for (std::size_t v = 0; v < n; ++v) hacer(f.kit.mallas[v]);
+        for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel)
+            for (std::size_t v = 0; v < n; ++v)
+                if (f.sirve[nivel][v]) hacer(f.copias[v].copias[nivel].malla);
+    };
+    std::size_t nv = 0, ni = 0;
+    cada_malla([&](const malla::Malla& m) {
+        nv += m.vertices.size();
+        ni += m.indices.size();
+    });
+    std::vector<malla::Vertice> vertices;
+    std::vector<std::uint32_t> indices;
+    vertices.reserve(std::max<std::size_t>(nv, 1));
+    indices.reserve(std::max<std::size_t>(ni, 1));
+    cada_malla([&](const malla::Malla& m) {
+        vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
+        indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+    });
+    // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
+    if (vertices.empty()) vertices.push_back({});
+    if (indices.empty()) indices.push_back(0);
+    k.vertices = d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(vertices));
+    k.indices = d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(indices));
+    k.pendiente.reset();
 }
 
 } // namespace
@@ -96,93 +172,27 @@ void Renderizador::poner_malla(const Gpu& gpu, const std::string& nombre, const 
 }
 
 void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, const piezas::Kit& kit) {
+    KitGpu k = describir_kit(FuenteKit{kit, malla::copias_de(kit.mallas), {}});
+    subir_kit(gpu.dispositivo, k);
+    guardar_kit(nombre, std::move(k));
+}
+
+void Renderizador::poner_kit(const Gpu& gpu, const std::string& nombre, piezas::Kit&& kit,
+                             std::vector<malla::CopiasVariante>&& hechas) {
+    const bool casan = hechas.size() == kit.mallas.size() &&
+                       std::all_of(hechas.begin(), hechas.end(), [](const auto& h) {
+                           return h.copias.size() == CELDAS_GRUESAS.size();
+                       });
+    if (!casan) hechas = malla::copias_de(kit.mallas);
+    KitGpu k = describir_kit(FuenteKit{std::move(kit), std::move(hechas), {}});
+    if (std::any_of(piezas.begin(), piezas.end(),
+                    [&](const auto& p) { return p.second.kit == nombre; }))
+        subir_kit(gpu.dispositivo, k);
+    guardar_kit(nombre, std::move(k));
+}
+
+void Renderizador::guardar_kit(const std::string& nombre, KitGpu&& k) {
     invalidar_sombras();
-    const std::size_t n = kit.mallas.size();
-    // Per variant, on the bounded threads (each job fills its own slot): its sphere, its box and
-    // its coarse copies on every grid.
-    struct Hecha {
-        glm::vec4 esfera{0.0f};
-        glm::vec3 lo{0.0f}, hi{0.0f};
-        std::vector<malla::Gruesa> copias;
-    };
-    const std::vector<Hecha> hechas = hilos::repartir<Hecha>(
-        n,
-        [&](std::size_t v) {
-            const malla::Malla& m = kit.mallas[v];
-            Hecha h{esfera_de(m), {}, {}, malla::variantes_gruesas(m, CELDAS_GRUESAS)};
-            if (!m.vertices.empty()) h.lo = h.hi = m.vertices.front().posicion;
-            for (const malla::Vertice& x : m.vertices) {
-                h.lo = glm::min(h.lo, x.posicion);
-                h.hi = glm::max(h.hi, x.posicion);
-            }
-            return h;
-        },
-        nullptr);
-
-    // Per variant the index count of its lightest copy so far: a level's copy is kept only when
-    // it is lighter still.
-    std::vector<std::uint32_t> mas_ligera(n);
-    std::vector<std::vector<bool>> sirve(CELDAS_GRUESAS.size(), std::vector<bool>(n, false));
-    std::size_t nv = 0, ni = 0;
-    for (std::size_t v = 0; v < n; ++v) {
-        mas_ligera[v] = std::uint32_t(kit.mallas[v].indices.size());
-        nv += kit.mallas[v].vertices.size();
-        ni += kit.mallas[v].indices.size();
-    }
-    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
-        for (std::size_t v = 0; v < n; ++v) {
-            const malla::Gruesa& g = hechas[v].copias[nivel];
-            if (g.celdas <= 0.0f || g.malla.indices.size() >= mas_ligera[v]) continue;
-            sirve[nivel][v] = true;
-            mas_ligera[v] = std::uint32_t(g.malla.indices.size());
-            nv += g.malla.vertices.size();
-            ni += g.malla.indices.size();
-        }
-    }
-
-    // The variants, then their coarse copies level by level in variant order, in buffers sized
-    // once.
-    std::vector<malla::Vertice> vertices;
-    std::vector<std::uint32_t> indices;
-    vertices.reserve(std::max<std::size_t>(nv, 1));
-    indices.reserve(std::max<std::size_t>(ni, 1));
-    KitGpu k;
-    const auto poner = [&](const malla::Malla& m, glm::vec4 esfera) {
-        const Variante v{std::uint32_t(indices.size()), std::uint32_t(m.indices.size()),
-                         std::int32_t(vertices.size()), esfera};
-        vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
-        indices.insert(indices.end(), m.indices.begin(), m.indices.end());
-        return v;
-    };
-    for (std::size_t v = 0; v < n; ++v) {
-        k.variantes.push_back(poner(kit.mallas[v], hechas[v].esfera));
-        // Round every copy: a coarse one's points may stand a little outside the variant.
-        k.alcances.push_back(hechas[v].esfera);
-    }
-    for (std::size_t nivel = 0; nivel < CELDAS_GRUESAS.size(); ++nivel) {
-        for (std::size_t v = 0; v < n; ++v) {
-            const malla::Gruesa& g = hechas[v].copias[nivel];
-            // No copy (the variant itself came back) or none lighter: nothing uploaded twice,
-            // and never chosen.
-            k.gruesas.push_back(
-                poner(sirve[nivel][v] ? g.malla : malla::Malla{}, hechas[v].esfera));
-            if (!sirve[nivel][v]) {
-                k.errores.push_back(glm::vec3(std::numeric_limits<float>::infinity()));
-                continue;
-            }
-            glm::vec4& alcance = k.alcances[v];
-            for (const malla::Vertice& x : g.malla.vertices)
-                alcance.w = std::max(alcance.w, glm::length(x.posicion - glm::vec3(alcance)));
-            // A vertex moves at most across its cell: the box's side over the cells, per axis.
-            k.errores.push_back((hechas[v].hi - hechas[v].lo) / g.celdas);
-        }
-    }
-    // Vulkan has no empty buffers: a kit of empty variants keeps one zero index and draws nothing.
-    if (vertices.empty()) vertices.push_back({});
-    if (indices.empty()) indices.push_back(0);
-    const Dispositivo& d = gpu.dispositivo;
-    k.vertices = d.crear_bufer_con("vertices", UsoBufer::Vertices, bytes_de(vertices));
-    k.indices = d.crear_bufer_con("indices", UsoBufer::Indices, bytes_de(indices));
     kits[nombre] = std::move(k);
     for (auto& [clave, s] : piezas)
         if (s.kit == nombre) s.caja = caja_de_piezas(kits[nombre], s);
@@ -200,6 +210,7 @@ std::optional<std::string> Renderizador::poner_piezas(const Gpu& gpu, const std:
         piezas.erase(nombre);
         return std::nullopt;
     }
+    subir_kit(gpu.dispositivo, k->second);
     // Counting sort by variant, stable in list order.
     std::vector<std::uint32_t> cuantas(n + 1, 0);
     for (const piezas::Pieza& p : lista) ++cuantas[p.variante % n + 1];

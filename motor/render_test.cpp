@@ -1055,6 +1055,22 @@ TEST_F(PruebaRender, LaHierbaDaLaMismaListaDosVeces) {
     const std::vector<std::uint8_t> b = x.hierba_gpu->leer_matas(gpu(), n.dibujadas);
     EXPECT_EQ(a.size(), std::size_t{n.dibujadas} * hierba::BYTES_MATA);
     EXPECT_EQ(a, b);
+    // Tufts wholly outside the view are counted but not listed; the last instance's places past
+    // the listed tufts hold empty tufts (negative height), never what an earlier frame left there.
+    const std::vector<std::uint8_t> todo = x.hierba_gpu->leer_matas(gpu(), hierba::MAX_MATAS);
+    const auto alto = [&](std::uint32_t i) {
+        float h = 0.0f;
+        std::memcpy(&h, todo.data() + std::size_t{i} * hierba::BYTES_MATA + 8, 4);
+        return h;
+    };
+    std::uint32_t listadas = 0;
+    while (listadas < n.dibujadas && alto(listadas) >= 0.0f) ++listadas;
+    EXPECT_GT(listadas, 1000u);
+    EXPECT_LT(listadas, n.dibujadas);
+    const std::uint32_t k = hierba::MATAS_INSTANCIA;
+    const std::uint32_t lleno = (listadas + k - 1) / k * k;
+    ASSERT_NE(lleno, listadas) << "a view whose tufts fill their last instance";
+    for (std::uint32_t i = listadas; i < lleno; ++i) EXPECT_LT(alto(i), 0.0f) << i;
 }
 
 // The wind moves the blades with the clock; the same clock gives the same picture.
@@ -1353,6 +1369,40 @@ TEST_F(PruebaRender, LoQueNoSeVeNoSeDibujaYLoLejanoEsGrueso) {
     EXPECT_EQ(cuenta(*lejano, 0, 1), 0u);
     // Both in view from there, in coarse ranges only.
     EXPECT_EQ(cuenta(*lejano, 1, 1 + CELDAS_GRUESAS.size()), 2u);
+
+    // The same kit handed over ahead: while no set draws it, it is described but not uploaded;
+    // the first set uploads it, laid out as before, and both views draw the same pictures.
+    const auto rangos = [](const std::vector<Variante>& vs) {
+        std::vector<glm::ivec3> r;
+        for (const Variante& v : vs)
+            r.emplace_back(int(v.primer_indice), int(v.cuenta), v.base_vertice);
+        return r;
+    };
+    const KitGpu& subido = x.kits.at("bolas");
+    const auto variantes = rangos(subido.variantes), gruesas = rangos(subido.gruesas);
+    const std::vector<glm::vec3> errores = subido.errores;
+    const std::vector<glm::vec4> alcances = subido.alcances;
+    const png::Imagen de_lejos = fotografiar(gpu(), x, lejos, 160, 100, "");
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", {}, MODO_ESCENA));
+    piezas::Kit kit{{bolas}};
+    std::vector<malla::CopiasVariante> copias = malla::copias_de(kit.mallas);
+    x.poner_kit(gpu(), "bolas", std::move(kit), std::move(copias));
+    const KitGpu& pendiente = x.kits.at("bolas");
+    EXPECT_TRUE(pendiente.pendiente.has_value());
+    EXPECT_EQ(rangos(pendiente.variantes), variantes);
+    EXPECT_EQ(rangos(pendiente.gruesas), gruesas);
+    EXPECT_EQ(pendiente.errores, errores);
+    EXPECT_EQ(pendiente.alcances, alcances);
+    ASSERT_FALSE(x.poner_piezas(gpu(), "bolas", "bolas", dos, MODO_ESCENA));
+    EXPECT_FALSE(x.kits.at("bolas").pendiente.has_value());
+    EXPECT_EQ(fotografiar(gpu(), x, c, 160, 100, "").rgba, una.rgba);
+    EXPECT_EQ(fotografiar(gpu(), x, lejos, 160, 100, "").rgba, de_lejos.rgba);
+    // Copies that do not fit the kit are made again; a kit a set already draws is uploaded at
+    // once.
+    x.poner_kit(gpu(), "bolas", piezas::Kit{{bolas}}, {});
+    EXPECT_FALSE(x.kits.at("bolas").pendiente.has_value());
+    EXPECT_EQ(rangos(x.kits.at("bolas").gruesas), gruesas);
+    EXPECT_EQ(fotografiar(gpu(), x, lejos, 160, 100, "").rgba, de_lejos.rgba);
 }
 
 } // namespace

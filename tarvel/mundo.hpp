@@ -15,6 +15,7 @@
 #include "casas/generada.hpp"
 #include "casas/union.hpp"
 #include "exportar/exportar.hpp"
+#include "motor/gruesa.hpp"
 #include "motor/piezas.hpp"
 #include "muros/desgaste.hpp"
 #include "muros/generar.hpp"
@@ -54,11 +55,13 @@ class Receptor;
 namespace tarvel::mundo {
 
 // What a new renderer is handed whatever the world holds: the kits "piedras", "pizarras",
-// "madera" and "madera_valla", and the levels (largest first) of the leaf texture and of the
-// stone, plaster and bark detail layers. Made from fixed seeds, the same bytes every time, on the
-// bounded threads; any thread may make it, e.g. while the GPU opens.
+// "madera" and "madera_valla" with their variants' copies (motor::malla::copias_de), and the
+// levels (largest first) of the leaf texture and of the stone, plaster and bark detail layers.
+// Made from fixed seeds, the same bytes every time, on the bounded threads; any thread may make
+// it, e.g. while the GPU opens.
 struct Preparacion {
     std::array<motor::piezas::Kit, 4> kits;
+    std::array<std::vector<motor::malla::CopiasVariante>, 4> copias;
     std::vector<std::vector<std::uint8_t>> hojas;
     std::vector<std::vector<std::vector<std::uint8_t>>> detalle;
 
@@ -847,10 +850,11 @@ struct Mundo {
     // (or none, with `hierba` off), the kits "piedras", "pizarras", "madera", "madera_valla", the
     // leaf and detail textures, the detail marks of "piedras" and "revoco", the marker kit
     // "tiradores"; then marks the whole ground and the trees as changed and uploads (`subir`).
-    // The kits and textures are made here (Preparacion::nueva), or taken from `hechos`.
+    // The kits and textures are made here (Preparacion::nueva), or taken from `hechos` (the kits
+    // handed over with their copies, to be uploaded when first drawn).
     void preparar(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor);
     void preparar(const motor::gpu::Gpu& gpu, motor::render::Receptor& receptor,
-                  const Preparacion& hechos);
+                  Preparacion hechos);
     // Uploads the scene as shown: the changed ground cells (when `suelo_sucio` holds some), the
     // groups "carpinteria", "cristales", "vallas", "muros", "tejados", "relleno", "revoco",
     // "tableros" whole (an empty group removes its key), the trees when `arboles_sucios` is set,

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace tarvel {
@@ -88,30 +89,43 @@ void modo_captura(const Opciones& o) {
     const std::string& ruta = *o.captura;
     const std::uint32_t ancho = o.ancho, alto = o.alto;
 
-    // The kits and textures, which no option changes, are made while the GPU opens (each job
-    // fills its own slot); a failure to open is reported once both have ended.
+    // Three jobs at once, each filling its own slots: the GPU opens and the renderer is built;
+    // the kits and textures, which no option changes, are made; the world is made, its reports
+    // held until a failure to open the GPU has been told (then they are never printed).
     std::optional<motor::Resultado<motor::gpu::Gpu>> abierta;
+    std::optional<motor::render::Renderizador> construido;
     mundo::Preparacion hechos;
+    std::optional<mundo::Mundo> generado;
+    std::ostringstream informes;
+    Tiempos t;
     motor::hilos::cada(
-        2,
+        3,
         [&](std::size_t i) {
-            if (i == 0)
+            if (i == 0) {
                 abierta.emplace(motor::gpu::Gpu::sin_ventana());
-            else
+                if (*abierta)
+                    construido.emplace(motor::render::Renderizador::nuevo(
+                        abierta->valor(), motor::gpu::Formato::Rgba8UnormSrgb));
+            } else if (i == 1) {
                 hechos = mundo::Preparacion::nueva();
+            } else {
+                const Reloj::time_point t0 = Reloj::now();
+                generado.emplace(o.mundo(informes));
+                t.preparar = desde(t0);
+            }
         },
         nullptr);
     const motor::gpu::Gpu gpu = o_fatal(std::move(*abierta));
-    motor::render::Renderizador r =
-        motor::render::Renderizador::nuevo(gpu, motor::gpu::Formato::Rgba8UnormSrgb);
+    motor::render::Renderizador& r = *construido;
     r.tiempo = o.tiempo;
     r.efectos = o.efectos;
+    std::fputs(informes.str().c_str(), stdout);
 
-    const Reloj::time_point t0 = Reloj::now();
-    mundo::Mundo m = o.mundo();
+    // The times leave out the GPU and the renderer: the world's generation, then from here on.
+    const Reloj::time_point t0 = Reloj::now() - t.preparar;
+    mundo::Mundo& m = *generado;
     if (m.trazo || m.pincelada || m.pintado_hasta) linea("título: " + titulo(m));
-    m.preparar(gpu, r, hechos);
-    Tiempos t;
+    m.preparar(gpu, r, std::move(hechos));
     t.preparar = desde(t0);
 
     motor::camara::Camara c = o_fatal(motor::captura::reenfocar(gpu, r, o.camara, ancho, alto));

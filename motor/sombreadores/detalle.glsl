@@ -34,28 +34,29 @@ vec4 detalle(int capa, vec3 p, vec3 n, float tesela) {
     vec3 vy = vec3(0.0, 0.0, -s.y);
     vec3 up = vec3(0.0, 1.0, 0.0);
     float c = float(capa);
+    // The faces with weight, x then y then z, are the turns of one loop: a processor adapter runs
+    // every branch for all the pixels of a group, but ends a loop once none of them goes on, so a
+    // group that sees one face reads one texel, not three. A pixel without a face left adds
+    // nothing in the turns that the others take.
+    int cara = w.x > 0.0 ? 0 : (w.y > 0.0 ? 1 : (w.z > 0.0 ? 2 : 3));
     vec3 doblada = vec3(0.0);
     float factor = 0.0;
-    if (w.x > 0.0) {
-        vec2 uv = vec2(dot(p, ux), -p.y) / tesela;
-        vec4 t = textureGrad(sampler2DArray(detalle_mapa, detalle_muestreo), vec3(uv, c),
-                             vec2(dot(dx, ux), -dx.y), vec2(dot(dy, ux), -dy.y));
-        doblada += w.x * torcer(t, n, ux, up);
-        factor += w.x * t.a;
-    }
-    if (w.y > 0.0) {
-        vec2 uv = vec2(p.x, -dot(p, vy)) / tesela;
-        vec4 t = textureGrad(sampler2DArray(detalle_mapa, detalle_muestreo), vec3(uv, c),
-                             vec2(dx.x, -dot(dx, vy)), vec2(dy.x, -dot(dy, vy)));
-        doblada += w.y * torcer(t, n, vec3(1.0, 0.0, 0.0), vy);
-        factor += w.y * t.a;
-    }
-    if (w.z > 0.0) {
-        vec2 uv = vec2(dot(p, uz), -p.y) / tesela;
-        vec4 t = textureGrad(sampler2DArray(detalle_mapa, detalle_muestreo), vec3(uv, c),
-                             vec2(dot(dx, uz), -dx.y), vec2(dot(dy, uz), -dy.y));
-        doblada += w.z * torcer(t, n, uz, up);
-        factor += w.z * t.a;
+    while (true) {
+        bool y = cara == 1;
+        vec3 u = cara == 0 ? ux : uz;
+        vec2 uv = y ? vec2(p.x, -dot(p, vy)) / tesela : vec2(dot(p, u), -p.y) / tesela;
+        vec2 gx = y ? vec2(dx.x, -dot(dx, vy)) : vec2(dot(dx, u), -dx.y);
+        vec2 gy = y ? vec2(dy.x, -dot(dy, vy)) : vec2(dot(dy, u), -dy.y);
+        vec4 t = textureGrad(sampler2DArray(detalle_mapa, detalle_muestreo), vec3(uv, c), gx, gy);
+        if (cara < 3) {
+            float peso = cara == 0 ? w.x : (y ? w.y : w.z);
+            doblada += peso * torcer(t, n, y ? vec3(1.0, 0.0, 0.0) : u, y ? vy : up);
+            factor += peso * t.a;
+        }
+        cara = cara == 0 ? (w.y > 0.0 ? 1 : (w.z > 0.0 ? 2 : 3)) : (cara == 1 && w.z > 0.0 ? 2 : 3);
+        if (cara == 3) {
+            break;
+        }
     }
     float largo = length(doblada);
     return vec4(largo > 0.0 ? doblada / largo : n, factor);

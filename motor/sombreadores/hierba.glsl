@@ -1,5 +1,6 @@
-// The grass tufts of the list the compute pass filled: one instance a tuft, 7 blades of 7 vertices
-// (three pairs up the blade, then the tip) shaped here from the tuft record and the vertex index.
+// The grass tufts of the list the compute pass filled: MATAS_INSTANCIA tufts an instance, each 7
+// blades of 7 vertices (three pairs up the blade, then the tip) shaped here from the tuft record and
+// the vertex index.
 
 #ifdef ENTRADA_vs_hierba
 const uint BRIZNAS = 7u; // blades per tuft
@@ -18,25 +19,24 @@ layout(set = 1, binding = 0, std430) readonly buffer Matas {
     Mata matas[];
 } lista;
 
-layout(location = 0) out vec3 v_normal;
-layout(location = 1) out vec3 v_color;
+// Three slots, the fewer a triangle carries the cheaper its set-up: normal and sunlight, colour and
+// backlight, world point.
+layout(location = 0) out vec4 v_normal_sol;
+layout(location = 1) out vec4 v_color_trasluz;
 layout(location = 2) out vec3 v_mundo;
-layout(location = 3) out float v_sol;
-layout(location = 4) out float v_trasluz;
 
 void main() {
-    uint instancia = uint(gl_InstanceIndex);
-    if (instancia >= CAPACIDAD) {
+    uint mata = uint(gl_InstanceIndex) * MATAS_INSTANCIA + uint(gl_VertexIndex) / 49u;
+    Mata m = lista.matas[min(mata, CAPACIDAD - 1u)];
+    // Past the list's room, or an empty place of the last instance: outside the clip volume.
+    if (mata >= CAPACIDAD || !(m.a.z >= 0.0)) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-        v_normal = vec3(0.0, 1.0, 0.0);
-        v_color = vec3(0.0);
+        v_normal_sol = vec4(0.0, 1.0, 0.0, 0.0);
+        v_color_trasluz = vec4(0.0);
         v_mundo = vec3(0.0);
-        v_sol = 0.0;
-        v_trasluz = 0.0;
         return;
     }
-    Mata m = lista.matas[instancia];
-    uint v = uint(gl_VertexIndex);
+    uint v = uint(gl_VertexIndex) % 49u;
     uint b = v / 7u;
     uint e = v % 7u;
     float t = 1.0;
@@ -73,24 +73,24 @@ void main() {
     // A dome over the tuft: the tuft is lit as a whole, not blade by blade.
     vec2 o = (xz - raiz) / (radio + 0.6 * alto + 0.001);
     o /= max(length(o), 1.0);
-    v_normal = vec3(0.4 * o.x, 1.0, 0.4 * o.y);
-    v_color = mix(m.c.rgb, m.d.rgb, pow(t, 0.8));
-    v_mundo = mundo;
-    v_sol = m.c.w;
+    v_normal_sol = vec4(0.4 * o.x, 1.0, 0.4 * o.y, m.c.w);
     float contra = max(dot(normalize(mundo - marco.ojo.xyz), marco.sol_direccion.xyz), 0.0);
-    v_trasluz = contra * contra * t * m.c.w;
+    v_color_trasluz = vec4(mix(m.c.rgb, m.d.rgb, pow(t, 0.8)), contra * contra * t * m.c.w);
+    v_mundo = mundo;
 }
 #endif
 
 #ifdef ENTRADA_fs_hierba
-layout(location = 0) in vec3 f_normal;
-layout(location = 1) in vec3 f_color;
+layout(location = 0) in vec4 f_normal_sol;
+layout(location = 1) in vec4 f_color_trasluz;
 layout(location = 2) in vec3 f_mundo;
-layout(location = 3) in float f_sol;
-layout(location = 4) in float f_trasluz;
 layout(location = 0) out vec4 salida;
 
 void main() {
+    vec3 f_normal = f_normal_sol.xyz;
+    float f_sol = f_normal_sol.w;
+    vec3 f_color = f_color_trasluz.rgb;
+    float f_trasluz = f_color_trasluz.a;
     // Yellow-green light through a leaf held against the sun.
     vec3 traspasa = f_color * vec3(1.0, 1.0, 0.55) * marco.sol_color.rgb * f_trasluz * 0.7;
     // Grass is not in the depth pre-pass: it takes the ground's occlusion.

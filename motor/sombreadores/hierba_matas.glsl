@@ -1,11 +1,15 @@
 // The grass tufts of the visible tiles of one detail level, in three dispatches over the same
 // candidates (one invocation per candidate tuft, workgroups of 64 numbered across the levels from
 // the tile list's `primer_grupo`):
-//   contar   - the survival test only; each workgroup writes which of its 64 candidates survive;
-//   sumar    - one workgroup: each workgroup's first place in the tuft list, from the survivors
-//              of the workgroups before it, and the total into the indirect draw's instance count;
-//   calcular - each survivor's record, at its workgroup's first place plus the survivors before
-//              it in the workgroup.
+//   contar   - the survival test only; each workgroup writes how many of its 64 candidates
+//              survive and which of those may show in the view (the others are wholly outside
+//              it and would only cost the rasterizer's front end: they are counted, not listed);
+//   sumar    - one workgroup: each workgroup's first place in the tuft list, from the listed
+//              tufts of the workgroups before it, the survivors' total, and the indirect draw's
+//              instance count (MATAS_INSTANCIA tufts an instance, the last one's spare places
+//              filled with empty tufts the draw skips);
+//   calcular - each listed tuft's record, at its workgroup's first place plus the listed tufts
+//              before it in the workgroup.
 // The list is thus in candidate order whatever the scheduling of the workgroups: the same view
 // gives the same bytes, and the same records fit when the count passes the list's room.
 
@@ -40,10 +44,11 @@ layout(set = 1, binding = 2, std430) buffer Argumentos {
     uint primero;
     int base;
     uint primera_instancia;
+    uint matas; // survivors, also those past the list's room
 } argumentos;
 
-// Per workgroup of every level: survivors among candidates 0-31 and 32-63 (bits), its first place
-// in the tuft list, 0.
+// Per workgroup of every level: listed tufts among candidates 0-31 and 32-63 (bits), its first
+// place in the tuft list, its survivors.
 layout(set = 1, binding = 3, std430) buffer Grupos {
     uint cuantos; // workgroups of this frame, all levels
     uint _g0;
@@ -111,25 +116,64 @@ Candidata candidata() {
     c.presencia *= 1.0 - smoothstep(0.84, 0.9, c.mascara.g);
     return c;
 }
+
+// Whether a surviving tuft may reach into the view: a box round its root, from bounds on what
+// `calcular` and the blades make of it (height, radius, blade width, lean with the strongest
+// wind), tested against the frustum's side and near planes. A tuft outside one plane draws no
+// sample; the box is grown by a centimetre and a percent against rounding.
+bool a_la_vista(Candidata c) {
+    float ensanche = clamp(1.0 / sqrt(c.densidad), 1.0, 3.0);
+    float largo = 0.25 * 1.12 * 1.1 * c.presencia;
+    float viento = 1.65 * length(marco.viento.yz) * 1.35 * abs(marco.viento.w);
+    float r = RADIO_MATA * ensanche + (1.2 * 0.95 + viento) * largo + 0.625 * ANCHO_BRIZNA * ensanche;
+    r = r * 1.01 + 0.01;
+    vec3 bajo = vec3(c.raiz.x - r, -0.02, c.raiz.y - r);
+    vec3 alto = vec3(c.raiz.x + r, largo * 1.01 + 0.01, c.raiz.y + r);
+    mat4 m = marco.vista_proyeccion;
+    vec4 r0 = vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+    vec4 r1 = vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+    vec4 r2 = vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+    vec4 r3 = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
+    vec4 planos[5] = vec4[5](r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 - r2);
+    bool dentro = true;
+    for (int i = 0; i < 5; ++i) {
+        vec4 p = planos[i];
+        vec3 lejos = mix(bajo, alto, greaterThanEqual(p.xyz, vec3(0.0)));
+        dentro = dentro && dot(p.xyz, lejos) + p.w >= 0.0;
+    }
+    return dentro;
+}
 #endif
 
 #ifdef ENTRADA_contar
-shared uint vivas[2];
+shared uint vistas[2];
+shared uint vivas;
 
 void main() {
     uint yo = gl_LocalInvocationIndex;
     if (yo < 2u) {
-        vivas[yo] = 0u;
+        vistas[yo] = 0u;
+    }
+    if (yo == 0u) {
+        vivas = 0u;
     }
     memoryBarrierShared();
     barrier();
-    if (en_rango() && candidata().presencia >= 0.02) {
-        atomicOr(vivas[yo >> 5u], 1u << (yo & 31u));
+    if (en_rango()) {
+        Candidata c = candidata();
+        if (c.presencia >= 0.02) {
+            atomicAdd(vivas, 1u);
+            if (a_la_vista(c)) {
+                atomicOr(vistas[yo >> 5u], 1u << (yo & 31u));
+            }
+        }
     }
     memoryBarrierShared();
     barrier();
     if (yo == 0u) {
-        registro.grupos[grupo_global()].xy = uvec2(vivas[0], vivas[1]);
+        uint g = grupo_global();
+        registro.grupos[g].xy = uvec2(vistas[0], vistas[1]);
+        registro.grupos[g].w = vivas;
     }
 }
 #endif
@@ -139,6 +183,8 @@ const uint HILOS = 256u;
 layout(local_size_x = 256) in;
 
 shared uint sumas[HILOS];
+shared uint vivas[HILOS];
+shared uint total;
 
 // Each invocation walks one run of consecutive workgroups twice: to add its survivors up, then,
 // after the runs' sums are turned into starts, to place each workgroup.
@@ -149,21 +195,28 @@ void main() {
     uint desde = min(yo * tramo, n);
     uint hasta = min(desde + tramo, n);
     uint suma = 0u;
+    uint sobreviven = 0u;
     for (uint g = desde; g < hasta; ++g) {
         suma += bitCount(registro.grupos[g].x) + bitCount(registro.grupos[g].y);
+        sobreviven += registro.grupos[g].w;
     }
     sumas[yo] = suma;
+    vivas[yo] = sobreviven;
     memoryBarrierShared();
     barrier();
     if (yo == 0u) {
         uint antes = 0u;
+        uint todas = 0u;
         for (uint t = 0u; t < HILOS; ++t) {
             uint s = sumas[t];
             sumas[t] = antes;
             antes += s;
+            todas += vivas[t];
         }
-        // Every survivor, also those past the list's room.
-        argumentos.instancias = antes;
+        total = antes;
+        // Every survivor, also those outside the view and past the list's room.
+        argumentos.matas = todas;
+        argumentos.instancias = (min(antes, CAPACIDAD) + MATAS_INSTANCIA - 1u) / MATAS_INSTANCIA;
     }
     memoryBarrierShared();
     barrier();
@@ -171,6 +224,12 @@ void main() {
     for (uint g = desde; g < hasta; ++g) {
         registro.grupos[g].z = lugar;
         lugar += bitCount(registro.grupos[g].x) + bitCount(registro.grupos[g].y);
+    }
+    // The last instance's places past the survivors: a negative height marks a tuft not drawn.
+    uint lleno = min(total, CAPACIDAD);
+    uint fin = (lleno + MATAS_INSTANCIA - 1u) / MATAS_INSTANCIA * MATAS_INSTANCIA;
+    for (uint k = lleno + yo; k < fin; k += HILOS) {
+        salida.matas[k] = Mata(vec4(0.0, 0.0, -1.0, 0.0), vec4(0.0), vec4(0.0), vec4(0.0));
     }
 }
 #endif
@@ -198,7 +257,7 @@ void main() {
     uint bit = 1u << (yo & 31u);
     uint antes = yo < 32u ? bitCount(grupo.x & (bit - 1u))
                           : bitCount(grupo.x) + bitCount(grupo.y & (bit - 1u));
-    // The survivors were decided by the count; only what fits is written.
+    // The listed tufts were decided by the count; only what fits is written.
     uint k = grupo.z + antes;
     if (((yo < 32u ? grupo.x : grupo.y) & bit) == 0u || k >= CAPACIDAD) {
         return;

@@ -223,22 +223,24 @@ Preparacion Preparacion::nueva() {
             switch (i) {
             case 0:
                 p.kits[0] = muros::kit::piedras(PIEDRAS_MENUDAS, SEMILLA_KITS);
-                return;
+                break;
             case 1:
                 p.kits[1] = tejados::kit::pizarras(PIZARRAS_DEL_KIT, SEMILLA_KITS);
-                return;
+                break;
             case 2:
                 p.kits[2] = carpinteria::kit::madera(SEMILLA_KITS);
-                return;
+                break;
             case 3:
                 p.kits[3] = vallas::kit::madera(SEMILLA_KITS);
-                return;
+                break;
             case 4:
                 p.hojas = bytes_de(arboles::textura::niveles());
                 return;
             default:
                 p.detalle[i - 5] = bytes_de(muros::textura::niveles(CAPAS[i - 5]));
+                return;
             }
+            p.copias[i] = motor::malla::copias_de(p.kits[i].mallas);
         },
         nullptr);
     return p;
@@ -248,8 +250,7 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor) {
     preparar(gpu, receptor, Preparacion::nueva());
 }
 
-void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor,
-                     const Preparacion& hechos) {
+void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor, Preparacion hechos) {
     receptor.poner_suelo(gpu, motor::escena::prado(LADO_PRADO_EN_PANTALLA), caminos.lado,
                          caminos.origen_x, caminos.origen_z,
                          caminos.celda * static_cast<float>(caminos.lado));
@@ -260,10 +261,10 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor,
     }
     suelo_sucio = caminos::Rectangulo{0, 0, caminos.lado, caminos.lado};
 
-    receptor.poner_kit(gpu, "piedras", hechos.kits[0]);
-    receptor.poner_kit(gpu, "pizarras", hechos.kits[1]);
-    receptor.poner_kit(gpu, "madera", hechos.kits[2]);
-    receptor.poner_kit(gpu, "madera_valla", hechos.kits[3]);
+    receptor.poner_kit(gpu, "piedras", std::move(hechos.kits[0]), std::move(hechos.copias[0]));
+    receptor.poner_kit(gpu, "pizarras", std::move(hechos.kits[1]), std::move(hechos.copias[1]));
+    receptor.poner_kit(gpu, "madera", std::move(hechos.kits[2]), std::move(hechos.copias[2]));
+    receptor.poner_kit(gpu, "madera_valla", std::move(hechos.kits[3]), std::move(hechos.copias[3]));
 
     // The textures are made by Preparacion::nueva and always fit the renderer's contract (square,
     // halving RGBA8 levels), so its refusal cannot happen and is not reported.
