@@ -181,24 +181,24 @@ TEST_F(PruebaCaptura, MedirPasosNombraLosPasesEnOrden) {
         nombres.push_back(nombre);
         EXPECT_GE(ms, 0.0) << nombre;
     }
-    const std::vector<std::string> todos{
-        "sombra",     "previo",      "oclusion",    "oclusion_borrar",
-        "escena",     "bloom_bajar", "bloom_subir", "desenfoque_preparar",
-        "desenfoque", "tonemap"};
+    const std::vector<std::string> todos{"sombra",      "sombra_reducir",  "previo",
+                                         "oclusion",    "oclusion_borrar", "escena",
+                                         "bloom_bajar", "bloom_subir",     "desenfoque_preparar",
+                                         "desenfoque",  "tonemap"};
     EXPECT_EQ(nombres, todos); // never the probe
     ASSERT_TRUE(r().cronos.has_value());
     EXPECT_EQ(r().cronos->cuadros, 3u);
     EXPECT_TRUE(r().cronos->pases.empty());
 
-    // A new measure starts from zero; without the effects only three passes are left (the shadow
-    // layers are cached by now, so "sombra" appears only once the sun moves).
+    // A new measure starts from zero; without the effects only four passes are left (the shadow
+    // layers are cached by now, so "sombra" and its reduction appear only once the sun moves).
     r().efectos = render::Efectos{false, false, false, false, false, false, false};
     r().luz.sol_direccion = glm::normalize(glm::vec3(0.3f, 0.8f, 0.2f));
     const auto pocos = medir_pasos(gpu(), r(), BAJA, 64, 40, 1);
     ASSERT_TRUE(pocos.ok()) << pocos.error();
     nombres.clear();
     for (const auto& [nombre, ms] : *pocos) nombres.push_back(nombre);
-    EXPECT_EQ(nombres, (std::vector<std::string>{"sombra", "escena", "tonemap"}));
+    EXPECT_EQ(nombres, (std::vector<std::string>{"sombra", "sombra_reducir", "escena", "tonemap"}));
     EXPECT_EQ(r().cronos->cuadros, 1u);
 }
 

@@ -143,7 +143,7 @@ Vista textura_de(const Gpu& gpu, std::string etiqueta, std::uint32_t ancho, std:
 
 Grupo grupo_marco(const Dispositivo& d, const FormaGrupo& forma, const Bufer& marco,
                   const Vista& sombra, const Muestreador& comparar, const Textura& mascara,
-                  const Muestreador& muestreo, const Vista& oclusion) {
+                  const Muestreador& muestreo, const Vista& oclusion, const Bufer& teselas) {
     return d.crear_grupo({"marco",
                           forma,
                           {{0, TramoBufer{marco}},
@@ -151,7 +151,8 @@ Grupo grupo_marco(const Dispositivo& d, const FormaGrupo& forma, const Bufer& ma
                            {2, comparar},
                            {3, mascara.crear_vista()},
                            {4, muestreo},
-                           {5, oclusion}}});
+                           {5, oclusion},
+                           {6, TramoBufer{teselas}}}});
 }
 
 TuboRender tubo_pantalla(const Dispositivo& d, const std::string& etiqueta,
@@ -198,6 +199,13 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     for (std::uint32_t i = 0; i < 5; ++i)
         r.sombra_capas[i] =
             r.sombra.crear_vista({"sombra", Formato::Indefinido, Dimension::D2, 0, 0, i, 1});
+    // Not zero-filled: the scene reads only tiles its layer's last drawing reduced (a lookup's
+    // tiles lie under the rectangle it reads within, which was reduced whole), so pages are
+    // touched only as the layers' rectangles reach them.
+    const std::uint32_t teselas = teselas_sombra(lado);
+    r.sombra_teselas =
+        d.crear_bufer({"sombra_teselas", std::uint64_t{5} * teselas * teselas * 2 * sizeof(float),
+                       UsoBufer::Almacen | UsoBufer::CopiaDestino, false});
 
     // 3. Samplers and placeholders.
     DescripcionMuestreador m;
@@ -227,10 +235,31 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
           {2, TODAS_LAS_ETAPAS, Recurso::MuestreadorComparacion},
           {3, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Flotante},
           {4, TODAS_LAS_ETAPAS, Recurso::Muestreador},
-          {5, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Flotante}}});
+          {5, TODAS_LAS_ETAPAS, Recurso::Textura, Muestra::Flotante},
+          {6, TODAS_LAS_ETAPAS, Recurso::AlmacenLectura}}});
     r.grupo_marco =
         render::grupo_marco(d, r.forma_marco, r.marco, r.sombra_vista, r.muestreo_sombra,
-                            r.mascara_vacia, r.muestreo_suelo, r.oclusion_vista);
+                            r.mascara_vacia, r.muestreo_suelo, r.oclusion_vista, r.sombra_teselas);
+
+    // The shadow layers' tile reduction: per layer its block, the layers (depth read as float),
+    // the tiles and a sampler for gathering texels.
+    const Muestreador cercano = d.crear_muestreador({"sombra_reducir"});
+    r.forma_reducir = d.crear_forma_grupo(
+        {"sombra_reducir",
+         {{0, Etapa::Calculo, Recurso::Uniforme},
+          {1, Etapa::Calculo, Recurso::Textura, Muestra::FlotanteSinFiltro, Dimension::D2Array},
+          {2, Etapa::Calculo, Recurso::Almacen},
+          {3, Etapa::Calculo, Recurso::MuestreadorSinFiltro}}});
+    for (std::size_t i = 0; i < 5; ++i) {
+        r.bloques_reducir[i] =
+            d.crear_bufer({"sombra_reducir", 32, UsoBufer::Uniforme | UsoBufer::CopiaDestino});
+        r.grupos_reducir[i] = d.crear_grupo({"sombra_reducir",
+                                             r.forma_reducir,
+                                             {{0, TramoBufer{r.bloques_reducir[i]}},
+                                              {1, r.sombra_vista},
+                                              {2, TramoBufer{r.sombra_teselas}},
+                                              {3, cercano}}});
+    }
 
     // 5. The five shadow-pass copies of the frame block.
     r.forma_marco_sombra =
@@ -350,9 +379,9 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
     };
 
     // Every pipeline at once: the trees' (which split further) and the grass's first, as they
-    // take longest, then the tables' rows. Each job writes its own fields.
+    // take longest, then the shadow reduction and the tables' rows. Each job writes its own fields.
     constexpr std::size_t PANTALLA = std::size(PANTALLAS);
-    en_paralelo(2 + FILAS + PANTALLA, [&](std::size_t j) {
+    en_paralelo(3 + FILAS + PANTALLA, [&](std::size_t j) {
         if (j == 0) {
             r.tubos_arboles = arboles::TubosArboles::nuevos(
                 d, r.forma_marco, r.forma_marco_sombra, r.forma_detalle, r.forma_hojas,
@@ -370,7 +399,13 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
                 modulos.at({"hierba", "fs_hierba", Etapa::Fragmento}));
             return;
         }
-        const std::size_t k = j - 2;
+        if (j == 2) {
+            r.reducir_sombra = d.crear_tubo_calculo(
+                {"sombra_reducir", d.crear_forma_tubo({"sombra_reducir", {r.forma_reducir}}),
+                 modulos.at({"sombra_reducir", "reducir", Etapa::Calculo})});
+            return;
+        }
+        const std::size_t k = j - 3;
         if (k < FILAS) {
             r.tubos.*(TUBOS[k].campo) = d.crear_tubo_render(descripciones[k]);
             return;
@@ -393,9 +428,9 @@ Renderizador Renderizador::nuevo(const Gpu& gpu, Formato salida, Depuracion depu
 }
 
 void Renderizador::rehacer_grupo_marco(const Gpu& gpu) {
-    grupo_marco =
-        render::grupo_marco(gpu.dispositivo, forma_marco, marco, sombra_vista, muestreo_sombra,
-                            suelo ? suelo->mascara : mascara_vacia, muestreo_suelo, oclusion_vista);
+    grupo_marco = render::grupo_marco(gpu.dispositivo, forma_marco, marco, sombra_vista,
+                                      muestreo_sombra, suelo ? suelo->mascara : mascara_vacia,
+                                      muestreo_suelo, oclusion_vista, sombra_teselas);
 }
 
 } // namespace motor::render

@@ -255,7 +255,8 @@ struct SueloGpu {
 
 // --- helpers shared with the frame and the other GPU modules -------------------------------------
 
-// The source of a scene module: marco, comun, then the module's own text.
+// The source of a scene module: marco, the constant TESELA_SOMBRA, comun, then the module's own
+// text.
 std::string codigo_escena(std::string_view texto);
 // The module text, the three tile constants (metres, shortest decimal form), the detail text, then
 // `extra` (possibly empty).
@@ -268,11 +269,12 @@ gpu::Vista textura_de(const gpu::Gpu& gpu, std::string etiqueta, std::uint32_t a
                       gpu::Bits<gpu::UsoTextura> uso);
 
 // The bind group "marco": frame block, shadow array, comparison sampler, ground mask (default
-// view), ground sampler, occlusion view.
+// view), ground sampler, occlusion view, the shadow layers' tile depth ranges.
 gpu::Grupo grupo_marco(const gpu::Dispositivo& d, const gpu::FormaGrupo& forma,
                        const gpu::Bufer& marco, const gpu::Vista& sombra,
                        const gpu::Muestreador& comparar, const gpu::Textura& mascara,
-                       const gpu::Muestreador& muestreo, const gpu::Vista& oclusion);
+                       const gpu::Muestreador& muestreo, const gpu::Vista& oclusion,
+                       const gpu::Bufer& teselas);
 
 // A full-screen pipeline: vertex entry "vs" without buffers, triangle list, no culling, no depth,
 // one sample, one colour target, blended additively when `sumar`.
@@ -292,6 +294,13 @@ inline constexpr gpu::Formato FORMATO_NORMALES = gpu::Formato::Rgba8Unorm;
 inline constexpr gpu::Formato FORMATO_SOMBRA = gpu::Formato::Depth16Unorm;
 inline constexpr std::uint32_t MUESTRAS_ESCENA = 4;
 inline constexpr std::uint32_t LADO_SOMBRA = 4096;
+// Texels per side of the shadow-map tiles whose depth range the scene reads first: a lookup whose
+// filter lies in at most 2 × 2 tiles all nearer or all farther than its point needs no filter.
+inline constexpr std::uint32_t TESELA_SOMBRA = 8;
+// Tiles per side of a shadow layer of `lado` texels.
+constexpr std::uint32_t teselas_sombra(std::uint32_t lado) {
+    return (lado + TESELA_SOMBRA - 1) / TESELA_SOMBRA;
+}
 
 // The render pipelines, by label.
 struct Tubos {
@@ -458,6 +467,15 @@ public:
     std::array<gpu::Bufer, 5> marcos_sombra; // "marco_sombra"
     gpu::FormaGrupo forma_marco_sombra;
     std::array<gpu::Grupo, 5> grupos_sombra;
+    // "sombra_teselas" (binding 6 of "marco"): per layer, per tile of TESELA_SOMBRA² texels row by
+    // row, two floats: the least and greatest depth of its texels. Written by the compute pass
+    // "sombra_reducir" after a layer is drawn, over the tiles its rectangle touches (their texels
+    // outside it only widen the range); a layer kept from an earlier frame keeps its tiles.
+    gpu::Bufer sombra_teselas;
+    gpu::TuboCalculo reducir_sombra;           // "sombra_reducir", entry "reducir"
+    gpu::FormaGrupo forma_reducir;             // "sombra_reducir"
+    std::array<gpu::Bufer, 5> bloques_reducir; // "sombra_reducir": rectangle, layer, tiles a side
+    std::array<gpu::Grupo, 5> grupos_reducir;
     gpu::FormaTubo forma_sombra, forma_escena, forma_detalle_tubo;
     gpu::FormaGrupo forma_detalle; // "detalle"
     gpu::FormaGrupo forma_hojas;   // "hojas", the leaf atlas
@@ -515,6 +533,11 @@ private:
     // when present, then the probe when it is idle; true when the probe was written.
     bool dibujar_previo(gpu::Codificador& c, const camara::Camara& camara, const Recorte* rc,
                         std::optional<cronos::Cronos>& cronos_previo);
+    // Records the compute pass "sombra_reducir" (timed by `cronos` when present): the tiles of
+    // every layer `redibujadas` marks, over its rectangle (recuadros_sombra) when not empty;
+    // nothing when no layer qualifies. Writes the layers' blocks through the queue.
+    void reducir_sombras(const gpu::Gpu& gpu, gpu::Codificador& c,
+                         const std::array<bool, 5>& redibujadas);
     void invalidar_sombras() { sombras_hechas = {}; }
     // Puts a described kit under `nombre` and refits the boxes of the piece sets drawn with it.
     void guardar_kit(const std::string& nombre, KitGpu&& k);

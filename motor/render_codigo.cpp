@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace motor::render {
 
@@ -27,6 +28,11 @@ std::string decimal_corto(float v) {
     return s;
 }
 
+// The tile side of the shadow layers' depth ranges, as a GLSL constant line.
+std::string tesela_sombra() {
+    return "const int TESELA_SOMBRA = " + std::to_string(TESELA_SOMBRA) + ";\n";
+}
+
 // The grass modules with the tufts an instance carries, as the draw's index buffer has them.
 std::string codigo_hierba(std::string_view texto) {
     return codigo_escena("const uint MATAS_INSTANCIA = " + std::to_string(hierba::MATAS_INSTANCIA) +
@@ -39,9 +45,10 @@ std::string codigo_hierba(std::string_view texto) {
 
 std::string codigo_escena(std::string_view texto) {
     std::string s;
-    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 2);
+    s.reserve(textos::MARCO.size() + textos::COMUN.size() + texto.size() + 40);
     s += textos::MARCO;
     s += '\n';
+    s += tesela_sombra();
     s += textos::COMUN;
     s += '\n';
     s += texto;
@@ -87,6 +94,7 @@ std::map<std::string, std::string> textos_de_modulos() {
         {"bloom.glsl", std::string(textos::BLOOM)},
         {"desenfoque", std::string(textos::MARCO) + "\n" + std::string(textos::DESENFOQUE)},
         {"tonemap.glsl", std::string(textos::TONEMAP)},
+        {"sombra_reducir", tesela_sombra() + std::string(textos::SOMBRA_REDUCIR)},
         {"hierba", codigo_hierba(textos::HIERBA)},
         {"hierba_matas", codigo_hierba(textos::HIERBA_MATAS)},
         {"arboles", codigo_escena(textos::ARBOLES)},

@@ -212,6 +212,34 @@ Renderizador::Bloques Renderizador::escribir_bloques(const Gpu& gpu, const camar
     return b;
 }
 
+void Renderizador::reducir_sombras(const Gpu& gpu, Codificador& c,
+                                   const std::array<bool, 5>& redibujadas) {
+    const auto lado = std::uint32_t(sombras.texeles);
+    const std::uint32_t n = teselas_sombra(lado);
+    std::optional<PaseCalculo> pase;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const sombras::Recuadro& r = recuadros_sombra[i];
+        if (!redibujadas[i] || r.vacio()) continue;
+        const std::uint32_t x0 = std::min(r.x0, lado), y0 = std::min(r.y0, lado);
+        const std::uint32_t x1 = std::min(r.x1, lado), y1 = std::min(r.y1, lado);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const std::array<std::uint32_t, 8> bloque{x0, y0, x1, y1, i, n, 0, 0};
+        gpu.cola.escribir_bufer(bloques_reducir[i], 0,
+                                bytes_de(std::span<const std::uint32_t>(bloque)));
+        if (!pase) {
+            std::optional<EscriturasMarcas> marcas;
+            if (cronos) marcas = cronos->asignar("sombra_reducir");
+            pase.emplace(c.empezar_pase_calculo({"sombra_reducir", std::move(marcas)}));
+            pase->fijar_tubo(reducir_sombra);
+        }
+        // Workgroups of 8 × 8 tiles from the rectangle's first tile to its last.
+        const std::uint32_t ancho = (x1 - 1) / TESELA_SOMBRA - x0 / TESELA_SOMBRA + 1;
+        const std::uint32_t alto = (y1 - 1) / TESELA_SOMBRA - y0 / TESELA_SOMBRA + 1;
+        pase->fijar_grupo(0, grupos_reducir[i]);
+        pase->despachar((ancho + 7) / 8, (alto + 7) / 8);
+    }
+}
+
 bool Renderizador::dibujar_previo(Codificador& c, const camara::Camara& camara, const Recorte* rc,
                                   std::optional<cronos::Cronos>& cronos_previo) {
     const Objetivos& o = *objetivos;
@@ -331,6 +359,9 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
         dibujar_piezas_con(pase, tubos.sombra_piezas, nullptr, MODO_ESCENA, rc, i + 1);
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_SOMBRA, nullptr);
     }
+
+    // The depth range of every tile the redrawn rectangles touch, for the scene's lookups.
+    reducir_sombras(gpu, c, redibujar);
 
     // Pre-pass and probe.
     const bool sonda_escrita = dibujar_previo(c, camara, rc, cronos);

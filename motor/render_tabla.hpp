@@ -163,7 +163,8 @@ inline const FilaPantalla PANTALLAS[] = {
      &Tubos::tonemap},
 };
 
-// Entries outside both tables: pipelines built by their own modules (the grass).
+// Entries outside both tables: pipelines built by their own modules (the grass, the trees) or
+// alone (the shadow layers' tile ranges).
 struct FilaSuelta {
     const char* modulo;
     const char* entrada;
@@ -189,6 +190,7 @@ inline constexpr FilaSuelta SUELTAS[] = {
     {"arboles", "fs_hoja_previo", Etapa::Fragmento},
     {"corteza_detalle", "vs_corteza", Etapa::Vertice},
     {"corteza_detalle", "fs_corteza_detalle", Etapa::Fragmento},
+    {"sombra_reducir", "reducir", Etapa::Calculo},
 };
 
 // The back-face variant (Depuracion::caras_traseras): the opaque scene pipelines whose fragment

@@ -1250,6 +1250,36 @@ TEST_F(PruebaRender, LasCapasRecortadasDanLaMismaImagenQueEnteras) {
     ASSERT_EQ(fotos[0].size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(fotos[0][i] == fotos[1][i]) << i;
 }
+// A lookup whose filter footprint the tiles of a shadow layer tell all nearer or all farther than
+// its point skips the filter: the picture must be the filtered one byte for byte, with shadow
+// edges across tile edges on the ground and on a wall, and a tree's crown (the cross filter).
+// The second frame keeps its layers and reads tiles claiming every depth, so that every lookup
+// filters; tiles claiming nothing casts no shadow shows that the tiles are read at all.
+TEST_F(PruebaRender, LasTeselasDeSombraDanLaImagenDelFiltro) {
+    Depuracion d;
+    d.lado_sombra = 1024;
+    Renderizador x = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb, d);
+    poner_prado(gpu(), x);
+    x.poner_malla(gpu(), "muro",
+                  malla::Malla::caja({0, 1.5f, -6}, {40, 3, 0.4f}, {0.6f, 0.55f, 0.5f}));
+    x.poner_malla(gpu(), "poste",
+                  malla::Malla::caja({-3.3f, 2.0f, 1.2f}, {1, 4, 1}, {0.5f, 0.5f, 0.5f}));
+    x.poner_arboles(gpu(), un_arbol());
+    ASSERT_FALSE(x.poner_textura_hojas(gpu(), atlas_de_hojas()));
+    const camara::Camara c{{1.0f, 1.0f, -1.0f}, 14.0f, 44.0f, 30.0f, 50.0f};
+    const png::Imagen con_teselas = fotografiar(gpu(), x, c, 240, 150, "teselas");
+    const auto teselas = [&](float menor, float mayor) {
+        std::vector<float> v(x.sombra_teselas.tamano() / sizeof(float));
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) v[i] = menor, v[i + 1] = mayor;
+        gpu().cola.escribir_bufer(x.sombra_teselas, 0, bytes_de(std::span<const float>(v)));
+        return fotografiar(gpu(), x, c, 240, 150, "");
+    };
+    const png::Imagen filtrada = teselas(0.0f, 1.0f);
+    EXPECT_EQ(x.capas_redibujadas, 0u);
+    EXPECT_TRUE(con_teselas.rgba == filtrada.rgba);
+    EXPECT_FALSE(teselas(1.0f, 1.0f).rgba == filtrada.rgba);
+}
+
 // --- culling and coarse copies of kit variants
 // ----------------------------------------------------
 

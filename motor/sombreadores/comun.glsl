@@ -6,6 +6,11 @@ layout(set = 0, binding = 2) uniform samplerShadow comparar_sombra;
 layout(set = 0, binding = 3) uniform texture2D mapa_suelo;
 layout(set = 0, binding = 4) uniform sampler muestreo_suelo;
 layout(set = 0, binding = 5) uniform texture2D mapa_oclusion;
+// Per shadow layer, per tile of TESELA_SOMBRA × TESELA_SOMBRA texels (row by row, the constant
+// comes before this text): the least and greatest depth its last reduction found.
+layout(set = 0, binding = 6, std430) readonly buffer TeselasSombra {
+    vec2 teselas_sombra[];
+};
 
 const uint EFECTO_GRADACION = 1u;
 const uint EFECTO_CIELO = 2u;
@@ -37,6 +42,9 @@ const float SOMBRA_FUERA = 1.5;  // normal offset, texels
 const float SOMBRA_SESGO = 1.5;  // depth bias, texels
 const float SOMBRA_PASO = 0.011; // filter spacing, metres
 const float SOMBRA_FUNDIR = 0.8; // fraction of a band after which it blends into the next
+// Depth margin of the tiles' answer, two steps of a 16-bit depth: the tiles and the comparison
+// read a texel along two paths, and no rounding of either may flip a test.
+const float SOMBRA_HOLGURA = 3.0e-5;
 
 const float BRUMA_DESDE = 15.0;
 const float BRUMA_LINEAL = 1000.0;
@@ -151,48 +159,77 @@ float comparar_en(vec2 uv, int capa, float z) {
                        vec2(0.0), vec2(0.0));
 }
 
-// Whether every texel the filter may read around uv (samples up to s away, each a bilinear pair,
-// a texel more each side for rounding, clamped to the layer's edge as the sampler does) lies in
-// the texels layer i's last drawing cleared, marco.recuadros[i]. That rectangle holds every
-// caster widened by the widest footprint: a lookup that leaves it can see no caster, and is lit,
-// exactly what the texels it would read held when the whole layer was cleared to 1.
-bool en_recuadro(int i, vec2 uv, float s, float lado) {
+// The texels the filter may read around uv, [desde, hasta] inclusive in (x, y, x, y): samples up
+// to s away, each a bilinear pair, a texel more each side for rounding, clamped to the layer's
+// edge as the sampler does.
+vec4 huella_sombra(vec2 uv, float s, float lado) {
     vec2 desde = clamp(floor((uv - s) * lado - 0.5) - 1.0, 0.0, lado - 1.0);
     vec2 hasta = clamp(floor((uv + s) * lado - 0.5) + 2.0, 0.0, lado - 1.0);
-    vec4 r = marco.recuadros[i];
-    return all(greaterThanEqual(desde, r.xy)) && all(lessThan(hasta, r.zw));
+    return vec4(desde, hasta);
 }
 
-// Sun visibility from cascade i: 5 samples in a cross or 3 × 3, each a filtered comparison.
+// Whether the footprint h lies in the texels layer i's last drawing cleared, marco.recuadros[i].
+// That rectangle holds every caster widened by the widest footprint: a lookup that leaves it can
+// see no caster, and is lit, exactly what the texels it would read held when the whole layer was
+// cleared to 1.
+bool en_recuadro(int i, vec4 h) {
+    vec4 r = marco.recuadros[i];
+    return all(greaterThanEqual(h.xy, r.xy)) && all(lessThan(h.zw, r.zw));
+}
+
+// What the comparison of every texel of layer i's footprint h (inside its rectangle) with the
+// reference depth z answers, told from the depth range of the tiles the footprint covers: 1 when
+// all pass, 0 when all fail, -1 when they may differ or the footprint spans more than 2 × 2
+// tiles. The tiles hold a superset of the footprint's texels, all of the layer's last drawing.
+float sombra_teselas(int i, vec4 h, float z, float lado) {
+    int n = (int(lado) + TESELA_SOMBRA - 1) / TESELA_SOMBRA;
+    ivec4 t = clamp(ivec4(h) / TESELA_SOMBRA, 0, n - 1);
+    int base = clamp(i, 0, CASCADAS - 1) * n * n;
+    vec2 a = teselas_sombra[base + t.y * n + t.x];
+    vec2 b = teselas_sombra[base + t.y * n + t.z];
+    vec2 c = teselas_sombra[base + t.w * n + t.x];
+    vec2 d = teselas_sombra[base + t.w * n + t.z];
+    float menor = min(min(a.x, b.x), min(c.x, d.x));
+    float mayor = max(max(a.y, b.y), max(c.y, d.y));
+    // The comparison (less or equal) clamps the reference to the format's range.
+    float ref = clamp(z, 0.0, 1.0);
+    bool cabe = t.z - t.x <= 1 && t.w - t.y <= 1;
+    float todas = ref + SOMBRA_HOLGURA <= menor ? 1.0 : (ref - SOMBRA_HOLGURA > mayor ? 0.0 : -1.0);
+    return cabe ? todas : -1.0;
+}
+
+// Sun visibility from cascade i: 5 samples in a cross or 3 × 3, each a filtered comparison,
+// summed in that order. Where the tiles tell the answer (or the point lies outside the layer or
+// its rectangle, lit) the samples are not needed: they are the turns of a loop that a group of
+// pixels leaves after the first unless one of them lies in a penumbra (see sombra_en).
 float sombra_cascada(int i, vec3 punto, vec3 n, float fuera, float paso, bool cruz) {
     vec4 c = marco.cascadas[i];
     vec4 p = marco.luz[i] * vec4(punto + n * c.x * fuera, 1.0);
     vec2 uv = p.xy * vec2(0.5, -0.5) + 0.5;
-    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0 || p.z > 1.0) {
-        return 1.0;
-    }
     float lado = float(textureSize(mapa_sombra, 0).x);
     float texel = 1.0 / lado;
     float s = max(paso / c.x, 1.0) * texel;
-    if (!en_recuadro(i, uv, s, lado)) {
-        return 1.0;
-    }
+    vec4 h = huella_sombra(uv, s, lado);
     float z = p.z - SOMBRA_SESGO * c.x / c.y;
-    if (cruz) {
-        float suma = comparar_en(uv, i, z);
-        suma += comparar_en(uv + vec2(-s, -s), i, z);
-        suma += comparar_en(uv + vec2(s, -s), i, z);
-        suma += comparar_en(uv + vec2(-s, s), i, z);
-        suma += comparar_en(uv + vec2(s, s), i, z);
-        return suma / 5.0;
-    }
+    bool capa = !(uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0 || p.z > 1.0);
+    float sabido = capa && en_recuadro(i, h) ? sombra_teselas(i, h, z, lado) : 1.0;
+    bool filtrar = sabido < 0.0;
+    int muestras = cruz ? 5 : 9;
     float suma = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            suma += comparar_en(uv + vec2(float(x), float(y)) * s, i, z);
+    int k = 0;
+    while (true) {
+        int e = k - 1;
+        vec2 d = cruz ? (k == 0 ? vec2(0.0)
+                                : vec2((e & 1) == 0 ? -1.0 : 1.0, (e & 2) == 0 ? -1.0 : 1.0))
+                      : vec2(float(k % 3 - 1), float(k / 3 - 1));
+        suma += comparar_en(uv + d * s, i, z);
+        ++k;
+        if (!filtrar || k == muestras) {
+            break;
         }
     }
-    return suma / 9.0;
+    float filtrada = cruz ? suma / 5.0 : suma / 9.0;
+    return filtrar ? filtrada : sabido;
 }
 
 // The cascade of the point's eye distance, blended into the next near its far end.
