@@ -62,10 +62,11 @@ TEST(Png, LaRapidaPorTrozosDecodificaLoMismo) {
         std::vector<std::uint8_t> esperado;
         for (std::size_t p = 0; p < pixeles.size(); p += c.canales) {
             const std::uint8_t* x = &pixeles[p];
+            const std::uint8_t opaco = 255;
             if (c.canales <= 2)
-                esperado.insert(esperado.end(), {x[0], x[0], x[0], c.canales == 2 ? x[1] : 255});
+                esperado.insert(esperado.end(), {x[0], x[0], x[0], c.canales == 2 ? x[1] : opaco});
             else
-                esperado.insert(esperado.end(), {x[0], x[1], x[2], c.canales == 4 ? x[3] : 255});
+                esperado.insert(esperado.end(), {x[0], x[1], x[2], c.canales == 4 ? x[3] : opaco});
         }
         EXPECT_TRUE(leida->rgba == esperado) << c.ancho << " × " << c.alto << " × " << c.canales;
     }
