@@ -4,6 +4,7 @@
 
 #ifdef ENTRADA_vs_hierba
 const uint BRIZNAS = 7u; // blades per tuft
+const uint VERTICES = BRIZNAS * 7u; // per tuft (VERTICES_MATA of the index list)
 const uint TRAMOS = 3u;  // segments per blade
 const float TAU = 6.2831853;
 const uint CAPACIDAD = 262144u;
@@ -26,7 +27,7 @@ layout(location = 1) out vec4 v_color_trasluz;
 layout(location = 2) out vec3 v_mundo;
 
 void main() {
-    uint mata = uint(gl_InstanceIndex) * MATAS_INSTANCIA + uint(gl_VertexIndex) / 49u;
+    uint mata = uint(gl_InstanceIndex) * MATAS_INSTANCIA + uint(gl_VertexIndex) / VERTICES;
     Mata m = lista.matas[min(mata, CAPACIDAD - 1u)];
     // Past the list's room, or an empty place of the last instance: outside the clip volume.
     if (mata >= CAPACIDAD || !(m.a.z >= 0.0)) {
@@ -36,7 +37,7 @@ void main() {
         v_mundo = vec3(0.0);
         return;
     }
-    uint v = uint(gl_VertexIndex) % 49u;
+    uint v = uint(gl_VertexIndex) % VERTICES;
     uint b = v / 7u;
     uint e = v % 7u;
     float t = 1.0;
