@@ -69,6 +69,9 @@ public:
     virtual void poner_arboles(const gpu::Gpu& gpu, const arboles::Arboles& a) = 0;
     // Marks a loose-mesh group or a kit as drawn with a detail layer.
     virtual void poner_detalle(const std::string& nombre, detalle::Detalle capa) = 0;
+    // The order the opaque groups (loose meshes and mode-0 piece sets, by name) are drawn in: the
+    // named ones first, in this order, then the rest. Groups that hide others should come first.
+    virtual void poner_orden(const std::vector<std::string>& nombres) = 0;
     // The leaf atlas: square RGBA8 levels, largest first.
     virtual std::optional<std::string>
     poner_textura_hojas(const gpu::Gpu& gpu,

@@ -403,6 +403,13 @@ public:
     void poner_arboles(const gpu::Gpu& gpu, const arboles::Arboles& a) override;
     // Marks a loose-mesh group or a kit as drawn with a detail layer.
     void poner_detalle(const std::string& nombre, detalle::Detalle capa) override;
+    // The order the pre-pass and the scene draw the opaque groups in: the named loose meshes and
+    // mode-0 piece sets first, in this order (a name of no group, or a second time, is passed
+    // over), then the other meshes and then the other sets, each in key order. The depth test
+    // drops a sample hidden when its turn comes before it is shaded, so what hides the most
+    // should come first; the picture is the same in any order but where two surfaces lie at
+    // exactly the same depth.
+    void poner_orden(const std::vector<std::string>& nombres) override;
     // The leaf atlas: square RGBA8 levels, largest first.
     std::optional<std::string>
     poner_textura_hojas(const gpu::Gpu& gpu,
@@ -447,6 +454,19 @@ public:
     void dibujar_piezas_con(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
                             const gpu::TuboRender* con_detalle, std::uint8_t modo,
                             const Recorte* recorte = nullptr, std::size_t vista = 0) const;
+    // Every loose mesh and mode-0 set in the opaque order (poner_orden), meshes drawn as
+    // dibujar_mallas_con and sets as dibujar_piezas_con in view 0 of `recorte`.
+    void dibujar_opacos_con(gpu::PaseRender& pase, const gpu::TuboRender& mallas_tubo,
+                            const gpu::TuboRender* mallas_detalle,
+                            const gpu::TuboRender& piezas_tubo,
+                            const gpu::TuboRender* piezas_detalle, const Recorte* recorte) const;
+    // One mesh group, one instance set: the bodies of the loops above.
+    void dibujar_malla(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
+                       const gpu::TuboRender* con_detalle, const std::string& nombre,
+                       const MallaGpu& m) const;
+    void dibujar_conjunto(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
+                          const gpu::TuboRender* con_detalle, const Recorte* recorte,
+                          std::size_t vista, const std::string& nombre, const PiezasGpu& s) const;
     // The instances of the mode-0 sets each view (camera, then cascades 0 … 4: world to clip)
     // can see, in one new buffer; none when no set has instances.
     std::optional<Recorte> recortar(const gpu::Gpu& gpu,
@@ -494,6 +514,7 @@ public:
     std::map<std::string, KitGpu> kits;
     std::map<std::string, PiezasGpu> piezas;
     std::map<std::string, detalle::Detalle> detalles;
+    std::vector<std::string> orden; // the opaque groups named first (poner_orden)
     std::optional<SueloGpu> suelo;
     std::optional<gpu::Grupo> grupo_detalle;
     std::optional<hierba::Prado> hierba;

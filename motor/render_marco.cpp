@@ -254,15 +254,16 @@ bool Renderizador::dibujar_previo(Codificador& c, const camara::Camara& camara, 
                                            Guarda::Guardar, 0.0f};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupo_marco);
+        // In the scene's order, so that where two surfaces lie at one depth both passes keep
+        // the same one.
+        dibujar_opacos_con(pase, tubos.previo_mallas, nullptr, tubos.previo_piezas, nullptr, rc);
+        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
         if (suelo && suelo->cuenta > 0) {
             pase.fijar_tubo(tubos.previo_mallas);
             pase.fijar_vertices(0, suelo->vertices);
             pase.fijar_indices(suelo->indices, FormatoIndice::Uint32);
             pase.dibujar_indexado(suelo->cuenta);
         }
-        dibujar_mallas_con(pase, tubos.previo_mallas, nullptr);
-        dibujar_piezas_con(pase, tubos.previo_piezas, nullptr, MODO_ESCENA, rc, 0);
-        arboles.dibujar(pase, tubos_arboles, arboles::MODO_PREVIO, nullptr);
     }
 
     // The probe: eye distances of the central 16 × 16 pre-pass pixels, when it is idle.
@@ -396,8 +397,8 @@ void Renderizador::dibujar(const Gpu& gpu, const camara::Camara& camara, const V
                                            Guarda::Descartar, 0.0f};
         PaseRender pase = c.empezar_pase_render(p);
         pase.fijar_grupo(0, grupo_marco);
-        dibujar_mallas_con(pase, tubos.mallas, &tubos.mallas_detalle);
-        dibujar_piezas_con(pase, tubos.piezas, &tubos.piezas_detalle, MODO_ESCENA, rc, 0);
+        dibujar_opacos_con(pase, tubos.mallas, &tubos.mallas_detalle, tubos.piezas,
+                           &tubos.piezas_detalle, rc);
         arboles.dibujar(pase, tubos_arboles, arboles::MODO_ESCENA,
                         grupo_detalle ? &*grupo_detalle : nullptr);
         if (hierba_gpu) hierba_gpu->dibujar(pase, tubos_hierba);

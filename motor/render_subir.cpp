@@ -10,6 +10,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
+#include <set>
 
 namespace motor::render {
 
@@ -294,6 +295,10 @@ void Renderizador::poner_detalle(const std::string& nombre, detalle::Detalle cap
     detalles[nombre] = capa;
 }
 
+void Renderizador::poner_orden(const std::vector<std::string>& nombres) {
+    orden = nombres;
+}
+
 std::optional<std::string>
 Renderizador::poner_textura_hojas(const Gpu& gpu,
                                   std::span<const std::vector<std::uint8_t>> niveles) {
@@ -318,65 +323,95 @@ hierba::Recuento Renderizador::hierba_dibujada(const Gpu& gpu) const {
     return hierba_gpu ? hierba_gpu->dibujada(gpu) : hierba::Recuento{};
 }
 
+void Renderizador::dibujar_malla(PaseRender& pase, const TuboRender& tubo,
+                                 const TuboRender* con_detalle, const std::string& nombre,
+                                 const MallaGpu& m) const {
+    if (con_detalle && grupo_detalle && detalles.contains(nombre)) {
+        pase.fijar_tubo(*con_detalle);
+        pase.fijar_grupo(1, *grupo_detalle);
+    } else {
+        pase.fijar_tubo(tubo);
+    }
+    pase.fijar_vertices(0, m.vertices);
+    pase.fijar_indices(m.indices, FormatoIndice::Uint32);
+    pase.dibujar_indexado(m.cuenta);
+}
+
 void Renderizador::dibujar_mallas_con(PaseRender& pase, const TuboRender& tubo,
                                       const TuboRender* con_detalle) const {
-    for (const auto& [nombre, m] : mallas) {
-        if (con_detalle && grupo_detalle && detalles.contains(nombre)) {
-            pase.fijar_tubo(*con_detalle);
-            pase.fijar_grupo(1, *grupo_detalle);
-        } else {
-            pase.fijar_tubo(tubo);
-        }
-        pase.fijar_vertices(0, m.vertices);
-        pase.fijar_indices(m.indices, FormatoIndice::Uint32);
-        pase.dibujar_indexado(m.cuenta);
+    for (const auto& [nombre, m] : mallas) dibujar_malla(pase, tubo, con_detalle, nombre, m);
+}
+
+void Renderizador::dibujar_conjunto(PaseRender& pase, const TuboRender& tubo,
+                                    const TuboRender* con_detalle, const Recorte* recorte,
+                                    std::size_t vista, const std::string& nombre,
+                                    const PiezasGpu& s) const {
+    const auto k = kits.find(s.kit);
+    if (k == kits.end()) return;
+    // The culled ranges of this set and view, when the frame made them.
+    const std::vector<Tramo>* tramos = &s.tramos;
+    if (recorte && s.modo == MODO_ESCENA && vista < VISTAS_RECORTE) {
+        const auto r = recorte->tramos.find(nombre);
+        if (r != recorte->tramos.end()) tramos = &r->second[vista];
+    }
+    const bool recortado = tramos != &s.tramos;
+    if (recortado && std::all_of(tramos->begin(), tramos->end(),
+                                 [](const Tramo& t) { return t.hasta <= t.desde; }))
+        return;
+    if (con_detalle && grupo_detalle && detalles.contains(s.kit)) {
+        pase.fijar_tubo(*con_detalle);
+        pase.fijar_grupo(1, *grupo_detalle);
+    } else {
+        pase.fijar_tubo(tubo);
+    }
+    pase.fijar_vertices(0, k->second.vertices);
+    pase.fijar_indices(k->second.indices, FormatoIndice::Uint32);
+    pase.fijar_vertices(1, recortado ? recorte->instancias : s.instancias);
+    // The culled ranges: the set's n variants, then n per coarse level (the kit's copies are
+    // numbered per level over the kit's own variants).
+    const KitGpu& kit = k->second;
+    const std::size_t n = s.tramos.size();
+    const std::size_t nk = kit.variantes.size();
+    const std::size_t copias = recortado ? 1 + CELDAS_GRUESAS.size() : 1;
+    for (std::size_t j = 0; j < copias * n && j < tramos->size(); ++j) {
+        const Tramo t = (*tramos)[j];
+        const std::size_t v = j % n, nivel = j / n;
+        if (t.hasta <= t.desde || v >= nk) continue;
+        const std::size_t g = (nivel - 1) * nk + v;
+        if (nivel > 0 && g >= kit.gruesas.size()) continue;
+        const Variante& var = nivel == 0 ? kit.variantes[v] : kit.gruesas[g];
+        if (var.cuenta == 0) continue;
+        pase.dibujar_indexado(var.cuenta, t.hasta - t.desde, var.primer_indice, var.base_vertice,
+                              t.desde);
     }
 }
 
 void Renderizador::dibujar_piezas_con(PaseRender& pase, const TuboRender& tubo,
                                       const TuboRender* con_detalle, std::uint8_t modo,
                                       const Recorte* recorte, std::size_t vista) const {
-    for (const auto& [nombre, s] : piezas) {
-        if (s.modo != modo) continue;
-        const auto k = kits.find(s.kit);
-        if (k == kits.end()) continue;
-        // The culled ranges of this set and view, when the frame made them.
-        const std::vector<Tramo>* tramos = &s.tramos;
-        if (recorte && modo == MODO_ESCENA && vista < VISTAS_RECORTE) {
-            const auto r = recorte->tramos.find(nombre);
-            if (r != recorte->tramos.end()) tramos = &r->second[vista];
-        }
-        const bool recortado = tramos != &s.tramos;
-        if (recortado && std::all_of(tramos->begin(), tramos->end(),
-                                     [](const Tramo& t) { return t.hasta <= t.desde; }))
-            continue;
-        if (con_detalle && grupo_detalle && detalles.contains(s.kit)) {
-            pase.fijar_tubo(*con_detalle);
-            pase.fijar_grupo(1, *grupo_detalle);
-        } else {
-            pase.fijar_tubo(tubo);
-        }
-        pase.fijar_vertices(0, k->second.vertices);
-        pase.fijar_indices(k->second.indices, FormatoIndice::Uint32);
-        pase.fijar_vertices(1, recortado ? recorte->instancias : s.instancias);
-        // The culled ranges: the set's n variants, then n per coarse level (the kit's copies are
-        // numbered per level over the kit's own variants).
-        const KitGpu& kit = k->second;
-        const std::size_t n = s.tramos.size();
-        const std::size_t nk = kit.variantes.size();
-        const std::size_t copias = recortado ? 1 + CELDAS_GRUESAS.size() : 1;
-        for (std::size_t j = 0; j < copias * n && j < tramos->size(); ++j) {
-            const Tramo t = (*tramos)[j];
-            const std::size_t v = j % n, nivel = j / n;
-            if (t.hasta <= t.desde || v >= nk) continue;
-            const std::size_t g = (nivel - 1) * nk + v;
-            if (nivel > 0 && g >= kit.gruesas.size()) continue;
-            const Variante& var = nivel == 0 ? kit.variantes[v] : kit.gruesas[g];
-            if (var.cuenta == 0) continue;
-            pase.dibujar_indexado(var.cuenta, t.hasta - t.desde, var.primer_indice,
-                                  var.base_vertice, t.desde);
-        }
+    for (const auto& [nombre, s] : piezas)
+        if (s.modo == modo) dibujar_conjunto(pase, tubo, con_detalle, recorte, vista, nombre, s);
+}
+
+void Renderizador::dibujar_opacos_con(PaseRender& pase, const TuboRender& mallas_tubo,
+                                      const TuboRender* mallas_detalle,
+                                      const TuboRender& piezas_tubo,
+                                      const TuboRender* piezas_detalle,
+                                      const Recorte* recorte) const {
+    std::set<std::string> hechos;
+    for (const std::string& nombre : orden) {
+        if (!hechos.insert(nombre).second) continue;
+        if (const auto m = mallas.find(nombre); m != mallas.end())
+            dibujar_malla(pase, mallas_tubo, mallas_detalle, nombre, m->second);
+        const auto s = piezas.find(nombre);
+        if (s != piezas.end() && s->second.modo == MODO_ESCENA)
+            dibujar_conjunto(pase, piezas_tubo, piezas_detalle, recorte, 0, nombre, s->second);
     }
+    for (const auto& [nombre, m] : mallas)
+        if (!hechos.contains(nombre)) dibujar_malla(pase, mallas_tubo, mallas_detalle, nombre, m);
+    for (const auto& [nombre, s] : piezas)
+        if (s.modo == MODO_ESCENA && !hechos.contains(nombre))
+            dibujar_conjunto(pase, piezas_tubo, piezas_detalle, recorte, 0, nombre, s);
 }
 
 std::optional<Recorte>

@@ -204,7 +204,7 @@ inline const motor::gpu::Gpu& sin_gpu() {
 
 // One call the world made on the renderer, in a line: the operation, then its name, kit and mode
 // where it has them ("poner_piezas muros piedras 0", "poner_malla relleno", "pintar_suelo",
-// "poner_arboles", "poner_hierba", "poner_kit tiradores", "poner_detalle revoco 1").
+// "poner_arboles", "poner_hierba", "poner_kit tiradores", "poner_detalle revoco 1", "poner_orden").
 using Llamadas = std::vector<std::string>;
 
 // A renderer stand-in that records every upload and keeps what the real one would hold: the
@@ -221,6 +221,7 @@ public:
     std::map<std::string, motor::malla::Malla> mallas;
     std::map<std::string, std::size_t> kits; // name, variants
     std::map<std::string, motor::detalle::Detalle> detalles;
+    std::vector<std::string> orden;
     std::vector<caminos::Rectangulo> pintados;
     std::optional<motor::arboles::Arboles> arboles;
     std::optional<std::optional<motor::hierba::Prado>> hierba;
@@ -290,6 +291,10 @@ public:
         llamadas.push_back("poner_detalle " + nombre + " " +
                            std::to_string(static_cast<int>(capa)));
         detalles[nombre] = capa;
+    }
+    void poner_orden(const std::vector<std::string>& nombres) override {
+        llamadas.push_back("poner_orden");
+        orden = nombres;
     }
     std::optional<std::string>
     poner_textura_hojas(const motor::gpu::Gpu&,

@@ -4,6 +4,7 @@
 #include "tarvel/mundo.hpp"
 #include "tarvel/tarvel_test.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -115,16 +116,27 @@ TEST(Subir, PrepararSubeLoFijoYLuegoTodo) {
         Grabadora g;
         m.preparar(sin_gpu(), g);
 
-        EXPECT_EQ(g.llamadas,
-                  unir_llamadas(
-                      {{"poner_suelo", "poner_hierba", "poner_kit piedras", "poner_kit pizarras",
-                        "poner_kit madera", "poner_kit madera_valla", "poner_textura_hojas",
-                        "poner_texturas_detalle", "poner_detalle piedras 0",
-                        "poner_detalle revoco 1", "poner_kit tiradores", "pintar_suelo"},
-                       GRUPOS,
-                       {"poner_arboles"},
-                       MARCADORES}));
+        EXPECT_EQ(g.llamadas, unir_llamadas({{"poner_suelo", "poner_hierba", "poner_kit piedras",
+                                              "poner_kit pizarras", "poner_kit madera",
+                                              "poner_kit madera_valla", "poner_textura_hojas",
+                                              "poner_texturas_detalle", "poner_detalle piedras 0",
+                                              "poner_detalle revoco 1", "poner_orden",
+                                              "poner_kit tiradores", "pintar_suelo"},
+                                             GRUPOS,
+                                             {"poner_arboles"},
+                                             MARCADORES}));
         EXPECT_EQ(g.rechazos, 0u);
+        // The opaque order names every scene group once (a misspelt name would fall back to
+        // key order unseen).
+        std::vector<std::string> grupos;
+        for (const std::string& l : GRUPOS) {
+            const std::size_t desde = l.find(' ') + 1;
+            grupos.push_back(l.substr(desde, l.find(' ', desde) - desde));
+        }
+        std::vector<std::string> orden = g.orden;
+        std::ranges::sort(grupos);
+        std::ranges::sort(orden);
+        EXPECT_EQ(orden, grupos);
         EXPECT_EQ(g.celdas_suelo, 1280u);
         EXPECT_EQ(g.suelo, glm::vec3(-80.0f, -80.0f, 160.0f));
         ASSERT_EQ(g.pintados.size(), 1u);
