@@ -1280,6 +1280,30 @@ TEST_F(PruebaRender, LasTeselasDeSombraDanLaImagenDelFiltro) {
     EXPECT_FALSE(teselas(1.0f, 1.0f).rgba == filtrada.rgba);
 }
 
+// The opaque order decides which group is drawn first, not what is seen: a mesh before a piece
+// set and one behind both give one picture in every order, one naming a group twice or a group
+// that does not exist included.
+TEST_F(PruebaRender, ElOrdenDeLosOpacosNoCambiaLaImagen) {
+    Renderizador x = Renderizador::nuevo(gpu(), Formato::Rgba8UnormSrgb);
+    poner_prado(gpu(), x);
+    x.poner_kit(gpu(), "k", kit_de(2));
+    const std::vector<piezas::Pieza> lista{pieza(0, {0, 0, 0}, {0.8f, 0.3f, 0.2f}),
+                                           pieza(1, {1.5f, 0, -1}, {0.3f, 0.6f, 0.3f})};
+    ASSERT_FALSE(x.poner_piezas(gpu(), "p", "k", lista, MODO_ESCENA));
+    x.poner_malla(gpu(), "delante",
+                  malla::Malla::caja({-0.4f, 0.6f, 1.6f}, {0.6f, 1.2f, 0.3f}, {0.2f, 0.3f, 0.7f}));
+    x.poner_malla(gpu(), "detras",
+                  malla::Malla::caja({0, 1.5f, -3}, {8, 3, 0.4f}, {0.6f, 0.55f, 0.5f}));
+    const camara::Camara c{{0.5f, 0.8f, 0.0f}, 8.0f, 20.0f, 15.0f, 50.0f};
+    const png::Imagen clave = fotografiar(gpu(), x, c, 160, 100, "");
+    const std::vector<std::vector<std::string>> ordenes{
+        {"p", "delante", "detras"}, {"detras", "p"}, {"nada", "detras", "detras", "delante"}};
+    for (const std::vector<std::string>& orden : ordenes) {
+        x.poner_orden(orden);
+        EXPECT_TRUE(fotografiar(gpu(), x, c, 160, 100, "").rgba == clave.rgba) << orden[0];
+    }
+}
+
 // --- culling and coarse copies of kit variants
 // ----------------------------------------------------
 
