@@ -405,10 +405,11 @@ public:
     void poner_detalle(const std::string& nombre, detalle::Detalle capa) override;
     // The order the pre-pass and the scene draw the opaque groups in: the named loose meshes and
     // mode-0 piece sets first, in this order (a name of no group, or a second time, is passed
-    // over), then the other meshes and then the other sets, each in key order. The depth test
-    // drops a sample hidden when its turn comes before it is shaded, so what hides the most
-    // should come first; the picture is the same in any order but where two surfaces lie at
-    // exactly the same depth.
+    // over), then the other meshes and then the other sets, each in key order. A GPU's early
+    // depth test drops a sample already hidden when its group is drawn before shading it, so what
+    // hides the most should come first (the processor adapter shades the multisampled scene's
+    // hidden samples all the same, and gains only in its loops); the picture is the same in any
+    // order but where two surfaces lie at exactly the same depth.
     void poner_orden(const std::vector<std::string>& nombres) override;
     // The leaf atlas: square RGBA8 levels, largest first.
     std::optional<std::string>

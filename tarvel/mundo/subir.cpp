@@ -273,8 +273,8 @@ void Mundo::preparar(const motor::gpu::Gpu& gpu, render::Receptor& receptor, Pre
     receptor.poner_detalle("piedras", motor::detalle::Detalle::Piedra);
     receptor.poner_detalle("revoco", motor::detalle::Detalle::Revoco);
     // Outside in: the slates hide the roof boards and all under the roof; plaster and stones hide
-    // the wood, glass and fill set into or behind them. A sample hidden when its group is drawn
-    // is not shaded: in the demo village this shades a third fewer.
+    // the wood, glass and fill set into or behind them. A sample already hidden when its group
+    // is drawn need not be shaded: in the demo village a third fewer pass the depth test.
     receptor.poner_orden({"tejados", "tableros", "revoco", "muros", "vallas", "carpinteria",
                           "cristales", "relleno"});
 
