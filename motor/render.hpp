@@ -461,6 +461,10 @@ public:
                             const gpu::TuboRender* mallas_detalle,
                             const gpu::TuboRender& piezas_tubo,
                             const gpu::TuboRender* piezas_detalle, const Recorte* recorte) const;
+    // `con_detalle` and group 1 when the group or kit `clave` has a detail mark and the detail
+    // textures exist, else `tubo`.
+    void fijar_tubo_de(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
+                       const gpu::TuboRender* con_detalle, const std::string& clave) const;
     // One mesh group, one instance set: the bodies of the loops above.
     void dibujar_malla(gpu::PaseRender& pase, const gpu::TuboRender& tubo,
                        const gpu::TuboRender* con_detalle, const std::string& nombre,
@@ -515,7 +519,7 @@ public:
     std::map<std::string, KitGpu> kits;
     std::map<std::string, PiezasGpu> piezas;
     std::map<std::string, detalle::Detalle> detalles;
-    std::vector<std::string> orden; // the opaque groups named first (poner_orden)
+    std::vector<std::string> orden; // the opaque groups named first, each once (poner_orden)
     std::optional<SueloGpu> suelo;
     std::optional<gpu::Grupo> grupo_detalle;
     std::optional<hierba::Prado> hierba;

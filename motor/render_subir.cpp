@@ -10,7 +10,6 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
-#include <set>
 
 namespace motor::render {
 
@@ -296,7 +295,9 @@ void Renderizador::poner_detalle(const std::string& nombre, detalle::Detalle cap
 }
 
 void Renderizador::poner_orden(const std::vector<std::string>& nombres) {
-    orden = nombres;
+    orden.clear();
+    for (const std::string& n : nombres)
+        if (std::find(orden.begin(), orden.end(), n) == orden.end()) orden.push_back(n);
 }
 
 std::optional<std::string>
@@ -323,15 +324,20 @@ hierba::Recuento Renderizador::hierba_dibujada(const Gpu& gpu) const {
     return hierba_gpu ? hierba_gpu->dibujada(gpu) : hierba::Recuento{};
 }
 
-void Renderizador::dibujar_malla(PaseRender& pase, const TuboRender& tubo,
-                                 const TuboRender* con_detalle, const std::string& nombre,
-                                 const MallaGpu& m) const {
-    if (con_detalle && grupo_detalle && detalles.contains(nombre)) {
+void Renderizador::fijar_tubo_de(PaseRender& pase, const TuboRender& tubo,
+                                 const TuboRender* con_detalle, const std::string& clave) const {
+    if (con_detalle && grupo_detalle && detalles.contains(clave)) {
         pase.fijar_tubo(*con_detalle);
         pase.fijar_grupo(1, *grupo_detalle);
     } else {
         pase.fijar_tubo(tubo);
     }
+}
+
+void Renderizador::dibujar_malla(PaseRender& pase, const TuboRender& tubo,
+                                 const TuboRender* con_detalle, const std::string& nombre,
+                                 const MallaGpu& m) const {
+    fijar_tubo_de(pase, tubo, con_detalle, nombre);
     pase.fijar_vertices(0, m.vertices);
     pase.fijar_indices(m.indices, FormatoIndice::Uint32);
     pase.dibujar_indexado(m.cuenta);
@@ -358,12 +364,7 @@ void Renderizador::dibujar_conjunto(PaseRender& pase, const TuboRender& tubo,
     if (recortado && std::all_of(tramos->begin(), tramos->end(),
                                  [](const Tramo& t) { return t.hasta <= t.desde; }))
         return;
-    if (con_detalle && grupo_detalle && detalles.contains(s.kit)) {
-        pase.fijar_tubo(*con_detalle);
-        pase.fijar_grupo(1, *grupo_detalle);
-    } else {
-        pase.fijar_tubo(tubo);
-    }
+    fijar_tubo_de(pase, tubo, con_detalle, s.kit);
     pase.fijar_vertices(0, k->second.vertices);
     pase.fijar_indices(k->second.indices, FormatoIndice::Uint32);
     pase.fijar_vertices(1, recortado ? recorte->instancias : s.instancias);
@@ -398,9 +399,10 @@ void Renderizador::dibujar_opacos_con(PaseRender& pase, const TuboRender& mallas
                                       const TuboRender& piezas_tubo,
                                       const TuboRender* piezas_detalle,
                                       const Recorte* recorte) const {
-    std::set<std::string> hechos;
+    const auto nombrado = [&](const std::string& nombre) {
+        return std::find(orden.begin(), orden.end(), nombre) != orden.end();
+    };
     for (const std::string& nombre : orden) {
-        if (!hechos.insert(nombre).second) continue;
         if (const auto m = mallas.find(nombre); m != mallas.end())
             dibujar_malla(pase, mallas_tubo, mallas_detalle, nombre, m->second);
         const auto s = piezas.find(nombre);
@@ -408,9 +410,9 @@ void Renderizador::dibujar_opacos_con(PaseRender& pase, const TuboRender& mallas
             dibujar_conjunto(pase, piezas_tubo, piezas_detalle, recorte, 0, nombre, s->second);
     }
     for (const auto& [nombre, m] : mallas)
-        if (!hechos.contains(nombre)) dibujar_malla(pase, mallas_tubo, mallas_detalle, nombre, m);
+        if (!nombrado(nombre)) dibujar_malla(pase, mallas_tubo, mallas_detalle, nombre, m);
     for (const auto& [nombre, s] : piezas)
-        if (s.modo == MODO_ESCENA && !hechos.contains(nombre))
+        if (s.modo == MODO_ESCENA && !nombrado(nombre))
             dibujar_conjunto(pase, piezas_tubo, piezas_detalle, recorte, 0, nombre, s);
 }
 
