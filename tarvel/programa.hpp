@@ -98,8 +98,8 @@ std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> 
 // left, every option runs (the answer is always none).
 std::optional<std::string> no_disponible(const Opciones& o);
 
-// The tool the program opens with for world `m`: its own, except the wall tool with nothing
-// selected, which becomes the pointer. The window and the interface drawn into captures agree.
+// The tool the window opens with for world `m`: its own, except the wall tool with nothing
+// selected, which becomes the pointer. Captures draw the interface with the world's own tool.
 std::uint8_t herramienta_al_abrir(const mundo::Mundo& m);
 
 } // namespace tarvel

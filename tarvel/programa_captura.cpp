@@ -170,7 +170,8 @@ void modo_captura(const Opciones& o) {
         const motor::captura::Superposicion encima = [&](const motor::gpu::Gpu& g,
                                                          const motor::gpu::Textura& t) {
             const std::vector<mundo::Fila> filas = m.muestras();
-            std::uint8_t herramienta = herramienta_al_abrir(m);
+            // The world's own tool: only the window opens the wall tool as the pointer.
+            std::uint8_t herramienta = m.herramienta;
             ui.capturar(ancho, alto, escala, herramienta, filas);
             const interfaz::Salida s = ui.capturar(ancho, alto, escala, herramienta, filas);
             ui.pintar(g, motor::captura::vista_lineal(t), ancho, alto, s);

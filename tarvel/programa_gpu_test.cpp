@@ -415,7 +415,8 @@ con_y_sin(const std::string& nombre, std::vector<std::string> args, const std::s
 
 // The bar in 480 × 300: row W = 448 − 121 = 327, bar 327 + 117 = 444 wide and 66 high, bottom
 // centre 16 px above the screen's: x 18 … 462, y 218 … 284. Row cells from x 24, 68 apart; the
-// separator at 355 … 360; undo at 364, redo at 412. The empty world opens with the pointer.
+// separator at 355 … 360; undo at 364, redo at 412. The empty world has the wall tool, and the
+// capture draws the interface of the world as built (only the window opens with the pointer).
 TEST(Programa, InterfazEnLaCaptura) {
     const auto [sin, con] = con_y_sin("interfaz", {}, "--interfaz");
     ASSERT_EQ(con.alto, 300u);
@@ -436,13 +437,14 @@ TEST(Programa, InterfazEnLaCaptura) {
     cerca(en(con, 12, 251), sobre({0, 0, 0}, 12, en(sin, 12, 251)), 2, "shadow");
     // The separator: 1 px (0, 0, 0, 20) in its middle column.
     cerca(en(con, 357, 251), sobre({0, 0, 0}, 20, relleno(357, 251)), 3, "separator");
-    // The chosen cell (the pointer, cell 0): (236, 236, 236, 236) over the bar.
-    cerca(en(con, 56, 227), sobre({236, 236, 236}, 236, relleno(56, 227)), 3, "chosen cell");
+    // The chosen cell (the wall, cell 1): (236, 236, 236, 236) over the bar; cell 0 is not.
+    cerca(en(con, 124, 227), sobre({236, 236, 236}, 236, relleno(124, 227)), 3, "chosen cell");
+    cerca(en(con, 56, 227), relleno(56, 227), 2, "cell 0 unchosen");
     // Icons 22 px, 8 px below each cell's top (y 232): strong (28) for the chosen tool, quiet
     // (104) for the others, (0, 0, 0, 50) for the disabled history buttons (strokes that cross
     // compound the alpha).
-    EXPECT_NEAR(mas_oscuro(con, 24 + 21, 232, 22), 28, 14);
-    for (int k = 1; k < 4; ++k) EXPECT_NEAR(mas_oscuro(con, 24 + 68 * k + 21, 232, 22), 104, 10);
+    EXPECT_NEAR(mas_oscuro(con, 24 + 68 + 21, 232, 22), 28, 14);
+    for (int k : {0, 2, 3}) EXPECT_NEAR(mas_oscuro(con, 24 + 68 * k + 21, 232, 22), 104, 10) << k;
     for (const std::uint32_t x : {364u + 11, 412u + 11}) {
         const int m = mas_oscuro(con, x, 251 - 11, 22);
         EXPECT_GE(m, 150) << x;
@@ -453,7 +455,8 @@ TEST(Programa, InterfazEnLaCaptura) {
 }
 
 // At scale 2 the same layout in a 240 × 150 logical screen: W 87, the bar 204 × 66 at logical
-// (18, 68), physical (36, 136) … (444, 268); the row shows one and a half cells and fades.
+// (18, 68), physical (36, 136) … (444, 268); the row shows one and a half cells and fades. The
+// chosen tool (the wall, cell 1) lies beyond the row's end.
 TEST(Programa, InterfazAEscalaDos) {
     const auto [sin, con] = con_y_sin("interfaz2", {}, "--interfaz=2");
     ASSERT_EQ(con.alto, 300u);
@@ -465,8 +468,8 @@ TEST(Programa, InterfazAEscalaDos) {
     // The outline is 2 physical px on logical column 18: physical 37 lies wholly inside it.
     cerca(en(con, 37, 202), sobre({0, 0, 0}, 20, relleno(37, 202)), 3, "outline");
     cerca(en(con, 35, 130), en(sin, 35, 130), 12, "outside, shadow at most");
-    // The pointer's icon, strong, at logical (45, 82), 44 physical px.
-    EXPECT_NEAR(mas_oscuro(con, 90, 164, 44), 28, 14);
+    // The pointer's icon, quiet, at logical (45, 82), 44 physical px.
+    EXPECT_NEAR(mas_oscuro(con, 90, 164, 44), 104, 10);
     // The row ends at logical 111 (physical 222), fading into the fill; the separator's line
     // (logical column 117, in the cell 115 … 120) is two physical columns.
     cerca(en(con, 221, 180), sobre(RELLENO, A_RELLENO, relleno(221, 180)), 3, "right fade");
