@@ -183,7 +183,8 @@ void globo(ImVec2 ancla) {
     ImGui::SetNextWindowPos(ancla, ImGuiCond_Always, ImVec2(0.5f, 1.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
-    ImGui::BeginTooltipEx(ImGuiWindowFlags_NoBackground, ImGuiTooltipFlags_OverridePreviousTooltip);
+    // Our frame is the fill: the toolkit draws no background of its own.
+    ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePreviousTooltip, ImGuiWindowFlags_NoBackground);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     w->DrawList->_FringeScale = 1.0f / ImGui::GetIO().DisplayFramebufferScale.x;
     marco(w->DrawList, w->Pos, w->Pos + w->Size, Marco{});

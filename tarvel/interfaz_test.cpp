@@ -4,7 +4,10 @@
 #include "tarvel/interfaz.hpp"
 #include "tarvel/tarvel_test.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 namespace tarvel::interfaz {
 namespace {
@@ -230,6 +233,104 @@ TEST(Interfaz, ElPunteroEncima) {
     EXPECT_EQ(ui.iconos_rasterizados(), quietos + 1);
     ASSERT_LT(alto_minimo, 790.0f);
     EXPECT_NEAR((x0 + x1) / 2.0f, celda_x(2), 1.0f); // centred above the cell
+}
+
+// The colour a pass paints at logical point (x, y) over the opaque colour `fondo` (0 … 255), as
+// the painter paints it: every triangle that covers the point, in drawing order and inside its
+// clip rectangle, its straight vertex colour premultiplied and times the nearest texel, blended
+// (one, one minus source alpha). Triangles whose three vertices have the colour `sin` are left
+// out. Pick points off the triangles' edges (an edge shared by two would count twice).
+std::array<double, 3> color_en(const Salida& s,
+                               const std::map<std::uint64_t, motor::lienzo::Imagen>& texturas,
+                               double x, double y, std::array<double, 3> fondo,
+                               std::optional<std::uint32_t> sin = std::nullopt) {
+    const motor::lienzo::Dibujo& d = s.dibujo;
+    const auto canal = [](std::uint32_t c, int k) { return double((c >> (8 * k)) & 0xFF); };
+    for (const motor::lienzo::Orden& o : d.ordenes) {
+        if (!(x >= o.recorte[0] && x < o.recorte[2] && y >= o.recorte[1] && y < o.recorte[3]))
+            continue;
+        const auto t = texturas.find(o.textura);
+        if (t == texturas.end()) continue;
+        const motor::lienzo::Imagen& im = t->second;
+        for (std::uint32_t i = o.primer_indice; i + 2 < o.primer_indice + o.indices; i += 3) {
+            const motor::lienzo::Vertice& a = d.vertices[d.indices[i]];
+            const motor::lienzo::Vertice& b = d.vertices[d.indices[i + 1]];
+            const motor::lienzo::Vertice& c = d.vertices[d.indices[i + 2]];
+            if (sin && a.color == *sin && b.color == *sin && c.color == *sin) continue;
+            const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (area == 0.0) continue;
+            const double wa = ((b.x - x) * (c.y - y) - (b.y - y) * (c.x - x)) / area;
+            const double wb = ((c.x - x) * (a.y - y) - (c.y - y) * (a.x - x)) / area;
+            const double wc = 1.0 - wa - wb;
+            if (wa < 0.0 || wb < 0.0 || wc < 0.0) continue;
+            const auto mezcla = [&](double va, double vb, double vc) {
+                return wa * va + wb * vb + wc * vc;
+            };
+            const double u = mezcla(a.u, b.u, c.u), v = mezcla(a.v, b.v, c.v);
+            const auto tx =
+                std::min<std::uint32_t>(im.ancho - 1, std::uint32_t(std::max(0.0, u * im.ancho)));
+            const auto ty =
+                std::min<std::uint32_t>(im.alto - 1, std::uint32_t(std::max(0.0, v * im.alto)));
+            const std::uint8_t* texel = &im.rgba[(std::size_t(ty) * im.ancho + tx) * 4];
+            const double alfa = mezcla(canal(a.color, 3), canal(b.color, 3), canal(c.color, 3)) /
+                                255.0 * texel[3] / 255.0;
+            for (int k = 0; k < 3; ++k) {
+                const double src = mezcla(canal(a.color, k), canal(b.color, k), canal(c.color, k)) *
+                                   mezcla(canal(a.color, 3), canal(b.color, 3), canal(c.color, 3)) /
+                                   255.0 * texel[k] / 255.0;
+                fondo[k] = src + fondo[k] * (1.0 - alfa);
+            }
+        }
+    }
+    return fondo;
+}
+
+// A tooltip is the popup fill (231, 230, 228, 236) once over what lies under it: over grass of
+// (151, 170, 106), with its shadow under it, about (241, 241, 235), for the tool cells and the
+// history buttons alike.
+TEST(Interfaz, ElGloboTieneUnSoloRelleno) {
+    const std::array<double, 3> hierba{151, 170, 106};
+    const struct {
+        const char* que;
+        double x;
+    } casos[] = {{"Camino", celda_x(2)}, {"Desgaste", celda_x(9)}, {"Deshacer", 1040}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        Interfaz ui = Interfaz::sin_pintor();
+        std::uint8_t h = mundo::herramientas::Puntero;
+        std::map<std::uint64_t, motor::lienzo::Imagen> texturas;
+        ui.entrada(en(Entrada::Tipo::Movimiento, c.x, CELDA_Y), 1.0f);
+        Salida s;
+        for (int i = 0; i < 4; ++i) {
+            s = ui.pasar(1440, 900, 1.0f, DT, h, {});
+            for (motor::lienzo::Imagen& im : ui.tomar_texturas()) texturas[im.id] = std::move(im);
+        }
+        // The tooltip's fill: the vertices of alpha 236 above the bar (its top at 818).
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        std::optional<std::uint32_t> relleno;
+        for (const motor::lienzo::Vertice& v : s.dibujo.vertices)
+            if (v.y < 812.0f && (v.color >> 24) == 236) {
+                x0 = std::min(x0, v.x);
+                x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y);
+                y1 = std::max(y1, v.y);
+                relleno = v.color;
+            }
+        ASSERT_TRUE(relleno);
+        ASSERT_GT(y1 - y0, 20.0f);
+        EXPECT_NEAR((x0 + x1) / 2.0f, c.x, 1.0f);
+        // In the left margin (10 px), halfway down, off every edge.
+        const double x = x0 + 4.37, y = (y0 + y1) / 2.0 + 0.29;
+        const std::array<double, 3> visto = color_en(s, texturas, x, y, hierba);
+        const std::array<double, 3> debajo = color_en(s, texturas, x, y, hierba, relleno);
+        const double fill[3] = {231, 230, 228};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(visto[k], fill[k] + debajo[k] * (1.0 - 236.0 / 255.0), 1.0) << k;
+            EXPECT_NEAR(visto[k],
+                        hierba[k] * (1.0 - 24.0 / 255.0) * (1.0 - 236.0 / 255.0) + fill[k], 1.5)
+                << k << ": the shadow and the fill over the grass";
+        }
+    }
 }
 
 // A click on option k of a row answers (the row's target, k); a size the opening cannot take
