@@ -14,6 +14,8 @@ namespace {
 constexpr std::uint32_t ANCHO_VENTANA = 1440, ALTO_VENTANA = 900;
 // Failed configurations in a row before giving up on the surface.
 constexpr int FALLOS_SUPERFICIE = 3;
+// Interface passes at most before a press, to see the buttons it holds unseen.
+constexpr int PASES_ANTES_DE_PULSAR = 16;
 
 template <typename T>
 T o_termina(motor::Resultado<T> r, const std::string& contexto) {
@@ -141,6 +143,13 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
             bucle.pedir_redibujo();
         break;
     default: {
+        // Input in order: buttons the interface holds unseen (a click on it while a frame was
+        // drawn) act before a press that follows them, which then finds their tool and no widget
+        // held. Passes made here are not drawn.
+        if (e.tipo == Entrada::Tipo::Pulsacion)
+            for (int i = 0; i < PASES_ANTES_DE_PULSAR && ventana->interfaz.botones_pendientes();
+                 ++i)
+                pasar_interfaz(bucle, ventana->configuracion.ancho, ventana->configuracion.alto);
         PantallaDeApp p(*ventana, bucle);
         manejar(*this, p, e, plan::Instante::clock::now());
         return;
@@ -167,6 +176,37 @@ void App::evento(sdl::Bucle& bucle, const Entrada& e) {
     default:
         return;
     }
+}
+
+interfaz::Salida App::pasar_interfaz(sdl::Bucle& bucle, std::uint32_t an, std::uint32_t al) {
+    Ventana& v = *ventana;
+    const std::uint8_t herramienta = mundo.herramienta;
+    v.interfaz.puede_deshacer = mundo.historia.actual > 0;
+    v.interfaz.puede_rehacer = mundo.historia.actual + 1 < mundo.historia.pasos.size();
+    const std::vector<mundo::Fila> filas = mundo.muestras();
+    interfaz::Salida salida = v.interfaz.construir(an, al, static_cast<float>(v.ventana.escala()),
+                                                   mundo.herramienta, filas);
+    bool cambiado = false;
+    if (mundo.herramienta != herramienta) {
+        mundo.al_cambiar_herramienta();
+        cambiado = true;
+    }
+    if (salida.eleccion && mundo.poner_color(salida.eleccion->ajuste, salida.eleccion->indice))
+        cambiado = true;
+    if (const std::uint8_t h = std::exchange(v.interfaz.eleccion_historia, 2); h == 0) {
+        cambiado = mundo.deshacer() || cambiado;
+    } else if (h == 1 && mundo.historia.actual + 1 < mundo.historia.pasos.size()) {
+        ++mundo.historia.actual;
+        mundo.volver();
+        cambiado = true;
+    }
+    if (cambiado) {
+        // Shown in the next frame, the interface's pass with it.
+        mundo.subir(v.gpu, v.renderizador);
+        poner_titulo();
+        bucle.pedir_redibujo();
+    }
+    return salida;
 }
 
 void App::redibujar(sdl::Bucle& bucle) {
@@ -206,32 +246,7 @@ void App::redibujar(sdl::Bucle& bucle) {
 
     // 2-8. The interface's pass over this frame's size, and what the user chose on it.
     const std::uint32_t an = t.textura.ancho(), al = t.textura.alto();
-    const std::uint8_t herramienta = mundo.herramienta;
-    v.interfaz.puede_deshacer = mundo.historia.actual > 0;
-    v.interfaz.puede_rehacer = mundo.historia.actual + 1 < mundo.historia.pasos.size();
-    const std::vector<mundo::Fila> filas = mundo.muestras();
-    const interfaz::Salida salida = v.interfaz.construir(
-        an, al, static_cast<float>(v.ventana.escala()), mundo.herramienta, filas);
-    bool cambiado = false;
-    if (mundo.herramienta != herramienta) {
-        mundo.al_cambiar_herramienta();
-        cambiado = true;
-    }
-    if (salida.eleccion && mundo.poner_color(salida.eleccion->ajuste, salida.eleccion->indice))
-        cambiado = true;
-    if (const std::uint8_t h = std::exchange(v.interfaz.eleccion_historia, 2); h == 0) {
-        cambiado = mundo.deshacer() || cambiado;
-    } else if (h == 1 && mundo.historia.actual + 1 < mundo.historia.pasos.size()) {
-        ++mundo.historia.actual;
-        mundo.volver();
-        cambiado = true;
-    }
-    if (cambiado) {
-        // Shown in the next frame, the interface's pass with it.
-        mundo.subir(v.gpu, v.renderizador);
-        poner_titulo();
-        bucle.pedir_redibujo();
-    }
+    const interfaz::Salida salida = pasar_interfaz(bucle, an, al);
 
     // 9. The scene.
     const motor::gpu::Vista escena = t.textura.crear_vista();

@@ -73,6 +73,9 @@ public:
 
 private:
     void redibujar(sdl::Bucle& bucle);
+    // One interface pass on a screen of an × al physical px, and what it chose applied to the
+    // world (tool, swatch, undo or redo; then the upload, the title and a frame asked for).
+    interfaz::Salida pasar_interfaz(sdl::Bucle& bucle, std::uint32_t an, std::uint32_t al);
     // Configures the surface again with the stored configuration; after the third failure in a
     // row the process ends with "superficie: ...".
     void reconfigurar();

@@ -199,6 +199,12 @@ void fin_de_globo() {
 
 namespace {
 
+// Input records queued at most between two passes, and toolkit frames a pass runs at most to
+// see them (what is left goes to the next pass); seconds of a frame after the first in a pass.
+constexpr std::size_t COLA_MAXIMA = 4096;
+constexpr int CUADROS_POR_PASE = 64;
+constexpr float TIC = 1e-4f;
+
 const ImWchar RANGOS_DE_GLIFOS[] = {
     0x0020, 0x00FF, // Basic Latin, Latin-1
     0x2010, 0x2027, // dashes, quotes, ellipsis
@@ -241,6 +247,36 @@ void fuentes_para(Ui& ui, float escala) {
     io.Fonts->ClearTexData();
     ui.nuevas.push_back(std::move(im));
     ui.escala_fuentes = escala;
+}
+
+// One toolkit frame's input, taken from the front of the queue: the pointer's moves, then at most
+// one button change or one run of wheel turns (their notches are the answer). A button or the
+// wheel waits for a frame of its own when the pointer moved in this one: the toolkit finds the
+// item under the pointer from where it stood in the frame before.
+float tomar_cuadro(Ui& ui) {
+    using Paso = Ui::Paso;
+    const ImVec2 antes = ui.visto;
+    float rueda = 0.0f;
+    while (!ui.cola.empty()) {
+        const Paso p = ui.cola.front();
+        if (p.tipo == Paso::Tipo::Mover) {
+            if (rueda != 0.0f) break;
+            ui.visto = p.en;
+            ui.cola.pop_front();
+            continue;
+        }
+        if (ui.visto.x != antes.x || ui.visto.y != antes.y) break;
+        if (p.tipo == Paso::Tipo::Rueda) {
+            rueda += p.notches;
+            ui.cola.pop_front();
+            continue;
+        }
+        if (rueda != 0.0f) break;
+        ui.abajo[p.boton] = p.abajo;
+        ui.cola.pop_front();
+        break;
+    }
+    return rueda;
 }
 
 // The toolkit's draw data as one plain list.
@@ -299,42 +335,56 @@ Salida Interfaz::capturar(std::uint32_t ancho, std::uint32_t alto, float escala,
                           std::uint8_t& herramienta, std::span<const mundo::Fila> filas) {
     Ui& ui = *ui_;
     // No input at all.
-    ui.puntero = ImVec2(-FLT_MAX, -FLT_MAX);
-    for (int b = 0; b < 3; ++b) ui.abajo[b] = ui.pulsado[b] = false;
-    ui.rueda = 0.0f;
+    ui.puntero = ui.visto = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& b : ui.abajo) b = false;
+    ui.cola.clear();
     return pasar(ancho, alto, escala, 1.0f / 60.0f, herramienta, filas);
 }
 
 void Interfaz::entrada(const Entrada& e, float escala) {
     Ui& ui = *ui_;
     if (!(escala > 0.0f && escala <= 8.0f)) escala = 1.0f;
-    const auto en = [&] {
-        const double x = e.x / escala, y = e.y / escala;
-        ui.puntero = std::isfinite(x) && std::isfinite(y)
-                         ? ImVec2(static_cast<float>(x), static_cast<float>(y))
-                         : ImVec2(-FLT_MAX, -FLT_MAX);
+    // Bounded whatever comes: moves in a row are one (the last), and no hand sends this many
+    // presses between two passes.
+    if (ui.cola.size() >= COLA_MAXIMA) return;
+    using Paso = Ui::Paso;
+    const auto mover = [&](ImVec2 p) {
+        ui.puntero = p;
+        if (!ui.cola.empty() && ui.cola.back().tipo == Paso::Tipo::Mover)
+            ui.cola.back().en = p;
+        else
+            ui.cola.push_back({Paso::Tipo::Mover, p});
     };
     // Our buttons 1 left, 2 middle, 3 right; the toolkit's 0 left, 1 right, 2 middle.
     const int b = e.boton == 1 ? 0 : e.boton == 3 ? 1 : e.boton == 2 ? 2 : -1;
     switch (e.tipo) {
-    case Entrada::Tipo::Movimiento:
-        en();
+    case Entrada::Tipo::Movimiento: {
+        const double x = e.x / escala, y = e.y / escala;
+        mover(std::isfinite(x) && std::isfinite(y)
+                  ? ImVec2(static_cast<float>(x), static_cast<float>(y))
+                  : ImVec2(-FLT_MAX, -FLT_MAX));
         break;
+    }
     case Entrada::Tipo::Pulsacion: // at the last pointer position
-        if (b >= 0) ui.abajo[b] = ui.pulsado[b] = true;
-        break;
     case Entrada::Tipo::Suelta:
-        if (b >= 0) ui.abajo[b] = false;
+        if (b < 0) break;
+        ui.cola.push_back({Paso::Tipo::Boton, {}, b, e.tipo == Entrada::Tipo::Pulsacion});
+        // A widget held by the last pass lets go of the pointer with its button.
+        if (e.tipo == Entrada::Tipo::Suelta) ui.activo = false;
         break;
     case Entrada::Tipo::Rueda:
         if (std::isfinite(e.y)) {
             // Pixel deltas in notches, as the camera counts them.
             const double y = e.pixeles ? e.y / escala / gestos::PIXELES_POR_LINEA : e.y;
-            ui.rueda += static_cast<float>(std::clamp(y, -100.0, 100.0));
+            ui.cola.push_back({Paso::Tipo::Rueda,
+                               {},
+                               0,
+                               false,
+                               static_cast<float>(std::clamp(y, -100.0, 100.0))});
         }
         break;
     case Entrada::Tipo::Ocultacion:
-        if (e.oculta) ui.puntero = ImVec2(-FLT_MAX, -FLT_MAX);
+        if (e.oculta) mover(ImVec2(-FLT_MAX, -FLT_MAX));
         break;
     default:
         break;
@@ -364,6 +414,11 @@ bool Interfaz::usando_puntero() const {
     return ui_->activo;
 }
 
+bool Interfaz::botones_pendientes() const {
+    return std::any_of(ui_->cola.begin(), ui_->cola.end(),
+                       [](const Ui::Paso& p) { return p.tipo == Ui::Paso::Tipo::Boton; });
+}
+
 Salida Interfaz::construir(std::uint32_t ancho, std::uint32_t alto, float escala,
                            std::uint8_t& herramienta, std::span<const mundo::Fila> filas) {
     Ui& ui = *ui_;
@@ -390,37 +445,46 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(ancho) / escala, static_cast<float>(alto) / escala);
     io.DisplayFramebufferScale = ImVec2(escala, escala);
-    io.DeltaTime = dt;
-    io.MousePos = ui.puntero;
-    // A press released before this pass is seen down now and up in the next: ask for it.
-    bool otra = false;
-    for (int b = 0; b < 3; ++b) {
-        io.MouseDown[b] = ui.abajo[b] || ui.pulsado[b];
-        otra = otra || (ui.pulsado[b] && !ui.abajo[b]);
-        ui.pulsado[b] = false;
-    }
-    io.MouseWheel = std::exchange(ui.rueda, 0.0f);
-    const float rueda_del_pase = io.MouseWheel; // the toolkit clears it when the pass ends
     ui.escala = escala;
-    ui.animando = false;
-
     // Curves as smooth in physical pixels at every scale.
     ImGui::GetStyle().CircleTessellationMaxError = 0.30f / escala;
     ImGui::GetStyle().CurveTessellationTol = 1.25f / escala;
-    ImGui::NewFrame();
+
     Salida s;
     const Rect barra_antes = rect_barra, panel_antes = rect_panel;
-    const auto [barra, historia] = dibujar_barra(ui, herramienta, puede_deshacer, puede_rehacer);
-    rect_barra = barra;
-    rect_panel = Rect{};
-    if (!filas.empty()) {
-        auto [panel, eleccion] = dibujar_panel(ui, filas);
-        rect_panel = panel;
-        s.eleccion = eleccion;
+    // A wheel over the bar or the card scrolls in the next frame.
+    bool rueda_encima = false;
+    // The queued input, frame after frame, until it is all seen or a frame chose something: the
+    // shell applies each choice before the next pass, which follows at once. Only the last frame
+    // is drawn.
+    for (int cuadro = 0;; ++cuadro) {
+        const float rueda = tomar_cuadro(ui);
+        io.DeltaTime = cuadro == 0 ? dt : TIC;
+        io.MousePos = ui.visto;
+        for (int b = 0; b < 3; ++b) io.MouseDown[b] = ui.abajo[b];
+        io.MouseWheel = rueda;
+        ui.animando = false;
+        ImGui::NewFrame();
+        const std::uint8_t antes = herramienta;
+        const auto [barra, historia] =
+            dibujar_barra(ui, herramienta, puede_deshacer, puede_rehacer);
+        rect_barra = barra;
+        rect_panel = Rect{};
+        if (!filas.empty()) {
+            auto [panel, eleccion] = dibujar_panel(ui, filas);
+            rect_panel = panel;
+            s.eleccion = eleccion;
+        }
+        // A pending choice is kept until the shell takes it.
+        if (eleccion_historia == 2) eleccion_historia = historia;
+        ui.activo = ImGui::IsAnyItemActive();
+        rueda_encima =
+            rueda_encima || (rueda != 0.0f && (rect_barra.contiene(ui.visto.x, ui.visto.y) ||
+                                               rect_panel.contiene(ui.visto.x, ui.visto.y)));
+        const bool eligio = herramienta != antes || s.eleccion || historia != 2;
+        if (eligio || ui.cola.empty() || cuadro + 1 >= CUADROS_POR_PASE) break;
+        ImGui::EndFrame();
     }
-    // A pending choice is kept until the shell takes it.
-    if (eleccion_historia == 2) eleccion_historia = historia;
-    ui.activo = ImGui::IsAnyItemActive();
     ImGui::Render();
     s.dibujo = aplanar(ImGui::GetDrawData(), escala);
     // Another pass soon while something moves, and when what lies under the pointer changed (a
@@ -430,11 +494,10 @@ Salida Interfaz::pasar(std::uint32_t ancho, std::uint32_t alto, float escala, fl
     ui.encima = encima;
     repintar_en.reset();
     const plan::Instante ahora = plan::Instante::clock::now();
-    // Areas fit themselves to what the last pass laid out: one more pass once they moved. A
-    // wheel over them scrolls in the next pass.
-    const bool rueda = rueda_del_pase != 0.0f && (rect_barra.contiene(ui.puntero.x, ui.puntero.y) ||
-                                                  rect_panel.contiene(ui.puntero.x, ui.puntero.y));
-    if (otra || rueda || !(rect_barra == barra_antes) || !(rect_panel == panel_antes)) {
+    // Input still queued goes in the next pass; areas fit themselves to what the last pass laid
+    // out: one more pass once they moved.
+    if (!ui.cola.empty() || rueda_encima || !(rect_barra == barra_antes) ||
+        !(rect_panel == panel_antes)) {
         repintar_en = ahora;
     } else if (ui.animando || otro_encima) {
         repintar_en = ahora + std::chrono::duration_cast<plan::Instante::duration>(

@@ -96,11 +96,15 @@ public:
                     std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
 
     // The window's input, one record at a time (positions in physical px, as the shell gets
-    // them; `escala` physical px a logical one). A press is held for the next pass even when
-    // released before it, so that a click shorter than a frame still counts.
+    // them; `escala` physical px a logical one). Kept in order until passes have seen it all:
+    // every press and release counts, however many come between two passes, each press where
+    // the pointer was when it came.
     void entrada(const Entrada& e, float escala);
     // One pass with the input gathered since the last one, timed by the clock: as `capturar`
-    // otherwise.
+    // otherwise. The toolkit sees one pointer position and one state of each button per frame:
+    // a pass runs frames until it has seen the input, or until one chose something (a tool, a
+    // swatch, undo or redo), so that the caller applies each choice before the next; input left
+    // over asks for the next pass at once (`repintar_en`). Only the last frame is drawn.
     Salida construir(std::uint32_t ancho, std::uint32_t alto, float escala,
                      std::uint8_t& herramienta, std::span<const mundo::Fila> filas);
     // The pass both run, with `dt` seconds since the last one (tests drive it directly).
@@ -110,8 +114,10 @@ public:
     // for it (the pointer over the bar or the card now or before, a widget held, a wheel or a
     // button over them).
     bool puente(const Entrada& e, float escala);
-    // Whether one of its widgets holds the pointer (a press that began on it).
+    // Whether one of its widgets holds the pointer (a press that began on it and not released).
     bool usando_puntero() const;
+    // Whether input given holds a press or release the passes have not seen yet.
+    bool botones_pendientes() const;
     // Whether the pointer at (x, y) physical px belongs to the interface: inside the bar or the
     // card of the last pass (bounds inclusive), or while one of its widgets is held.
     bool sobre(double x, double y, float escala) const;

@@ -185,6 +185,71 @@ TEST(Interfaz, ClicsEnLaBarra) {
     EXPECT_EQ(h, mundo::herramientas::Arbol);
 }
 
+// Every press and release that arrives between two passes reaches the toolkit in order, however
+// few passes there are: a click acts on the cell under its press, and each choice comes out of a
+// pass of its own (the shell applies it before the next), the rest waiting for the passes that
+// follow at once. Steps: a click on cell k (-1 a pass).
+TEST(Interfaz, CadaClicLlegaEnOrden) {
+    const struct {
+        const char* que;
+        std::vector<int> pasos;
+        std::vector<int> elegidas;
+    } casos[] = {
+        {"two clicks between two passes", {4, 9}, {4, 9}},
+        {"four clicks in one go", {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"a click after the pass that saw the last press", {4, -1, 9, -1, 7}, {4, 9, 7}},
+        {"the chosen cell, then another", {0, 6}, {6}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        Interfaz ui = Interfaz::sin_pintor();
+        std::uint8_t h = mundo::herramientas::Puntero;
+        ui.capturar(1440, 900, 1.0f, h, {});
+        std::vector<int> vistas;
+        const auto pase = [&] {
+            const std::uint8_t antes = h;
+            ui.pasar(1440, 900, 1.0f, DT, h, {});
+            if (h != antes)
+                for (int k = 0; k < 10; ++k)
+                    if (HERRAMIENTAS[k].herramienta == h) vistas.push_back(k);
+        };
+        for (const int k : c.pasos) {
+            if (k < 0) {
+                pase();
+                continue;
+            }
+            ui.entrada(en(Entrada::Tipo::Movimiento, celda_x(k), CELDA_Y), 1.0f);
+            ui.entrada(en(Entrada::Tipo::Pulsacion, celda_x(k), CELDA_Y, 1), 1.0f);
+            ui.entrada(en(Entrada::Tipo::Suelta, celda_x(k), CELDA_Y, 1), 1.0f);
+        }
+        // What is left arrives in passes asked for at once.
+        for (int i = 0; i < 20; ++i) {
+            pase();
+            if (!ui.repintar_en || *ui.repintar_en > plan::Instante::clock::now()) break;
+        }
+        EXPECT_EQ(vistas, c.elegidas);
+        EXPECT_FALSE(ui.usando_puntero());
+    }
+}
+
+// A cell held in the last pass lets go of the pointer at its release, before the next pass: a
+// press on the scene that follows is the scene's.
+TEST(Interfaz, SoltarDevuelveElPuntero) {
+    Interfaz ui = Interfaz::sin_pintor();
+    std::uint8_t h = mundo::herramientas::Puntero;
+    ui.capturar(1440, 900, 1.0f, h, {});
+    ui.entrada(en(Entrada::Tipo::Movimiento, celda_x(1), CELDA_Y), 1.0f);
+    ui.entrada(en(Entrada::Tipo::Pulsacion, celda_x(1), CELDA_Y, 1), 1.0f);
+    ui.pasar(1440, 900, 1.0f, DT, h, {});
+    EXPECT_EQ(h, mundo::herramientas::Muro);
+    EXPECT_TRUE(ui.sobre(700, 400, 1.0f)) << "held";
+    ui.entrada(en(Entrada::Tipo::Movimiento, 700, 400), 1.0f);
+    EXPECT_TRUE(ui.sobre(700, 400, 1.0f)) << "still held";
+    ui.entrada(en(Entrada::Tipo::Suelta, 700, 400, 1), 1.0f);
+    EXPECT_FALSE(ui.sobre(700, 400, 1.0f));
+    EXPECT_FALSE(ui.usando_puntero());
+}
+
 // In a 700 px screen the row (547 px) scrolls: a notch towards the user moves it 68 px, one cell,
 // so the place of cell 0 then holds cell 1.
 TEST(Interfaz, LaRuedaDesplazaLaFila) {

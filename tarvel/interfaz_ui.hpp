@@ -9,6 +9,7 @@
 
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <cfloat>
+#include <deque>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <initializer_list>
@@ -42,13 +43,23 @@ struct Ui {
     std::vector<std::uint64_t> liberadas;
     bool animando = false;   // some hover animation lies strictly between 0 and 1
     ImVec4 recorte_sombra{}; // where the current area's inner shadows may reach
-    // Window input between passes (logical px).
+    // Window input (logical px): the pointer now, and what the toolkit has not seen yet, in the
+    // order it came. The toolkit sees one position and one state of each button per frame, so a
+    // pass feeds the queue through as many frames as it takes (interfaz.cpp, `tomar_cuadro`).
+    struct Paso {
+        enum class Tipo : std::uint8_t { Mover, Boton, Rueda } tipo = Tipo::Mover;
+        ImVec2 en{-FLT_MAX, -FLT_MAX}; // Mover
+        int boton = 0;                 // Boton: the toolkit's 0 left, 1 right, 2 middle
+        bool abajo = false;            // Boton
+        float notches = 0.0f;          // Rueda
+    };
     ImVec2 puntero{-FLT_MAX, -FLT_MAX};
-    bool abajo[3] = {false, false, false};   // buttons held
-    bool pulsado[3] = {false, false, false}; // pressed since the last pass
-    float rueda = 0.0f;                      // notches since the last pass
-    bool activo = false;                     // a widget was held at the end of the last pass
-    ImGuiID encima = 0;                      // the item under the pointer in the last pass
+    std::deque<Paso> cola;
+    // As the toolkit's last frame saw them.
+    ImVec2 visto{-FLT_MAX, -FLT_MAX};
+    bool abajo[3] = {false, false, false};
+    bool activo = false; // a widget was held at the end of the last pass, and its button still is
+    ImGuiID encima = 0;  // the item under the pointer in the last pass
     std::optional<plan::Instante> ultimo_pase;
 };
 

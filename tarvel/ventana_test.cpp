@@ -308,6 +308,53 @@ double diferencia_filas(const motor::png::Imagen& a, const motor::png::Imagen& b
     return s / (3.0 * double(std::size_t(y1 - y0) * a.ancho));
 }
 
+// Frames made slow on purpose (grass on, the program on one processor, a frame well over a
+// second): four clicks on tool cells 0.3 s apart, each a press and release with no frame between
+// them, every one but the last followed at once by a drag on the scene. Each drag finds the tool
+// of the click before it: a wall, a path (no wall), a wall, and then the pointer. In 480 × 300 the
+// tool cell k is centred at (56 + 68 k, 251).
+TEST(Ventana, ClicsConCuadrosLentos) {
+    Pantalla x;
+    ASSERT_NE(x.d(), nullptr);
+    Raton r{x.d()};
+    r.mover(1590, 990); // away from the window
+    Programa p("lentos", {});
+    const std::optional<Window> w = x.buscar(p.pid());
+    ASSERT_TRUE(w);
+    r.w = *w;
+    ASSERT_TRUE(x.dibujada(*w));
+    x.redimensionar(*w, 480, 300);
+    ASSERT_TRUE(p.en_un_nucleo());
+    const struct {
+        int celda;
+        int x0, x1, y; // the drag that follows, if any (x1 > x0)
+    } pasos[] = {{1, 40, 160, 200}, {2, 200, 300, 170}, {1, 320, 440, 200}, {0, 0, 0, 0}};
+    for (const auto& c : pasos) {
+        r.mover(56 + 68 * c.celda, 251);
+        std::this_thread::sleep_for(300ms);
+        r.boton(1, true);
+        r.boton(1, false);
+        if (c.x1 <= c.x0) continue;
+        r.mover(c.x0, c.y);
+        r.boton(1, true);
+        for (int x = c.x0 + 20; x <= c.x1; x += 20) r.mover(x, c.y);
+        r.boton(1, false);
+    }
+    // The title the four clicks and the drags give (the first pointer one has no wall).
+    const std::string t = x.titulo_cuando(
+        *w,
+        [](const std::string& t) {
+            return estado(t) == "Puntero (V)" && t.find(" · 2 muros, ") != std::string::npos;
+        },
+        60s);
+    EXPECT_EQ(estado(t), "Puntero (V)");
+    EXPECT_EQ(cuentas_del_titulo(t).at(0), "2") << t;
+
+    x.cerrar(*w);
+    EXPECT_EQ(p.esperar(60s), 0);
+    EXPECT_EQ(p.error(), "") << "no validation message";
+}
+
 // In a 700 × 400 window the bar lies at x 18 … 682, y 318 … 384, its row (547 px) scrolling,
 // tool cell k at x 24 + 68 k … + 64, undo at 584 … 628; the building's card of five rows at
 // x 170 … 530, y 112 … 308, option k of its first row centred at (286 + 36 k, 138).

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -105,6 +106,24 @@ public:
             if (i == 15) stime = std::stol(x);
         }
         return utime + stime;
+    }
+    // Pins every thread of the program to one processor, the first the test itself may run on:
+    // its frames then cost what they cost on a loaded machine (threads made later inherit it).
+    // False when a thread refused.
+    bool en_un_nucleo() const {
+        cpu_set_t propio;
+        CPU_ZERO(&propio);
+        if (pid_ <= 0 || sched_getaffinity(0, sizeof propio, &propio) != 0) return false;
+        int cpu = 0;
+        while (cpu + 1 < CPU_SETSIZE && !CPU_ISSET(cpu, &propio)) ++cpu;
+        cpu_set_t uno;
+        CPU_ZERO(&uno);
+        CPU_SET(cpu, &uno);
+        std::error_code ec;
+        bool bien = true;
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec))
+            bien = sched_setaffinity(std::stoi(e.path().filename()), sizeof uno, &uno) == 0 && bien;
+        return bien && !ec;
     }
     // Waits until the program has used no CPU for a whole second (its frames are done).
     bool quieto(Reloj::duration plazo = 60s) {
