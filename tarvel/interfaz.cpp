@@ -267,7 +267,7 @@ float tomar_cuadro(Ui& ui) {
         }
         if (ui.visto.x != antes.x || ui.visto.y != antes.y) break;
         if (p.tipo == Paso::Tipo::Rueda) {
-            rueda += p.notches;
+            rueda += p.muescas;
             ui.cola.pop_front();
             continue;
         }

@@ -51,7 +51,7 @@ struct Ui {
         ImVec2 en{-FLT_MAX, -FLT_MAX}; // Mover
         int boton = 0;                 // Boton: the toolkit's 0 left, 1 right, 2 middle
         bool abajo = false;            // Boton
-        float notches = 0.0f;          // Rueda
+        float muescas = 0.0f;          // Rueda: notches
     };
     ImVec2 puntero{-FLT_MAX, -FLT_MAX};
     std::deque<Paso> cola;
