@@ -96,6 +96,9 @@ TEST(GuionTiradores, PendienteConCualquierHerramienta) {
         EXPECT_EQ(sin_tiempo(s), sin_tiempo(informe));
         EXPECT_EQ(m.edificios[0].tejado.pendiente, base.edificios[0].tejado.pendiente);
     }
+    // Asked where it stands: nothing is rebuilt, and the report says so.
+    const auto [quieto, dicho] = con_opciones({"--casa=demo", "--tiradores=casa", "--pendiente=0"});
+    EXPECT_TRUE(dicho.ends_with(" (pedida a 5.52), en 0.0ns\n")) << dicho;
     // A tower with battlements shows no roof-top handle.
     const auto [m, s] = con_opciones({"--corredor=demo", "--tiradores=edificio6", "--pendiente=1"});
     ASSERT_EQ(m.edificios[6].remate, casas::Remate::Almenas);
