@@ -2,8 +2,12 @@
 #include "iconos/raster.hpp"
 
 #include <algorithm>
+#include <barrier>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,6 +104,41 @@ TEST(Iconos, ElCacheComparteDocumentosEntreTamanosNoEntreColores) {
     for (int i = 0; i < 1000; ++i) // hovering back and forth builds nothing new
         (void)(i % 2 ? a : c).source();
     EXPECT_EQ(iconos::cache::CACHE.cuantos(), antes + 3);
+}
+
+// Threads asking at once for the same documents, each in its own order: one document per key,
+// the same one for every thread, and each as the icon's own styling makes it.
+TEST(Iconos, ElCacheEntreHilos) {
+    constexpr int HILOS = 8, CLAVES = 24;
+    const auto icono = [](int k) {
+        return LucideIcon{iconos::Rgba8{7, 9, static_cast<std::uint8_t>(k), 255}, 16.0f, 1.5f,
+                          iconos::ICONO::TORRE};
+    };
+    const std::size_t antes = iconos::cache::CACHE.cuantos();
+    std::barrier salida(HILOS);
+    std::vector<std::vector<std::shared_ptr<const std::string>>> vistos(
+        HILOS, std::vector<std::shared_ptr<const std::string>>(CLAVES));
+    {
+        std::vector<std::jthread> hilos;
+        for (int h = 0; h < HILOS; ++h) {
+            hilos.emplace_back([&, h] {
+                salida.arrive_and_wait();
+                for (int vuelta = 0; vuelta < 4; ++vuelta) {
+                    for (int n = 0; n < CLAVES; ++n) {
+                        const int k = (h + vuelta) % 2 == 0 ? n : CLAVES - 1 - n;
+                        vistos[h][k] = icono(k).source().second;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(iconos::cache::CACHE.cuantos(), antes + CLAVES);
+    for (int k = 0; k < CLAVES; ++k) {
+        ASSERT_NE(vistos[0][k], nullptr);
+        const LucideIcon i = icono(k);
+        EXPECT_EQ(*vistos[0][k], styled_svg(i.icon, i.clave().color, i.stroke_width)) << k;
+        for (int h = 1; h < HILOS; ++h) EXPECT_EQ(vistos[h][k], vistos[0][k]) << h << " " << k;
+    }
 }
 
 TEST(Iconos, RasterizaPremultiplicado) {

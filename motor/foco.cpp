@@ -7,6 +7,7 @@
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace motor::foco {
@@ -56,8 +57,7 @@ Sonda Sonda::nueva(const Gpu& gpu) {
 }
 
 EstadoSonda Sonda::estado() const {
-    const std::lock_guard<std::mutex> l(estado_compartido->cerrojo);
-    return estado_compartido->estado;
+    return estado_compartido->estado();
 }
 
 void Sonda::copiar(Codificador& c, const camara::Camara& camara) {
@@ -68,29 +68,14 @@ void Sonda::copiar(Codificador& c, const camara::Camara& camara) {
 }
 
 void Sonda::pedir() {
-    if (!escrita) return;
-    {
-        const std::lock_guard<std::mutex> l(estado_compartido->cerrojo);
-        if (estado_compartido->estado != EstadoSonda::Libre) return;
-        estado_compartido->estado = EstadoSonda::Pedida;
-    }
+    if (!escrita || !estado_compartido->pedir()) return;
     std::shared_ptr<Compartido> compartido = estado_compartido;
-    lectura.pedir_lectura([compartido](bool ok, const std::string&) {
-        const std::lock_guard<std::mutex> l(compartido->cerrojo);
-        compartido->estado = ok ? EstadoSonda::Lista : EstadoSonda::Libre;
-        compartido->fallida = !ok;
-    });
+    lectura.pedir_lectura([compartido](bool ok, const std::string&) { compartido->completar(ok); });
 }
 
 void Sonda::recoger(const Gpu& gpu) {
     if (estado() == EstadoSonda::Pedida) gpu.dispositivo.sondear(false);
-    bool fallida = false;
-    EstadoSonda e;
-    {
-        const std::lock_guard<std::mutex> l(estado_compartido->cerrojo);
-        e = estado_compartido->estado;
-        fallida = std::exchange(estado_compartido->fallida, false);
-    }
+    const auto [e, fallida] = estado_compartido->tomar();
     // A failed mapping gives no answer; clearing `escrita` lets the next frame measure again.
     if (fallida && e == EstadoSonda::Libre) escrita = false;
     if (e != EstadoSonda::Lista) return;
@@ -100,10 +85,7 @@ void Sonda::recoger(const Gpu& gpu) {
     for (std::uint32_t y = 0; y < LADO; ++y)
         std::memcpy(distancias.data() + y * LADO, leido->data() + std::size_t{y} * FILA, LADO * 4);
     lectura.desmapear();
-    {
-        const std::lock_guard<std::mutex> l(estado_compartido->cerrojo);
-        estado_compartido->estado = EstadoSonda::Libre;
-    }
+    estado_compartido->liberar();
     if (std::exchange(escrita, false)) {
         const Mirada m = medir(distancias);
         respuesta = m.tipo;

@@ -4,21 +4,19 @@
 // sharpness of the depth of field.
 //
 // Main thread only, except the mapping's completion, which reaches the probe only through the
-// shared state (under its mutex).
+// shared state (motor/foco_compartido.hpp, under its lock).
 #pragma once
 
 #include "motor/camara.hpp"
+#include "motor/foco_compartido.hpp"
 #include "motor/gpu.hpp"
 
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
-#include <mutex>
 #include <span>
 
 namespace motor::foco {
-
-enum class EstadoSonda : std::uint8_t { Libre, Pedida, Lista };
 
 // Kinds of answer.
 inline constexpr std::uint32_t NADA = 0;     // nothing was seen
@@ -36,12 +34,6 @@ Mirada medir(std::span<const float> distancias);
 
 // max(2 max(eye height, 0) / sin(elevation), 40) m: the far limit of sharpness.
 float distancia(const camara::Camara& c);
-
-struct Compartido {
-    std::mutex cerrojo;
-    EstadoSonda estado = EstadoSonda::Libre;
-    bool fallida = false; // the last mapping failed
-};
 
 struct Sonda {
     std::uint32_t respuesta = SIN_DATO;

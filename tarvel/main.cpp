@@ -2,14 +2,13 @@
 // it, or both (the export first, each from a world of its own); with neither, opens the window
 // (tarvel/app.hpp) until it is closed.
 //
-// Exit status: 0 after a run or a closed window; 2 for a bad option or one this build cannot
-// carry out yet, with "tarvel: " and the reason on standard error; 1 after a fatal failure (of
-// the GPU, the image save, the display or the window), with its message on standard error, and 1
-// after a run whose export failed (told on standard error; the capture asked for is still made).
+// Exit status: 0 after a run or a closed window; 2 for a bad option, with "tarvel: " and the
+// reason on standard error; 1 after a fatal failure (of the GPU, the image save, the display or
+// the window), with its message on standard error, and 1 after a run whose export failed (told on
+// standard error; the capture asked for is still made).
 #include "tarvel/app.hpp"
 #include "tarvel/mundo.hpp"
 #include "tarvel/opciones.hpp"
-#include "tarvel/programa.hpp"
 #include "tarvel/programa_captura.hpp"
 
 #include <cstdio>
@@ -20,13 +19,11 @@ namespace tarvel {
 
 int main(int argc, const char* const* argv) {
     Lectura lectura = Opciones::leer(argc, argv);
-    const auto rehusar = [](const std::string& e) {
-        std::fprintf(stderr, "tarvel: %s\n", e.c_str());
+    if (const std::string* e = std::get_if<std::string>(&lectura)) {
+        std::fprintf(stderr, "tarvel: %s\n", e->c_str());
         return 2;
-    };
-    if (const std::string* e = std::get_if<std::string>(&lectura)) return rehusar(*e);
+    }
     const Opciones& o = std::get<Opciones>(lectura);
-    if (const std::optional<std::string> e = no_disponible(o)) return rehusar(*e);
 
     bool exportado = true;
     if (o.exportar) {

@@ -615,6 +615,10 @@ struct Mundo {
     // 0.3 m above the crown top, then its foot. Nothing selected, an opening or another tool:
     // empty.
     std::vector<std::pair<Tirador, glm::vec3>> tiradores() const;
+    // The handles `tiradores` would list with `obra` selected and tool `herramienta`, whatever the
+    // world's own selection and tool (empty for an object the world lacks).
+    std::vector<std::pair<Tirador, glm::vec3>> tiradores_de(const Obra& obra,
+                                                            std::uint8_t herramienta) const;
     // The handles a drag of `t` moves: a single handle alone; with `todos` (Shift) every handle
     // of `tiradores` of the same object and role; else, when `t` is picked, the picked handles
     // of the same object and role in their order; else `t` alone.

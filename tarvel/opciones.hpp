@@ -201,8 +201,10 @@ struct Opciones {
     // The scripted handle edits, one step of `gestos`, in this order: the ghost point near a
     // ground point or under a scene point (--fantasma; with ",clic" or ",pulsar" a point inserted
     // there and released), the picked handles (--seleccion), a ground-handle drag (--mover), a
-    // height-handle drag (--subir) and the roof-top handle (--pendiente), the last three left
-    // unreleased. A drag that needs a selection of its kind prints nothing without one.
+    // height-handle drag (--subir) and the roof-top handle (--pendiente, its heights read where
+    // the roof tool shows it), the last three left unreleased, each reporting the regeneration
+    // time it took itself (0 when it rebuilt nothing). A drag that needs a selection of its kind,
+    // or a building that shows no roof-top handle, prints nothing.
     void editar_tiradores(mundo::Mundo& m, std::ostream& salida) const;
     // The scripted eye's ray toward `p`: it starts at the eye of `camara` (as the preset views left
     // it, never refocused) with the unit direction toward p; a zero direction when p is the eye.

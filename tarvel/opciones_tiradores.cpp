@@ -5,9 +5,12 @@
 #include "tarvel/opciones.hpp"
 #include "tarvel/programa.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 namespace tarvel {
 namespace {
@@ -65,12 +68,23 @@ bool tiene_punto(const Mundo& m, const Tirador& t) {
     }
 }
 
-// The height at which `tiradores` shows the handle; 0 when it is not listed.
-float alto_de(const Mundo& m, const Tirador& t) {
-    for (const auto& [u, p] : m.tiradores()) {
+// The height at which the roof tool shows a handle of the building; none when it is not listed.
+std::optional<float> alto_de(const Mundo& m, const Tirador& t) {
+    for (const auto& [u, p] : m.tiradores_de(t.de_obra(), mundo::herramientas::Tejado)) {
         if (u == t) return p.y;
     }
-    return 0.0f;
+    return std::nullopt;
+}
+
+// Runs one scripted step and gives the regeneration time it took itself: zero when it regenerated
+// nothing, and then the world keeps the time of its last regeneration.
+template <typename F>
+std::chrono::nanoseconds regenerado_por(Mundo& m, const F& paso) {
+    const std::chrono::nanoseconds antes = std::exchange(m.regenerado_en, {});
+    paso();
+    const std::chrono::nanoseconds propio = m.regenerado_en;
+    if (propio == std::chrono::nanoseconds{0}) m.regenerado_en = antes;
+    return propio;
 }
 
 // The ghost point under a scene point, as the pointer over its pixel would find it, and with a
@@ -130,12 +144,15 @@ void Opciones::editar_tiradores(Mundo& m, std::ostream& salida) const {
     // 4. A ground handle dragged, not released.
     if (mover) {
         if (const auto t = de_la_seleccion(m, mover->punto, false)) {
-            if (const auto inicio = m.al_empezar(*t)) {
-                m.empezar_tiro(*t);
-                m.llevar_punto(*t, mover->mayus, inicio->first + glm::vec2(mover->dx, mover->dz));
-            }
-            salida << "mover: " << m.arrastrados.size() << " tiradores en "
-                   << duracion(m.regenerado_en, 1) << '\n';
+            const auto tiempo = regenerado_por(m, [&] {
+                if (const auto inicio = m.al_empezar(*t)) {
+                    m.empezar_tiro(*t);
+                    m.llevar_punto(*t, mover->mayus,
+                                   inicio->first + glm::vec2(mover->dx, mover->dz));
+                }
+            });
+            salida << "mover: " << m.arrastrados.size() << " tiradores en " << duracion(tiempo, 1)
+                   << '\n';
         }
     }
     // 5. A wall or fence point's height dragged, not released.
@@ -143,31 +160,37 @@ void Opciones::editar_tiradores(Mundo& m, std::ostream& salida) const {
         const bool de_trazo = m.seleccion && (m.seleccion->tipo == Obra::Tipo::Muro ||
                                               m.seleccion->tipo == Obra::Tipo::Valla);
         if (const auto t = de_trazo ? de_la_seleccion(m, subir->punto, true) : std::nullopt) {
-            if (const auto inicio = m.al_empezar(*t)) {
-                m.empezar_tiro(*t);
-                m.llevar_altura(*t, subir->mayus, inicio->second + subir->dy);
-            }
-            salida << "subir: " << m.arrastrados.size() << " tiradores en "
-                   << duracion(m.regenerado_en, 1) << '\n';
+            const auto tiempo = regenerado_por(m, [&] {
+                if (const auto inicio = m.al_empezar(*t)) {
+                    m.empezar_tiro(*t);
+                    m.llevar_altura(*t, subir->mayus, inicio->second + subir->dy);
+                }
+            });
+            salida << "subir: " << m.arrastrados.size() << " tiradores en " << duracion(tiempo, 1)
+                   << '\n';
         }
     }
-    // 6. The roof-top handle raised by `pendiente` metres, not released.
-    if (pendiente && m.seleccion && m.seleccion->tipo == Obra::Tipo::Edificio &&
-        m.existe(*m.seleccion)) {
+    // 6. The roof-top handle raised by `pendiente` metres, not released. Its height is where the
+    // roof tool shows it, whatever the tool is now; a building that shows no roof-top handle
+    // (battlements, nothing generated) is left alone.
+    if (pendiente && m.seleccion && m.seleccion->tipo == Obra::Tipo::Edificio) {
         const std::size_t b = m.seleccion->indice;
         const Tirador cima = Tirador::de(TipoTirador::Cima, b);
-        const float antes = m.edificios[b].tejado.pendiente;
-        const float alto_antes = alto_de(m, cima);
-        m.empezar_tiro(cima);
-        const float pedida = alto_antes + *pendiente;
-        const casas::Edificio& guia =
-            m.tiro_inicial && m.tiro_edificio == b ? *m.tiro_inicial : m.edificios[b];
-        m.poner_cima(b, pedida, guia.tejado.pendiente_extra);
-        m.arrastrados = {cima};
-        salida << "pendiente: " << fijo(antes, 1) << "° → "
-               << fijo(m.edificios[b].tejado.pendiente, 1) << "°, la bola de "
-               << fijo(alto_antes, 2) << " a " << fijo(alto_de(m, cima), 2) << " m (pedida a "
-               << fijo(pedida, 2) << "), en " << duracion(m.regenerado_en, 1) << '\n';
+        if (const std::optional<float> alto_antes = alto_de(m, cima)) {
+            const float antes = m.edificios[b].tejado.pendiente;
+            const float pedida = *alto_antes + *pendiente;
+            const auto tiempo = regenerado_por(m, [&] {
+                m.empezar_tiro(cima);
+                const casas::Edificio& guia =
+                    m.tiro_inicial && m.tiro_edificio == b ? *m.tiro_inicial : m.edificios[b];
+                m.poner_cima(b, pedida, guia.tejado.pendiente_extra);
+            });
+            m.arrastrados = {cima};
+            salida << "pendiente: " << fijo(antes, 1) << "° → "
+                   << fijo(m.edificios[b].tejado.pendiente, 1) << "°, la bola de "
+                   << fijo(*alto_antes, 2) << " a " << fijo(alto_de(m, cima).value_or(0.0f), 2)
+                   << " m (pedida a " << fijo(pedida, 2) << "), en " << duracion(tiempo, 1) << '\n';
+        }
     }
 }
 

@@ -38,10 +38,10 @@ TEST(GuionTiradores, MoverCuentaLosTiradoresArrastrados) {
         {{"--mover=2,0.5,0,mayus"}, "mover: 7 tiradores en "},
         {{"--mover=2,0.5,0", "--seleccion=0,a1,2"}, "mover: 2 tiradores en "},
         {{"--mover=2,0.5,0", "--seleccion=0,a1,2,40,a40"}, "mover: 2 tiradores en "},
-        {{"--mover=40,0.5,0"}, "mover: 0 tiradores en "},
+        {{"--mover=40,0.5,0"}, "mover: 0 tiradores en 0.0ns\n"}, // its own time, not the scene's
         {{"--subir=1,0.5"}, "subir: 1 tiradores en "},
         {{"--subir=1,0.5,mayus"}, "subir: 7 tiradores en "},
-        {{"--subir=40,0.5"}, "subir: 0 tiradores en "},
+        {{"--subir=40,0.5"}, "subir: 0 tiradores en 0.0ns\n"},
     };
     for (const Caso& c : casos) {
         std::vector<std::string_view> args{"--muro=demo", "--tiradores=0"};
@@ -57,6 +57,7 @@ TEST(GuionTiradores, MoverCuentaLosTiradoresArrastrados) {
         EXPECT_TRUE(s.starts_with(c.empieza)) << s;
         EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 1) << s;
         EXPECT_EQ(m.historia.pasos.size(), 1u); // the drag is left in progress
+        EXPECT_GT(m.regenerado_en.count(), 0);  // the last regeneration's time stays
     }
     // The dragged point went where asked.
     const auto [m, s] = con_opciones({"--muro=demo", "--tiradores=0", "--mover=2,0.5,0"});
@@ -76,6 +77,34 @@ TEST(GuionTiradores, PendienteSoloConUnEdificio) {
     EXPECT_GT(m.edificios[0].tejado.pendiente, 40.0f);
     EXPECT_EQ(m.arrastrados,
               std::vector<mundo::Tirador>{mundo::Tirador::de(mundo::Tirador::Tipo::Cima, 0)});
+}
+
+// The roof-top handle stands where the roof tool shows it, whatever tool an earlier option left:
+// the same report and the same pitch. A building without that handle is left alone, silently.
+TEST(GuionTiradores, PendienteConCualquierHerramienta) {
+    const auto sin_tiempo = [](const std::string& s) {
+        const std::size_t desde = s.rfind("pendiente: ");
+        return desde == std::string::npos ? s : s.substr(desde, s.rfind(", en ") - desde);
+    };
+    const auto [base, informe] = con_opciones({"--casa=demo", "--tiradores=casa", "--pendiente=1"});
+    ASSERT_TRUE(sin_tiempo(informe).starts_with("pendiente: 40.0° → ")) << informe;
+    for (const std::string_view antes :
+         {"--verdin=-2,1,3,2,1,3", "--hueco=0,1.5,3", "--pincel=1,2"}) {
+        SCOPED_TRACE(antes);
+        const auto [m, s] =
+            con_opciones({"--casa=demo", "--tiradores=casa", antes, "--pendiente=1"});
+        EXPECT_EQ(sin_tiempo(s), sin_tiempo(informe));
+        EXPECT_EQ(m.edificios[0].tejado.pendiente, base.edificios[0].tejado.pendiente);
+    }
+    // Asked where it stands: nothing is rebuilt, and the report says so.
+    const auto [quieto, dicho] = con_opciones({"--casa=demo", "--tiradores=casa", "--pendiente=0"});
+    EXPECT_TRUE(dicho.ends_with(" (pedida a 5.52), en 0.0ns\n")) << dicho;
+    // A tower with battlements shows no roof-top handle.
+    const auto [m, s] = con_opciones({"--corredor=demo", "--tiradores=edificio6", "--pendiente=1"});
+    ASSERT_EQ(m.edificios[6].remate, casas::Remate::Almenas);
+    EXPECT_EQ(s, "");
+    EXPECT_TRUE(m.edificios[6].tejado == Mundo::corredores(true).edificios[6].tejado);
+    EXPECT_TRUE(m.arrastrados.empty());
 }
 
 TEST(GuionTiradores, Fantasmas) {

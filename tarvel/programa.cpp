@@ -178,10 +178,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
            std::to_string(pasos > actual ? pasos - actual - 1 : 0) + " por rehacer";
 }
 
-std::optional<std::string> no_disponible(const Opciones&) {
-    return std::nullopt;
-}
-
 std::uint8_t herramienta_al_abrir(const mundo::Mundo& m) {
     return !m.seleccion && m.herramienta == mundo::herramientas::Muro ? mundo::herramientas::Puntero
                                                                       : m.herramienta;

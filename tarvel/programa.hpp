@@ -1,6 +1,6 @@
-// What the program prints: the layouts of its report lines, the capture's statistics lines, and
-// the options this build cannot carry out yet. No GPU here: the capture mode (programa_captura)
-// and the entry point (main.cpp) fill these lines with what they measured.
+// What the program prints: the layouts of its report lines and the capture's statistics lines. No
+// GPU here: the capture mode (programa_captura) and the entry point (main.cpp) fill these lines
+// with what they measured.
 //
 // Layouts, every number in the C locale:
 // - "{:.N}": N decimals, rounded to nearest (fijo);
@@ -93,10 +93,6 @@ std::string linea_historia(std::string_view orden, const mundo::Mundo& m, bool h
 // times of the steps that changed something (any order): the median is the element at n / 2 of
 // the sorted times, both 1 decimal, both 0 when there is none.
 std::string linea_verdin(const Verdin& v, std::vector<std::chrono::nanoseconds> tiempos);
-
-// The message (without "tarvel: ") for a command line this build cannot carry out yet: none is
-// left, every option runs (the answer is always none).
-std::optional<std::string> no_disponible(const Opciones& o);
 
 // The tool the window opens with for world `m`: its own, except the wall tool with nothing
 // selected, which becomes the pointer. Captures draw the interface with the world's own tool.

@@ -451,41 +451,5 @@ TEST(Informes, DeshacerLaEscenaRecta) {
     EXPECT_TRUE(prueba::paralelas(m));
 }
 
-TEST(Informes, LoQueNoEstaDisponibleTodavia) {
-    struct Caso {
-        std::initializer_list<std::string_view> args;
-        std::string_view empieza; // empty: it runs
-    };
-    const Caso casos[] = {
-        {{"--captura=x.png"}, ""},
-        {{"--exportar=x.glb", "--aldea=demo"}, ""},
-        {{"--exportar=x.glb", "--interfaz"}, ""},
-        {{"--deshacer=0", "--captura=x.png"}, ""},
-        {{}, ""},
-        {{"--aldea=demo", "--sinhierba"}, ""},
-        {{"--aldea=demo", "--llevar=1,2,3,4,5,6"}, ""},
-        {{"--captura=x.png", "--interfaz=2"}, ""},
-        {{"--captura=x.png", "--mover=1,2,3"}, ""},
-        {{"--captura=x.png", "--verdin=0,0,0,1,1,1", "--pincel=1,2", "--radio=2"}, ""},
-        {{"--captura=x.png", "--fantasma=1,2"}, ""},
-        {{"--captura=x.png", "--deshacer=1000", "--rehacer=2"}, ""},
-        {{"--captura=x.png", "--soltar"}, ""},
-        {{"--pendiente=1"}, ""},
-        {{"--captura=x.png", "--recto=arrastre"}, ""},
-        {{"--exportar=x.glb", "--unidos"}, ""},
-        {{"--captura=x.png", "--arrastre=1,2,3,4", "--tejado=1,2,poner"}, ""},
-        {{"--captura=x.png", "--hueco=1,2,3"}, ""},
-    };
-    for (const Caso& c : casos) {
-        const std::optional<std::string> e = no_disponible(opciones(c.args));
-        if (c.empieza.empty()) {
-            EXPECT_EQ(e, std::nullopt) << *e;
-        } else {
-            ASSERT_TRUE(e.has_value()) << c.empieza;
-            EXPECT_TRUE(e->starts_with(c.empieza)) << *e;
-        }
-    }
-}
-
 } // namespace
 } // namespace tarvel

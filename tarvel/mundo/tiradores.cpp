@@ -188,12 +188,16 @@ std::vector<glm::vec3> anillo_de_hueco(const muros::VanoPuesto& v,
 // --- the handles -------------------------------------------------------------------------------
 
 std::vector<std::pair<Tirador, glm::vec3>> Mundo::tiradores() const {
+    if (!seleccion) return {};
+    return tiradores_de(*seleccion, herramienta);
+}
+
+std::vector<std::pair<Tirador, glm::vec3>> Mundo::tiradores_de(const Obra& obra,
+                                                               std::uint8_t con) const {
     std::vector<std::pair<Tirador, glm::vec3>> lista;
-    if (!seleccion || !existe(*seleccion) || !herramienta_muestra(herramienta, seleccion->tipo)) {
-        return lista;
-    }
-    const std::size_t i = seleccion->indice;
-    switch (seleccion->tipo) {
+    if (!existe(obra) || !herramienta_muestra(con, obra.tipo)) return lista;
+    const std::size_t i = obra.indice;
+    switch (obra.tipo) {
     case Obra::Tipo::Muro:
         de_trazo(lista, i, muros[i].puntos, muros[i].alturas, TipoTirador::PieMuro,
                  TipoTirador::AltoMuro);
