@@ -120,8 +120,8 @@ struct Cubierta {
     // --- covering --------------------------------------------------------------------------------
 
     // What the covering is expected to hold (`estimar_planta` over the footprint the skeleton
-    // starts from, at the cover's pitch). `generar_de_color`, `tablero` and `filas`
-    // check it first: past the caps they give nothing, at once.
+    // starts from, at the cover's pitch). `generar_de_color`, `tablero` and `filas` check it
+    // first: past the caps they give nothing, at once.
     muros::Estimacion estimar() const;
 
     // The finished roof: boards and slates on a pitched cover, a paved deck on a flat one. `n` is

@@ -21,11 +21,12 @@ constexpr std::int64_t MAX_CELDAS = std::int64_t{1} << 11;
 // vertices); a larger count, which only an absurd record reaches, grows the mesh as it goes.
 constexpr std::size_t CUADROS_RESERVADOS = std::size_t{1} << 17;
 
-// Ordinary densities of a roof, generous: slates and cap slates (or flagstones) per square metre
-// of slope and the boards' vertices with them; how far any slopes reach out past the footprint
-// (half the wall, the overhang, an enclosed storey's jetty); and the boards' vertices for each
-// side of each stage of the skeleton (a few rows of at least one cell, two quads a cell); and
-// what any roof may add to them: a finial's iron and cloth, collars, a small roof's short courses.
+// Ordinary densities of a roof, generous. What any roof may hold beside its slopes: a finial's
+// iron and cloth, collars, a small roof's short courses. Slates and cap slates (or flagstones)
+// per square metre of slope, and the boards' vertices with them; how far any slopes reach out
+// past the footprint (half the wall, the overhang, an enclosed storey's jetty). The boards'
+// vertices for each side of each stage of the skeleton: a few rows of at least one cell, two
+// quads a cell.
 constexpr double PIEZAS_FIJAS = 1.0e4;
 constexpr double VERTICES_FIJOS = 1.2e5;
 constexpr double PIZARRAS_POR_METRO2 = 25.0;
