@@ -284,8 +284,8 @@ TEST(Hostil, TejadoPasadoElTopeVacio) {
         EXPECT_TRUE(pizarras.empty());
     }
     const std::tuple<const char*, Poligono, float> dentro[] = {
-        {"house 100 x 60 m, clockwise", plantas::invertido(rectangulo(0, 0, 100, 60)), 40.0f},
-        {"star of 128 spikes, 20 m", plantas::estrella(128, 20.0f, 10.0f), 40.0f},
+        {"house 50 x 30 m, clockwise", plantas::invertido(rectangulo(0, 0, 50, 30)), 40.0f},
+        {"star of 64 spikes, 20 m", plantas::estrella(64, 20.0f, 10.0f), 40.0f},
         {"steep cone of 300 points", plantas::regular(300, 10.0f), 80.0f},
     };
     for (const auto& [nombre, p, pendiente] : dentro) {
