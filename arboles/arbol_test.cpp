@@ -1,6 +1,7 @@
 #include "arboles/arbol.hpp"
 #include "arboles/arboles_test.hpp"
 #include "motor/comprobar_test.hpp"
+#include "muros/generar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,12 @@ TEST(Arbol, EntradasRotas) {
          {arbol(1, 0.0f), arbol(1, -3.0f), arbol(1, NAN), arbol(1, INFINITY), arbol(1, 1e9f),
           arbol(1, 4.0f, 0, NAN), arbol(1, 4.0f, 0, 0.0f, INFINITY), arbol(1, 4.0f, 0, 3e30f)})
         EXPECT_EQ(a.generar(), Generado());
-    EXPECT_FALSE(arbol(1, hojas::ALTO_MAXIMO).generar().hojas.empty());
+    // The height limit is the tree's cap: the tallest tree holds far less than one object may.
+    const Generado alto = arbol(1, hojas::ALTO_MAXIMO).generar();
+    EXPECT_FALSE(alto.hojas.empty());
+    EXPECT_LE(static_cast<double>(alto.hojas.size()), muros::PIEZAS_MAXIMAS / 2.0);
+    EXPECT_LE(static_cast<double>(alto.corteza.vertices.size() + alto.nucleo.malla.vertices.size()),
+              muros::VERTICES_MAXIMOS / 2.0);
 }
 
 // The exact bytes of trees of 3, 4.5, 6 and 8 m from 30 seeds (palettes 0 and 1, feet apart).

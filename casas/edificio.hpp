@@ -198,7 +198,8 @@ struct Edificio {
 
     // Whether one generation stays within what one object may hold (muros::PIEZAS_MAXIMAS and
     // muros::VERTICES_MAXIMOS), estimated at an ordinary density from the record: the walls'
-    // faces with their gables and crown, the roof's slopes and the openings' joinery. A building
+    // faces with their gables and crown (muros::estimar_cara), the roof over the footprint
+    // (tejados::estimar_planta) and the openings' joinery. A building
     // beyond it generates nothing and cannot stand. False for a footprint or height that cannot
     // be built at all.
     bool dentro_del_tope() const;

@@ -50,16 +50,11 @@ bool se_puede(const Edificio& e) {
     return largo <= muros::trazo::LARGO_MAXIMO && largo * alto <= SUPERFICIE_MAXIMA;
 }
 
-// Ordinary densities of what a building adds to its walls, generous: slates and cap slates per
-// square metre of roof slope and the boards' vertices with them; the joinery pieces and glass
-// vertices of one opening.
-constexpr double PIZARRAS_POR_METRO2 = 20.0;
-constexpr double TABLERO_POR_METRO2 = 30.0;
+// Ordinary densities of what a building adds to its walls and roof, generous: the joinery pieces
+// and glass vertices of one opening.
 constexpr double PIEZAS_POR_HUECO = 250.0;
 constexpr double VERTICES_POR_HUECO = 400.0;
-// How far a roof reaches out from the walls' axis (half the wall, the overhang, an enclosed
-// storey's jetty), and how high the tallest crown stands over the wall top.
-constexpr double ALERO = 1.5;
+// How high the tallest crown stands over the wall top.
 constexpr double CORONA = 4.0;
 
 glm::vec2 plano(glm::vec3 v) {
@@ -183,18 +178,15 @@ bool Edificio::dentro_del_tope() const {
     const bool ninguno = remate == Remate::Ninguno;
     if (!ninguno || plano_tejado) e += muros::estimar_cara(perimetro, CORONA, tamano, hilada, true);
 
-    // The roof's slopes: the footprint grown by the eaves, at its pitch (an enclosed storey's
-    // roof always pitched, a walkway flat).
+    // The roof over the footprint at its pitch (an enclosed storey's roof always pitched, a
+    // walkway flat).
     const bool inclinado = remate.indice() == 2 || (ninguno && !plano_tejado);
     const double grados = !inclinado ? 0.0
                           : std::isfinite(tejado.pendiente) && !plano_tejado
                               ? std::clamp(static_cast<double>(tejado.pendiente), 12.0, 80.0)
                               : 40.0;
     const double radianes = grados * 0.017453292519943295;
-    const double ladera = (0.5 * std::fabs(doble_area) + ALERO * perimetro + 4.0 * ALERO * ALERO) /
-                          std::cos(radianes);
-    e.piezas += PIZARRAS_POR_METRO2 * ladera;
-    e.vertices += TABLERO_POR_METRO2 * ladera;
+    e += tejados::estimar_planta(0.5 * doble_area, perimetro, grados, n);
     e.piezas += PIEZAS_POR_HUECO * static_cast<double>(huecos.size());
     e.vertices += VERTICES_POR_HUECO * static_cast<double>(huecos.size());
 

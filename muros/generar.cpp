@@ -13,15 +13,26 @@ namespace muros {
 
 namespace {
 
-// Ordinary densities, generous: core vertices per metre of wall (a section every 0.1 m, a few
-// boxes each), plaster vertices per square metre of plastered face, and the height a wall's
-// finish adds over its stroke.
+// Core vertices per metre of wall (a section every 0.1 m, a few boxes each), and the height a
+// wall's finish adds over its stroke.
 constexpr double NUCLEO_POR_METRO = 200.0;
-constexpr double REVOCO_POR_METRO2 = 180.0;
 constexpr double REMATE = 0.3;
-// No wall holds more courses than the generator lays (about 1.5 stone heights each at most).
-constexpr double HILADAS = 4096.0 * 1.5;
-
+// What the generator itself makes of the stone measures (tramo.cpp, sillares.cpp, refuerzos.cpp,
+// revocar.cpp): a wall stands at least 0.6 course heights high; above its first courses a course
+// averages 0.76 course heights; no wall holds more than 4096 courses, each at most 1.5 course
+// heights; on a curved stroke a stone is shortened to keep to it, so that a stone size past half
+// a metre no longer means fewer stones. The plaster is meshed over a grid of columns 0.16 m apart
+// two rows a course and, where bare patches or loose stones call for it or above the last
+// course, a row every 0.13 m or 0.08 m. The loose stones set in it are as long as the stones:
+// past 5 m, their holes' borders cross ever more of the grid.
+constexpr double ALTO_MINIMO = 0.6;
+constexpr double HILADA_MEDIA = 0.76;
+constexpr double HILADAS = 4096.0;
+constexpr double HILADA_MAXIMA = 1.5;
+constexpr double LARGO_CURVO = 0.5;
+constexpr double COLUMNA_REVOCO = 0.16;
+constexpr double FILA_REVOCO = 0.08;
+constexpr double SUELTA_LARGA = 5.0;
 } // namespace
 
 Estimacion& Estimacion::operator+=(const Estimacion& otra) {
@@ -35,11 +46,19 @@ bool Estimacion::cabe() const {
 }
 
 Estimacion estimar_cara(double largo, double alto, float tamano, float alto_piedra, bool revocado) {
-    const double t = medida_de_piedra(tamano), a = medida_de_piedra(alto_piedra);
-    const double h = std::min(std::max(alto, 0.0), HILADAS * a);
+    const double largo_piedra = medida_de_piedra(tamano);
+    const double t = std::min(largo_piedra, LARGO_CURVO);
+    const double a = medida_de_piedra(alto_piedra);
+    const double h = std::min(std::max(alto, ALTO_MINIMO * a), HILADAS * HILADA_MAXIMA * a);
+    // Every course, and two more for the first ones and the wall's top, on both faces.
+    const double hiladas = std::min(h / (HILADA_MEDIA * a), HILADAS) + 2.0;
     Estimacion e;
-    e.piezas = 2.0 * largo * h / (t * a);
-    e.vertices = NUCLEO_POR_METRO * largo + (revocado ? REVOCO_POR_METRO2 * largo * h : 0.0);
+    e.piezas = 2.0 * largo * hiladas / t;
+    e.vertices = NUCLEO_POR_METRO * largo;
+    // A vertex at each node of the plaster's grid and one where its edges cross a hole's border.
+    if (revocado)
+        e.vertices += 2.0 * (largo / COLUMNA_REVOCO) * (2.0 * hiladas + h / FILA_REVOCO) *
+                      std::max(1.0, largo_piedra / SUELTA_LARGA);
     return e;
 }
 

@@ -35,8 +35,8 @@ struct Estimacion {
 Estimacion estimar_cara(double largo, double alto, float tamano, float alto_piedra, bool revocado);
 
 // A wall: its drawn length (the closing stretch of a closed one included) and its highest point,
-// with the stone measures the generator would read. A wall whose estimate is not within the caps
-// gives the empty result, at once.
+// with the stone measures the generator would read. Every entry below checks it first: a wall
+// whose estimate is not within the caps gives the empty result, at once.
 Estimacion estimar(const Muro& muro);
 
 // `generar_junto` with no building anywhere (`pie` answers MAX).

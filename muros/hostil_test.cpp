@@ -269,6 +269,10 @@ TEST(Hostil, MuroPasadoElTopeVacio) {
     const Muro grande = lazo(3000.0f, 64, 2.5f);
     EXPECT_FALSE(estimar(grande).cabe());
     EXPECT_TRUE(generar(grande, 16, sin_camino).vacio());
+    // Every entry checks for itself: a caller may start at any of them.
+    EXPECT_TRUE(generar_junto(grande, 16, sin_camino, sin_edificios).vacio());
+    EXPECT_TRUE(generar_de_su_medida(grande, 16, sin_camino, sin_edificios).vacio());
+    EXPECT_TRUE(generar_tramo(grande, 16, sin_camino, sin_edificios).vacio());
     EXPECT_TRUE(estimar(lazo(1500.0f, 64, 2.5f)).cabe());
     Muro menudo = lazo(1500.0f, 64, 2.5f);
     menudo.tamano_piedra = menudo.alto_piedra = 1e-7f; // stones of 10 cm: eight times as many
@@ -278,6 +282,40 @@ TEST(Hostil, MuroPasadoElTopeVacio) {
     revocado.fuera = 1.0f;
     revocado.tope = 12.0f;
     EXPECT_FALSE(estimar(revocado).cabe());
+}
+
+// The estimate is never below what the generator makes of the record: a tall wall's courses run
+// lower than the course height asked for, a course height over the wall's height still makes a
+// course as high as the wall, long stones are shortened on a curve, and the plaster's grid gets
+// its rows from the courses.
+TEST(Hostil, EstimacionNoMenorQueLoGenerado) {
+    const auto con = [](Muro m, float tamano, float alto_piedra, bool revocado) {
+        m.tamano_piedra = tamano;
+        m.alto_piedra = alto_piedra;
+        if (revocado) {
+            m.fuera = 1.0f;
+            m.tope = m.alturas.front();
+        }
+        return m;
+    };
+    const std::pair<const char*, Muro> casos[] = {
+        {"40 m high", con(lazo(20.0f, 64, 40.0f), 0.34f, 0.26f, false)},
+        {"courses 5 m high", con(lazo(20.0f, 64, 2.5f), 0.34f, 5.0f, false)},
+        {"stones 5 m long", con(lazo(20.0f, 64, 2.5f), 5.0f, 0.26f, false)},
+        {"plastered, 12 m high", con(lazo(20.0f, 64, 12.0f), 0.34f, 0.26f, true)},
+        {"plastered, courses 0.1 m", con(lazo(20.0f, 64, 12.0f), 0.34f, 0.1f, true)},
+        {"plastered, courses 20 m", con(lazo(20.0f, 64, 2.5f), 0.34f, 20.0f, true)},
+        {"plastered, stones 50 m", con(lazo(20.0f, 64, 5.0f), 50.0f, 0.26f, true)},
+    };
+    for (const auto& [nombre, m] : casos) {
+        SCOPED_TRACE(nombre);
+        const Estimacion e = estimar(m);
+        const Generado g = generar(m, 16, sin_camino);
+        EXPECT_FALSE(g.piezas.empty());
+        EXPECT_LE(static_cast<double>(g.piezas.size()), e.piezas);
+        EXPECT_LE(static_cast<double>(g.relleno.vertices.size() + g.revoco.vertices.size()),
+                  e.vertices);
+    }
 }
 
 // --- seeded hostile records -------------------------------------------------------------------

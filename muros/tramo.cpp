@@ -136,6 +136,7 @@ void Tramo::entregar_en(Generado& junto) {
 
 Generado generar_tramo(const Muro& muro, std::uint32_t menudas, const Sonda& camino,
                        const Sonda& pie) {
+    if (!estimar(muro).cabe()) return {};
     return Tramo(muro, menudas, camino, pie).generar();
 }
 

@@ -48,10 +48,6 @@ constexpr float CORTE = 0.005f;
 // Gables dropped one at a time while the skeleton does not cover: past this many, all the rest
 // at once (each drop builds the skeleton again).
 constexpr std::size_t QUITADOS_MAXIMOS = 8;
-// The most work (vertices over all the skeleton's stages) a cover of a reduced outline is built
-// with: a hand-drawn loop of 40 m radius takes some 22,000, an outline of 128 points at most some
-// 16,000. Past it the outline is reduced to half as many points, at most three times over.
-constexpr std::size_t TRABAJO_MAXIMO = 32768;
 constexpr float GROSOR_MAXIMO = 4.0f; // wall thickness, metres
 constexpr float VUELO_MAXIMO = 2.0f;  // overhang, metres
 // The steepest rise: that of the steepest pitch, 80°, over the same run.

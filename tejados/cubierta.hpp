@@ -12,6 +12,7 @@
 #include "motor/piezas.hpp"
 #include "muros/azar.hpp"
 #include "muros/desgaste.hpp"
+#include "muros/generar.hpp"
 #include "tejados/combado.hpp"
 #include "tejados/esqueleto.hpp"
 #include "tejados/filas.hpp"
@@ -51,6 +52,11 @@ struct Perfil {
     // The time at slant distance s below the top (the inverse of `distancia` over the samples).
     float tiempo_a(float s) const;
 };
+
+// The most work (vertices over all the skeleton's stages) a cover of a reduced outline is built
+// with: a hand-drawn loop of 40 m radius takes some 22,000, an outline of 128 points at most some
+// 16,000. Past it the outline is reduced to half as many points, at most three times over.
+inline constexpr std::size_t TRABAJO_MAXIMO = 32768;
 
 struct Cubierta {
     esqueleto::Esqueleto
@@ -113,6 +119,11 @@ struct Cubierta {
 
     // --- covering --------------------------------------------------------------------------------
 
+    // What the covering is expected to hold (`estimar_planta` over the footprint the skeleton
+    // starts from, at the cover's pitch). `generar_de_color`, `tablero` and `filas` check it
+    // first: past the caps they give nothing, at once.
+    muros::Estimacion estimar() const;
+
     // The finished roof: boards and slates on a pitched cover, a paved deck on a flat one. `n` is
     // the slate kit's base-variant count, `color` an index into COLORES (past its end, 0).
     Generado generar_de_color(std::uint64_t semilla, std::uint32_t n, std::uint32_t color) const;
@@ -170,6 +181,14 @@ struct Cubierta {
     // where there is no such place.
     std::optional<punta::SitioRemate> sitio_de_remate(std::uint64_t semilla) const;
 };
+
+// What a roof over a footprint is expected to hold at an ordinary density, generously, before
+// any work: `area` and `perimetro` are the footprint's plan area and perimeter (m², m; the sign
+// of the area is ignored), `grados` its pitch in degrees (0 for a flat deck), `lados` its number of
+// points. The slopes reach out past the footprint as far as any eaves do; the boards' rows run
+// over every side of every stage of the skeleton, whose count grows with the square of the points
+// up to TRABAJO_MAXIMO. NaN for a pitch that is not a number.
+muros::Estimacion estimar_planta(double area, double perimetro, double grados, std::size_t lados);
 
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a
 // front. 0 for fewer than 3 points.

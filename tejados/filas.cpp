@@ -700,6 +700,7 @@ void cono(const Cubierta& cu, Azar& azar, const Tira& tira, std::span<const glm:
 
 void Cubierta::filas(std::vector<Pieza>& piezas, std::uint64_t semilla, std::uint32_t n,
                      const Paleta& paleta) const {
+    if (!estimar().cabe()) return;
     const std::vector<Fila> lista = lista_filas(semilla);
     // Each course's time and strips first, and from them about how many slates the roof takes
     // (a ring's count exactly, an open strip's by its length over a little less than a slate's

@@ -21,6 +21,19 @@ constexpr std::int64_t MAX_CELDAS = std::int64_t{1} << 11;
 // vertices); a larger count, which only an absurd record reaches, grows the mesh as it goes.
 constexpr std::size_t CUADROS_RESERVADOS = std::size_t{1} << 17;
 
+// Ordinary densities of a roof, generous. What any roof may hold beside its slopes: a finial's
+// iron and cloth, collars, a small roof's short courses. Slates and cap slates (or flagstones)
+// per square metre of slope, and the boards' vertices with them; how far any slopes reach out
+// past the footprint (half the wall, the overhang, an enclosed storey's jetty). The boards'
+// vertices for each side of each stage of the skeleton: a few rows of at least one cell, two
+// quads a cell.
+constexpr double PIEZAS_FIJAS = 1.0e4;
+constexpr double VERTICES_FIJOS = 1.2e5;
+constexpr double PIZARRAS_POR_METRO2 = 25.0;
+constexpr double TABLERO_POR_METRO2 = 30.0;
+constexpr double ALERO = 1.5;
+constexpr double TABLERO_POR_TRABAJO = 36.0;
+
 std::int64_t techo(float x, std::int64_t tope) {
     return std::clamp<std::int64_t>(motor::mates::a_i64(std::ceil(x)), 0, tope);
 }
@@ -168,6 +181,7 @@ void cuadro(motor::malla::Malla& malla, const std::array<glm::vec3, 4>& p, glm::
 }
 
 void Cubierta::tablero(motor::malla::Malla& malla) const {
+    if (!estimar().cabe()) return;
     const bool con_pendiente = perfil.pendientes.size() >= 2;
     const auto sigma = [&](float t) { return perfil.en(perfil.pendientes, t); };
     const auto lambda = [&](float t) {
@@ -346,11 +360,39 @@ void Cubierta::tablero(motor::malla::Malla& malla) const {
     }
 }
 
+muros::Estimacion estimar_planta(double area, double perimetro, double grados, std::size_t lados) {
+    const double ladera = (std::fabs(area) + ALERO * perimetro + 4.0 * ALERO * ALERO) /
+                          std::cos(grados * 0.017453292519943295);
+    const double n = static_cast<double>(lados);
+    const double trabajo = std::min(n * n, static_cast<double>(TRABAJO_MAXIMO));
+    muros::Estimacion e;
+    e.piezas = PIEZAS_FIJAS + PIZARRAS_POR_METRO2 * ladera;
+    e.vertices = VERTICES_FIJOS + TABLERO_POR_METRO2 * ladera + TABLERO_POR_TRABAJO * trabajo;
+    return e;
+}
+
+muros::Estimacion Cubierta::estimar() const {
+    // The footprint: the stages that start at the walls, at time 0.
+    double doble_area = 0.0, perimetro = 0.0;
+    std::size_t lados = 0;
+    for (const esqueleto::Etapa& e : esqueleto.etapas) {
+        if (e.desde > 0.0f) continue;
+        const std::size_t m = e.vertices.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const glm::dvec2 a(e.vertices[k].en(0.0f)), b(e.vertices[(k + 1) % m].en(0.0f));
+            doble_area += a.x * b.y - b.x * a.y;
+            perimetro += glm::distance(a, b);
+        }
+        lados += m;
+    }
+    return estimar_planta(0.5 * doble_area, perimetro, pendiente(), lados);
+}
+
 Generado Cubierta::generar_de_color(std::uint64_t semilla, std::uint32_t n,
                                     std::uint32_t color) const {
     const Paleta tonos = paleta(color);
     Generado r;
-    if (esqueleto.etapas.empty()) return r;
+    if (esqueleto.etapas.empty() || !estimar().cabe()) return r;
     if (alto < 0.05f) {
         cubierta_plana(*this, r.tablero);
         losas(*this, semilla, n, r.piezas);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tejados {
@@ -253,6 +254,51 @@ TEST(Hostil, RegistrosSinCubierta) {
             Cubierta::alzada(p, Banderas(p.size(), 1), {}, 2, 3.0f, 0.5f, 40.0f, 0.0f);
         EXPECT_TRUE(c.esqueleto.etapas.empty());
         EXPECT_TRUE(c.generar_de_color(5, 8, 1).piezas.empty());
+    }
+}
+
+// Roofs past the cap of one object give nothing, at once, through every entry that lays them: a
+// house footprint drawn clockwise and scaled to 500 x 300 m, and a star of 128 spikes 150 m out,
+// whose skeleton closes in as many stages as it has spikes, each swept by rows of boards of its
+// own. Within the cap a roof holds no more than its estimate.
+TEST(Hostil, TejadoPasadoElTopeVacio) {
+    const auto cubierta = [](const Poligono& p, float pendiente) {
+        return Cubierta::alzada(p, Banderas(p.size(), 1), {}, 2, 3.0f, 0.5f, pendiente, 0.0f)
+            .con_semilla(5);
+    };
+    const std::pair<const char*, Poligono> pasados[] = {
+        {"house 500 x 300 m, clockwise", plantas::invertido(rectangulo(0, 0, 500, 300))},
+        {"star of 128 spikes, 150 m", plantas::estrella(128, 150.0f, 75.0f)},
+    };
+    for (const auto& [nombre, p] : pasados) {
+        SCOPED_TRACE(nombre);
+        const Cubierta c = cubierta(p, 40.0f);
+        ASSERT_FALSE(c.esqueleto.etapas.empty());
+        ASSERT_FALSE(c.estimar().cabe());
+        EXPECT_TRUE(c.generar_de_color(5, 8, 1) == Generado{});
+        motor::malla::Malla tablero;
+        c.tablero(tablero);
+        EXPECT_TRUE(tablero.vertices.empty());
+        std::vector<motor::piezas::Pieza> pizarras;
+        c.filas(pizarras, 5, 8, paleta(1));
+        EXPECT_TRUE(pizarras.empty());
+    }
+    const std::tuple<const char*, Poligono, float> dentro[] = {
+        {"house 50 x 30 m, clockwise", plantas::invertido(rectangulo(0, 0, 50, 30)), 40.0f},
+        {"star of 64 spikes, 20 m", plantas::estrella(64, 20.0f, 10.0f), 40.0f},
+        {"steep cone of 300 points", plantas::regular(300, 10.0f), 80.0f},
+    };
+    for (const auto& [nombre, p, pendiente] : dentro) {
+        SCOPED_TRACE(nombre);
+        Cubierta c = cubierta(p, pendiente);
+        c.remate_punta = punta::RematePunta::Banderin;
+        const muros::Estimacion e = c.estimar();
+        const Generado g = c.generar_de_color(5, 8, 1);
+        EXPECT_TRUE(e.cabe());
+        EXPECT_FALSE(g.piezas.empty());
+        EXPECT_LE(static_cast<double>(g.piezas.size()), e.piezas);
+        EXPECT_LE(static_cast<double>(g.tablero.vertices.size() + g.hierro.vertices.size()),
+                  e.vertices);
     }
 }
 

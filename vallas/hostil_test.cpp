@@ -154,6 +154,17 @@ std::string describir(const Valla& v) {
     return s.str();
 }
 
+// The length and height limits are the fence's cap: the longest, tallest fence holds far less
+// than one object may, and one a little longer gives nothing.
+TEST(Hostil, LaVallaMasLargaDentroDelTope) {
+    Valla v = Valla::por({{0.0f, 0.0f}, {LARGO_MAXIMO - 1.0f, 0.0f}}, 3, ALTO_MAXIMO);
+    const Generado g = generar(v, {});
+    EXPECT_FALSE(g.piezas.empty());
+    EXPECT_LE(static_cast<double>(g.piezas.size()), muros::PIEZAS_MAXIMAS / 100.0);
+    v.puntos.back().x = LARGO_MAXIMO + 1.0f;
+    EXPECT_TRUE(generar(v, {}).vacio());
+}
+
 TEST(Hostil, VallasAlAzar) {
     for (std::uint64_t semilla = 1; semilla <= 150; ++semilla) {
         SCOPED_TRACE(semilla);
