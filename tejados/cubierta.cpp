@@ -434,6 +434,23 @@ float Perfil::en(std::span<const float> lista, float t) const {
     return lista[i] + (x - static_cast<float>(i)) * (lista[i + 1] - lista[i]);
 }
 
+namespace {
+
+// What a record that cannot be roofed gets: no cover at all.
+Cubierta ninguna(float base, float grosor, float vuelo) {
+    Cubierta c;
+    c.base = base;
+    c.mitad = grosor * 0.5f;
+    c.vuelo = vuelo;
+    return c;
+}
+
+Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> esquinas,
+               std::span<const std::uint8_t> pinones, std::int32_t tipo, float base, float grosor,
+               float pendiente, float curva, float vuelo);
+
+} // namespace
+
 Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
                                     std::span<const std::uint8_t> esquinas,
                                     std::span<const std::uint8_t> pinones, std::int32_t tipo,
@@ -444,19 +461,31 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
     pendiente = finito(pendiente);
     curva = finito(curva);
     vuelo = std::clamp(finito(vuelo), 0.0f, VUELO_MAXIMO);
-
-    // What a record that cannot be roofed gets: no cover at all.
-    const auto ninguna = [&] {
-        Cubierta c;
-        c.base = base;
-        c.mitad = grosor * 0.5f;
-        c.vuelo = vuelo;
-        return c;
-    };
     for (const glm::vec2 q : contorno) {
-        if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE)) return ninguna();
+        if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE))
+            return ninguna(base, grosor, vuelo);
     }
+    // Far from the origin the cover is worked out over the outline moved near it, then placed.
+    glm::dvec2 suma{0.0, 0.0};
+    for (const glm::vec2 q : contorno) suma += glm::dvec2(q);
+    const glm::vec2 o = contorno.empty()
+                            ? glm::vec2(0.0f)
+                            : marco_de(glm::vec2(suma / static_cast<double>(contorno.size())));
+    if (o != glm::vec2(0.0f)) {
+        std::vector<glm::vec2> cerca(contorno.begin(), contorno.end());
+        for (glm::vec2& q : cerca) q -= o;
+        return alzar(cerca, esquinas, pinones, tipo, base, grosor, pendiente, curva, vuelo)
+            .movida(o);
+    }
+    return alzar(contorno, esquinas, pinones, tipo, base, grosor, pendiente, curva, vuelo);
+}
 
+namespace {
+
+// The cover over an outline near the origin, its arguments already bounded.
+Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> esquinas,
+               std::span<const std::uint8_t> pinones, std::int32_t tipo, float base, float grosor,
+               float pendiente, float curva, float vuelo) {
     const bool plano =
         (tipo == 1 && pendiente < 0.05f) || (tipo != 0 && tipo != 1 && pendiente < 1.0f);
     Cubierta c;
@@ -470,7 +499,8 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
          ++i) {
         armada = armar(contorno, esquinas, pinones, plano, alero, maximo /= 2);
     }
-    if (!armada.valida || trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO) return ninguna();
+    if (!armada.valida || trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO)
+        return ninguna(base, grosor, vuelo);
     const std::vector<glm::vec2>& p = armada.p;
     const std::vector<std::uint8_t>& esquina = armada.esquina;
     Armado& armado = armada.armado;
@@ -482,7 +512,7 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
         hi = glm::max(hi, q);
     }
     if (!cerca_de(c.esqueleto, lo, hi, ALCANCE_EN_ALEROS * alero + ALCANCE_EN_METROS, alero))
-        return ninguna();
+        return ninguna(base, grosor, vuelo);
 
     const float t_final = c.esqueleto.tiempo_final;
     const float recorrido = t_final + c.mitad;
@@ -515,6 +545,8 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
     return c;
 }
 
+} // namespace
+
 Cubierta Cubierta::alzada(std::span<const glm::vec2> contorno,
                           std::span<const std::uint8_t> esquinas,
                           std::span<const std::uint8_t> pinones, std::int32_t tipo, float base,
@@ -532,6 +564,23 @@ Cubierta Cubierta::con_semilla(std::uint64_t semilla) && {
     combado.amplitud *= azar.entre(0.8f, 1.2f);
     combado.semilla = azar.sacar();
     return std::move(*this);
+}
+
+Cubierta Cubierta::movida(glm::vec2 d) const {
+    Cubierta c = *this;
+    c.esqueleto = esqueleto.movido(d);
+    c.combado.origen += d;
+    c.desgaste.origen += glm::vec3(d.x, 0.0f, d.y);
+    c.centro += d;
+    c.marco += d;
+    return c;
+}
+
+glm::vec2 marco_de(glm::vec2 centro) {
+    const auto redondo = [](float x) {
+        return std::isfinite(x) ? std::floor(x / 1024.0f + 0.5f) * 1024.0f : 0.0f;
+    };
+    return {redondo(centro.x), redondo(centro.y)};
 }
 
 Cubierta Cubierta::con_desgaste(muros::desgaste::Desgaste d) const& {

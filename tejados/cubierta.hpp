@@ -65,6 +65,11 @@ struct Cubierta {
     float vuelo = 0.0f;                 // overhang beyond the wall face
     float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
     punta::RematePunta remate_punta = punta::RematePunta::Ninguna; // set by the building
+    // The plan point the cover's shape was worked out from: (0, 0) for an outline whose mean lies
+    // within 512 m of the origin; farther out, that mean rounded to a multiple of 1024 m, so that
+    // the skeleton and the covering are worked in float coordinates near the origin and only then
+    // placed, never losing their shape to the precision of large coordinates.
+    glm::vec2 marco{0.0f, 0.0f};
 
     // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
     // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
@@ -98,6 +103,9 @@ struct Cubierta {
     // This cover with the given weathering (its layers shared, not copied).
     Cubierta con_desgaste(muros::desgaste::Desgaste d) const&;
     Cubierta con_desgaste(muros::desgaste::Desgaste d) &&;
+
+    // This cover moved by `d` in plan: skeleton, sag field, centre, weathering grid and `marco`.
+    Cubierta movida(glm::vec2 d) const;
 
     // Height of the highest point.
     float cima() const;
@@ -170,6 +178,11 @@ struct Cubierta {
     // where there is no such place.
     std::optional<punta::SitioRemate> sitio_de_remate(std::uint64_t semilla) const;
 };
+
+// The frame a cover over an outline whose mean is `centro` is worked in (see `Cubierta::marco`):
+// `centro` rounded to a multiple of 1024 m, (0, 0) within 512 m of the origin. Subtracting it
+// from a float point near `centro` is exact.
+glm::vec2 marco_de(glm::vec2 centro);
 
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a
 // front. 0 for fewer than 3 points.
