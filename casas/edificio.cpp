@@ -340,7 +340,8 @@ void Edificio::seguir_pinones(std::span<const Extremos> antes) {
 bool Edificio::valido() const {
     if (!(alto - hundido >= 2.2f - 0.001f)) return false;
     if (!dentro_del_tope()) return false;
-    return tejados::estrechez(contorno().puntos) >= 2.5f - 0.001f;
+    const Contorno c = contorno();
+    return !tejados::se_cruza(c.puntos) && tejados::estrechez(c.puntos) >= 2.5f - 0.001f;
 }
 
 Edificio Edificio::a_ras() const {

@@ -71,7 +71,8 @@ bool se_cruzan(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
            ((o3 > 0.0f && o4 < 0.0f) || (o3 < 0.0f && o4 > 0.0f));
 }
 
-// Whether any two sides of the closed outline that are not neighbours cross.
+} // namespace
+
 bool se_cruza(std::span<const glm::vec2> p) {
     const std::size_t n = p.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -82,6 +83,8 @@ bool se_cruza(std::span<const glm::vec2> p) {
     }
     return false;
 }
+
+namespace {
 
 // Moves outline point i with its corner and side flags into slot k (k <= i), as a list is
 // compacted in place; `quedan_solo` then drops every slot from k on.

@@ -184,6 +184,10 @@ struct Cubierta {
 // from a float point near `centro` is exact.
 glm::vec2 marco_de(glm::vec2 centro);
 
+// Whether any two sides of the closed outline that are not neighbours cross (each one's ends
+// strictly on both sides of the other).
+bool se_cruza(std::span<const glm::vec2> puntos);
+
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a
 // front. 0 for fewer than 3 points.
 float estrechez(std::span<const glm::vec2> puntos);
