@@ -85,60 +85,16 @@ float signo_de(std::span<const glm::vec2> p) {
     return tejados::esqueleto::area_poligono(p) >= 0.0f ? 1.0f : -1.0f;
 }
 
-// The frame a building's cover is worked in: the mean of its footprint as tejados::marco_de
-// rounds it; (0, 0) for an empty or non-finite footprint.
+// The frame a building's cover is worked in (tejados::marco_de); (0, 0) for a footprint that
+// cannot be walked.
 glm::vec2 marco_de(std::span<const glm::vec2> planta) {
-    if (!planta_sana(planta) || planta.empty()) return glm::vec2(0.0f);
-    glm::dvec2 suma(0.0);
-    for (const glm::vec2 p : planta) suma += glm::dvec2(p);
-    return tejados::marco_de(glm::vec2(suma / static_cast<double>(planta.size())));
+    return planta_sana(planta) ? tejados::marco_de(planta) : glm::vec2(0.0f);
 }
 
 // The sides of a building's wall loop; none for a footprint that cannot be walked.
 std::vector<muros::Muro> lados_de(const Edificio& e) {
     if (!planta_sana(e.planta)) return {};
     return e.muro().lados();
-}
-
-// `Edificio::cubierta_con` worked out where the building stands.
-tejados::Cubierta cubierta_aqui(const Edificio& e, std::int32_t tipo, float numero) {
-    const Contorno c = e.contorno();
-    const std::vector<bool> r = e.rectos();
-    const perfil::Deformacion def =
-        perfil::Deformacion::nueva(perfil::Perfil::nuevo(e.semilla, e.alto), c.puntos, c.lados);
-    const std::vector<glm::vec2> arriba = en_lo_alto(c, def, e.alto);
-    const std::vector<std::uint8_t> esquinas = banderas(c.es_esquina);
-
-    tejados::Cubierta cubierta;
-    if (es_cerrado(e.remate)) {
-        const cerrado::Corona corona = cerrado::Corona::de(e.alto);
-        const cerrado::Nivel& nivel = corona.niveles.back();
-        const float grueso = std::max(nivel.vuelo + 0.1f, 0.35f);
-        const float fuera = nivel.vuelo_total + 0.25f - 0.5f * grueso;
-        const std::int32_t t = tipo == 1 && numero < 0.05f ? 0 : tipo;
-        const std::vector<glm::vec2> borde = desplazar(arriba, signo_de(arriba), fuera);
-        cubierta = tejados::Cubierta::alzada(borde, esquinas, {}, t, e.alto + nivel.cima(), grueso,
-                                             numero, e.tejado.pendiente_extra);
-        // Where the outline moved out crosses itself (a courtyard narrower than twice `fuera`
-        // closes up), the roof stands on the wall top's own outline with walls thicker by
-        // `fuera` on each side: the same outer face, the courtyard roofed over.
-        if (cubierta.esqueleto.etapas.empty() && fuera > 0.0f) {
-            cubierta =
-                tejados::Cubierta::alzada(arriba, esquinas, {}, t, e.alto + nivel.cima(),
-                                          grueso + 2.0f * fuera, numero, e.tejado.pendiente_extra);
-        }
-    } else {
-        std::vector<std::uint8_t> pinones(c.puntos.size(), 0);
-        for (std::size_t i = 0; i < pinones.size(); ++i) {
-            const std::uint32_t l = c.lados[i];
-            pinones[i] = l < r.size() && e.tejado.pendiente >= 1.0f && r[l] &&
-                         std::find(e.tejado.pinones.begin(), e.tejado.pinones.end(), l) !=
-                             e.tejado.pinones.end();
-        }
-        cubierta = tejados::Cubierta::alzada(arriba, esquinas, pinones, tipo, e.alto, 0.5f, numero,
-                                             e.tejado.pendiente_extra);
-    }
-    return std::move(cubierta).con_semilla(e.semilla);
 }
 
 } // namespace
@@ -384,12 +340,49 @@ perfil::Deformacion Edificio::deformacion() const {
 
 tejados::Cubierta Edificio::cubierta_con(std::int32_t tipo, float numero) const {
     // Far from the origin the outline, its lean and the cover are worked out for the building
-    // moved near it (exactly, by a multiple of 1024 m), and the cover is then put back.
-    const glm::vec2 o = marco_de(planta);
-    if (o == glm::vec2(0.0f)) return cubierta_aqui(*this, tipo, numero);
-    Edificio cerca = *this;
-    for (glm::vec2& p : cerca.planta) p -= o;
-    return cubierta_aqui(cerca, tipo, numero).movida(o);
+    // moved near it (exactly, by whole 1024 m frames), and the cover is then put back.
+    if (const glm::vec2 o = marco_de(planta); o != glm::vec2(0.0f)) {
+        Edificio cerca = *this;
+        for (glm::vec2& p : cerca.planta) p -= o;
+        return cerca.cubierta_con(tipo, numero).movida(o);
+    }
+    const Contorno c = contorno();
+    const std::vector<bool> r = rectos();
+    const perfil::Deformacion def =
+        perfil::Deformacion::nueva(perfil::Perfil::nuevo(semilla, alto), c.puntos, c.lados);
+    const std::vector<glm::vec2> arriba = en_lo_alto(c, def, alto);
+    const std::vector<std::uint8_t> esquinas = banderas(c.es_esquina);
+
+    tejados::Cubierta cubierta;
+    if (es_cerrado(remate)) {
+        const cerrado::Corona corona = cerrado::Corona::de(alto);
+        const cerrado::Nivel& nivel = corona.niveles.back();
+        const float grueso = std::max(nivel.vuelo + 0.1f, 0.35f);
+        const float fuera = nivel.vuelo_total + 0.25f - 0.5f * grueso;
+        const std::int32_t t = tipo == 1 && numero < 0.05f ? 0 : tipo;
+        const std::vector<glm::vec2> borde = desplazar(arriba, signo_de(arriba), fuera);
+        cubierta = tejados::Cubierta::alzada(borde, esquinas, {}, t, alto + nivel.cima(), grueso,
+                                             numero, tejado.pendiente_extra);
+        // Where the outline moved out crosses itself (a courtyard narrower than twice `fuera`
+        // closes up), the roof stands on the wall top's own outline with walls thicker by
+        // `fuera` on each side: the same outer face, the courtyard roofed over.
+        if (cubierta.esqueleto.etapas.empty() && fuera > 0.0f) {
+            cubierta =
+                tejados::Cubierta::alzada(arriba, esquinas, {}, t, alto + nivel.cima(),
+                                          grueso + 2.0f * fuera, numero, tejado.pendiente_extra);
+        }
+    } else {
+        std::vector<std::uint8_t> pinones(c.puntos.size(), 0);
+        for (std::size_t i = 0; i < pinones.size(); ++i) {
+            const std::uint32_t l = c.lados[i];
+            pinones[i] =
+                l < r.size() && tejado.pendiente >= 1.0f && r[l] &&
+                std::find(tejado.pinones.begin(), tejado.pinones.end(), l) != tejado.pinones.end();
+        }
+        cubierta = tejados::Cubierta::alzada(arriba, esquinas, pinones, tipo, alto, 0.5f, numero,
+                                             tejado.pendiente_extra);
+    }
+    return std::move(cubierta).con_semilla(semilla);
 }
 
 tejados::Cubierta Edificio::adarve(const Contorno& c, const perfil::Deformacion& def) const {

@@ -437,23 +437,6 @@ float Perfil::en(std::span<const float> lista, float t) const {
     return lista[i] + (x - static_cast<float>(i)) * (lista[i + 1] - lista[i]);
 }
 
-namespace {
-
-// What a record that cannot be roofed gets: no cover at all.
-Cubierta ninguna(float base, float grosor, float vuelo) {
-    Cubierta c;
-    c.base = base;
-    c.mitad = grosor * 0.5f;
-    c.vuelo = vuelo;
-    return c;
-}
-
-Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> esquinas,
-               std::span<const std::uint8_t> pinones, std::int32_t tipo, float base, float grosor,
-               float pendiente, float curva, float vuelo);
-
-} // namespace
-
 Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
                                     std::span<const std::uint8_t> esquinas,
                                     std::span<const std::uint8_t> pinones, std::int32_t tipo,
@@ -464,31 +447,28 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
     pendiente = finito(pendiente);
     curva = finito(curva);
     vuelo = std::clamp(finito(vuelo), 0.0f, VUELO_MAXIMO);
+
+    // What a record that cannot be roofed gets: no cover at all.
+    const auto ninguna = [&] {
+        Cubierta c;
+        c.base = base;
+        c.mitad = grosor * 0.5f;
+        c.vuelo = vuelo;
+        return c;
+    };
     for (const glm::vec2 q : contorno) {
-        if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE))
-            return ninguna(base, grosor, vuelo);
+        if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE)) return ninguna();
     }
-    // Far from the origin the cover is worked out over the outline moved near it, then placed.
-    glm::dvec2 suma{0.0, 0.0};
-    for (const glm::vec2 q : contorno) suma += glm::dvec2(q);
-    const glm::vec2 o = contorno.empty()
-                            ? glm::vec2(0.0f)
-                            : marco_de(glm::vec2(suma / static_cast<double>(contorno.size())));
-    if (o != glm::vec2(0.0f)) {
+    // Far from the origin the cover is worked out over the outline moved near it (where its
+    // frame is (0, 0)), then placed.
+    if (const glm::vec2 o = marco_de(contorno); o != glm::vec2(0.0f)) {
         std::vector<glm::vec2> cerca(contorno.begin(), contorno.end());
         for (glm::vec2& q : cerca) q -= o;
-        return alzar(cerca, esquinas, pinones, tipo, base, grosor, pendiente, curva, vuelo)
+        return alzada_con_vuelo(cerca, esquinas, pinones, tipo, base, grosor, pendiente, curva,
+                                vuelo)
             .movida(o);
     }
-    return alzar(contorno, esquinas, pinones, tipo, base, grosor, pendiente, curva, vuelo);
-}
 
-namespace {
-
-// The cover over an outline near the origin, its arguments already bounded.
-Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t> esquinas,
-               std::span<const std::uint8_t> pinones, std::int32_t tipo, float base, float grosor,
-               float pendiente, float curva, float vuelo) {
     const bool plano =
         (tipo == 1 && pendiente < 0.05f) || (tipo != 0 && tipo != 1 && pendiente < 1.0f);
     Cubierta c;
@@ -502,8 +482,7 @@ Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t
          ++i) {
         armada = armar(contorno, esquinas, pinones, plano, alero, maximo /= 2);
     }
-    if (!armada.valida || trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO)
-        return ninguna(base, grosor, vuelo);
+    if (!armada.valida || trabajo(armada.armado.esqueleto) > TRABAJO_MAXIMO) return ninguna();
     const std::vector<glm::vec2>& p = armada.p;
     const std::vector<std::uint8_t>& esquina = armada.esquina;
     Armado& armado = armada.armado;
@@ -515,7 +494,7 @@ Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t
         hi = glm::max(hi, q);
     }
     if (!cerca_de(c.esqueleto, lo, hi, ALCANCE_EN_ALEROS * alero + ALCANCE_EN_METROS, alero))
-        return ninguna(base, grosor, vuelo);
+        return ninguna();
 
     const float t_final = c.esqueleto.tiempo_final;
     const float recorrido = t_final + c.mitad;
@@ -548,8 +527,6 @@ Cubierta alzar(std::span<const glm::vec2> contorno, std::span<const std::uint8_t
     return c;
 }
 
-} // namespace
-
 Cubierta Cubierta::alzada(std::span<const glm::vec2> contorno,
                           std::span<const std::uint8_t> esquinas,
                           std::span<const std::uint8_t> pinones, std::int32_t tipo, float base,
@@ -579,11 +556,17 @@ Cubierta Cubierta::movida(glm::vec2 d) const {
     return c;
 }
 
-glm::vec2 marco_de(glm::vec2 centro) {
-    const auto redondo = [](float x) {
-        return std::isfinite(x) ? std::floor(x / 1024.0f + 0.5f) * 1024.0f : 0.0f;
+glm::vec2 marco_de(std::span<const glm::vec2> puntos) {
+    if (puntos.empty()) return glm::vec2(0.0f);
+    glm::dvec2 suma{0.0, 0.0};
+    for (const glm::vec2 q : puntos) suma += glm::dvec2(q);
+    const glm::dvec2 media = suma / static_cast<double>(puntos.size());
+    const auto redondo = [](double x) {
+        return std::isfinite(x) && std::fabs(x) >= 1024.0
+                   ? static_cast<float>(std::floor(x / 1024.0 + 0.5) * 1024.0)
+                   : 0.0f;
     };
-    return {redondo(centro.x), redondo(centro.y)};
+    return {redondo(media.x), redondo(media.y)};
 }
 
 Cubierta Cubierta::con_desgaste(muros::desgaste::Desgaste d) const& {

@@ -65,10 +65,9 @@ struct Cubierta {
     float vuelo = 0.0f;                 // overhang beyond the wall face
     float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
     punta::RematePunta remate_punta = punta::RematePunta::Ninguna; // set by the building
-    // The plan point the cover's shape was worked out from: (0, 0) for an outline whose mean lies
-    // within 512 m of the origin; farther out, that mean rounded to a multiple of 1024 m, so that
-    // the skeleton and the covering are worked in float coordinates near the origin and only then
-    // placed, never losing their shape to the precision of large coordinates.
+    // The plan point the cover's shape was worked out from (`marco_de` of its outline): the
+    // skeleton and the covering are worked in float coordinates near the origin and only then
+    // placed, so that they never lose their shape to the precision of large coordinates.
     glm::vec2 marco{0.0f, 0.0f};
 
     // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
@@ -179,10 +178,11 @@ struct Cubierta {
     std::optional<punta::SitioRemate> sitio_de_remate(std::uint64_t semilla) const;
 };
 
-// The frame a cover over an outline whose mean is `centro` is worked in (see `Cubierta::marco`):
-// `centro` rounded to a multiple of 1024 m, (0, 0) within 512 m of the origin. Subtracting it
-// from a float point near `centro` is exact.
-glm::vec2 marco_de(glm::vec2 centro);
+// The frame a cover over `puntos` is worked in (see `Cubierta::marco`): on each axis, 0 while the
+// points' mean lies within 1024 m of the origin, else that mean rounded to a multiple of 1024 m.
+// Subtracting it from a float point near the mean is exact, and the outline so moved has the
+// frame (0, 0).
+glm::vec2 marco_de(std::span<const glm::vec2> puntos);
 
 // Whether any two sides of the closed outline that are not neighbours cross (each one's ends
 // strictly on both sides of the other).
