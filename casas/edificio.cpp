@@ -39,11 +39,17 @@ bool planta_sana(std::span<const glm::vec2> p) {
     return largo <= muros::trazo::LARGO_MAXIMO;
 }
 
-// Every point within 0.01 m of the line through the first and last point.
+// Every point within 0.01 m of the line through the first and last point. A side that ends where
+// it starts (the only side of a loop with one corner) has no line: it is straight only while every
+// point stays within 0.01 m of its start.
 bool recto(std::span<const glm::vec2> p) {
     if (p.empty()) return true;
     const glm::vec2 a = p.front();
     const glm::vec2 u = normalizar_o(p.back() - a, glm::vec2(0.0f));
+    if (u == glm::vec2(0.0f)) {
+        return std::all_of(p.begin(), p.end(),
+                           [&](glm::vec2 q) { return glm::distance(q, a) <= 0.01f; });
+    }
     return std::all_of(p.begin(), p.end(), [&](glm::vec2 q) {
         return std::fabs(motor::mates::cruz(u, q - a)) <= 0.01f;
     });
@@ -77,6 +83,12 @@ std::vector<glm::vec2> en_lo_alto(const Contorno& c, const perfil::Deformacion& 
 
 float signo_de(std::span<const glm::vec2> p) {
     return tejados::esqueleto::area_poligono(p) >= 0.0f ? 1.0f : -1.0f;
+}
+
+// The frame a building's cover is worked in (tejados::marco_de); (0, 0) for a footprint that
+// cannot be walked.
+glm::vec2 marco_de(std::span<const glm::vec2> planta) {
+    return planta_sana(planta) ? tejados::marco_de(planta) : glm::vec2(0.0f);
 }
 
 // The sides of a building's wall loop; none for a footprint that cannot be walked.
@@ -284,7 +296,8 @@ void Edificio::seguir_pinones(std::span<const Extremos> antes) {
 bool Edificio::valido() const {
     if (!(alto - hundido >= 2.2f - 0.001f)) return false;
     if (!dentro_del_tope()) return false;
-    return tejados::estrechez(contorno().puntos) >= 2.5f - 0.001f;
+    const Contorno c = contorno();
+    return !tejados::se_cruza(c.puntos) && tejados::estrechez(c.puntos) >= 2.5f - 0.001f;
 }
 
 Edificio Edificio::a_ras() const {
@@ -326,6 +339,13 @@ perfil::Deformacion Edificio::deformacion() const {
 }
 
 tejados::Cubierta Edificio::cubierta_con(std::int32_t tipo, float numero) const {
+    // Far from the origin the outline, its lean and the cover are worked out for the building
+    // moved near it (exactly, by whole 1024 m frames), and the cover is then put back.
+    if (const glm::vec2 o = marco_de(planta); o != glm::vec2(0.0f)) {
+        Edificio cerca = *this;
+        for (glm::vec2& p : cerca.planta) p -= o;
+        return cerca.cubierta_con(tipo, numero).movida(o);
+    }
     const Contorno c = contorno();
     const std::vector<bool> r = rectos();
     const perfil::Deformacion def =

@@ -157,8 +157,8 @@ struct Edificio {
     void seguir_pinones(std::span<const Extremos> antes);
 
     // Whether the building can stand: walls at least 2.2 m above its base, within the cap of one
-    // object (`dentro_del_tope`) and an outline at least 2.5 m across at its narrowest (the
-    // measures less 0.001).
+    // object (`dentro_del_tope`) and an outline that does not cross itself, at least 2.5 m across
+    // at its narrowest (the measures less 0.001).
     bool valido() const;
 
     // A copy standing on the ground: base 0, walls as high as they stood above the base, window

@@ -302,6 +302,30 @@ TEST(Edificio, Valido) {
     EXPECT_FALSE(e.valido());
 }
 
+// An outline that crosses itself cannot stand, however wide its lobes: its roof is refused.
+TEST(Edificio, QueSeCruzaNoEsValido) {
+    struct Caso {
+        const char* nombre;
+        std::vector<glm::vec2> puntos;
+        bool valido;
+    };
+    const std::vector<Caso> casos = {
+        {"bowtie 12 m", {{0, 0}, {12, 12}, {12, 0}, {0, 12}}, false},
+        {"square with a corner pulled across", {{20, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+        {"figure eight",
+         {{0, 0}, {8, 0}, {8, 8}, {16, 8}, {16, 16}, {4, 16}, {4, -6}, {0, -6}},
+         false},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+        {"L", {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const Edificio e = Edificio::sobre(prueba::muro_cerrado(c.puntos, 3.0f));
+        EXPECT_EQ(e.valido(), c.valido);
+        EXPECT_EQ(tejados::se_cruza(e.contorno().puntos), !c.valido);
+    }
+}
+
 TEST(Edificio, ARas) {
     Edificio e = casa_10x6(5.0f);
     e.hundido = 1.5f;

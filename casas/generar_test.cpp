@@ -286,6 +286,78 @@ TEST(Generar, RoofSitsOnTheWalls) {
     }
 }
 
+// A gable flag on a side that is not straight is ignored: the walls come out byte for byte as
+// without it. The loops are ellipses with one corner (their only side runs from the corner all
+// the way round back to it) or two, where the ellipse is drawn out to a point, 3 m high and
+// pitched.
+TEST(Generar, GableOnASideNotStraightChangesNoWall) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::size_t> esquinas;
+        std::vector<std::uint32_t> pinones;
+    };
+    const std::vector<Caso> casos = {
+        {"one corner, gable 0", {0}, {0}},
+        {"one corner, gables 0 2 5", {0}, {0, 2, 5}},
+        {"two corners, gable 0", {0, 24}, {0}},
+        {"two corners, gables 0 1", {0, 24}, {0, 1}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::vector<glm::vec2> p;
+        for (int i = 0; i < 48; ++i) {
+            const float a = 6.2831855f * static_cast<float>(i) / 48.0f;
+            p.push_back({6.4f * std::cos(a), 5.6f * std::sin(a)});
+        }
+        for (const std::size_t k : c.esquinas) p[k] *= 1.3f;
+        muros::Muro m = prueba::muro_cerrado(std::move(p), 3.0f);
+        m.es_esquina.assign(m.puntos.size(), false);
+        for (const std::size_t k : c.esquinas) m.es_esquina[k] = true;
+        Edificio e = Edificio::sobre(m);
+        ASSERT_EQ(e.muro().lados().size(), c.esquinas.size());
+        EXPECT_EQ(e.rectos(), std::vector<bool>(c.esquinas.size(), false));
+        ASSERT_GE(e.tejado.pendiente, 1.0f);
+        ASSERT_TRUE(e.valido());
+        const Generada sin = generar(e);
+        ASSERT_FALSE(sin.piedras.empty());
+        e.tejado.pinones = c.pinones;
+        const Generada con = generar(e);
+        EXPECT_EQ(con.piedras.size(), sin.piedras.size());
+        EXPECT_TRUE(con.piedras == sin.piedras);
+        EXPECT_TRUE(con.malla == sin.malla);
+        EXPECT_TRUE(con.revoco == sin.revoco);
+        EXPECT_TRUE(con.tejado == sin.tejado);
+    }
+}
+
+// A house far from the origin, within the ground's bounds, gets the roof it gets at the origin:
+// boards and slates within the footprint grown by the eaves (under 0.9 m at the origin), the
+// same top and about as many slates.
+TEST(Generar, RoofFarFromTheOriginKeepsItsShape) {
+    const Generada cerca = generar(prueba::casa_10x6());
+    for (const glm::vec2 desde : {glm::vec2(999980.0f, 0.0f), glm::vec2(-999990.0f, 999985.0f),
+                                  glm::vec2(250003.0f, -131071.0f), glm::vec2(4100.0f, 700.0f)}) {
+        SCOPED_TRACE(testing::Message() << desde.x << ", " << desde.y);
+        const Edificio e = prueba::casa(10.0f, 6.0f, 2.6f, 7, desde);
+        const Generada g = generar(e);
+        ASSERT_FALSE(g.tejado.tablero.vertices.empty());
+        const auto dentro = [&](glm::vec3 q) {
+            const glm::vec2 l = glm::vec2(q.x, q.z) - desde;
+            return l.x > -1.0f && l.x < 11.0f && l.y > -1.0f && l.y < 7.0f;
+        };
+        for (const motor::malla::Vertice& v : g.tejado.tablero.vertices)
+            ASSERT_TRUE(dentro(v.posicion))
+                << v.posicion.x - desde.x << ' ' << v.posicion.z - desde.y;
+        for (const motor::piezas::Pieza& p : g.tejado.piezas)
+            ASSERT_TRUE(dentro(p.posicion))
+                << p.posicion.x - desde.x << ' ' << p.posicion.z - desde.y;
+        EXPECT_NEAR(g.cima.y, cerca.cima.y, 0.1f);
+        EXPECT_NEAR(static_cast<float>(g.tejado.piezas.size()),
+                    static_cast<float>(cerca.tejado.piezas.size()),
+                    0.05f * static_cast<float>(cerca.tejado.piezas.size()));
+    }
+}
+
 TEST(Generar, FlatRoofGetsAParapetAndItsTop) {
     Edificio e = prueba::casa_10x6(3.0f);
     e.tejado.pendiente = 0.5f;

@@ -67,7 +67,8 @@ bool se_cruzan(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
            ((o3 > 0.0f && o4 < 0.0f) || (o3 < 0.0f && o4 > 0.0f));
 }
 
-// Whether any two sides of the closed outline that are not neighbours cross.
+} // namespace
+
 bool se_cruza(std::span<const glm::vec2> p) {
     const std::size_t n = p.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -78,6 +79,8 @@ bool se_cruza(std::span<const glm::vec2> p) {
     }
     return false;
 }
+
+namespace {
 
 // Moves outline point i with its corner and side flags into slot k (k <= i), as a list is
 // compacted in place; `quedan_solo` then drops every slot from k on.
@@ -452,6 +455,15 @@ Cubierta Cubierta::alzada_con_vuelo(std::span<const glm::vec2> contorno,
     for (const glm::vec2 q : contorno) {
         if (!(std::fabs(q.x) <= LIMITE && std::fabs(q.y) <= LIMITE)) return ninguna();
     }
+    // Far from the origin the cover is worked out over the outline moved near it (where its
+    // frame is (0, 0)), then placed.
+    if (const glm::vec2 o = marco_de(contorno); o != glm::vec2(0.0f)) {
+        std::vector<glm::vec2> cerca(contorno.begin(), contorno.end());
+        for (glm::vec2& q : cerca) q -= o;
+        return alzada_con_vuelo(cerca, esquinas, pinones, tipo, base, grosor, pendiente, curva,
+                                vuelo)
+            .movida(o);
+    }
 
     const bool plano =
         (tipo == 1 && pendiente < 0.05f) || (tipo != 0 && tipo != 1 && pendiente < 1.0f);
@@ -528,6 +540,29 @@ Cubierta Cubierta::con_semilla(std::uint64_t semilla) && {
     combado.amplitud *= azar.entre(0.8f, 1.2f);
     combado.semilla = azar.sacar();
     return std::move(*this);
+}
+
+Cubierta Cubierta::movida(glm::vec2 d) const {
+    Cubierta c = *this;
+    c.esqueleto = esqueleto.movido(d);
+    c.combado.origen += d;
+    c.desgaste.origen += glm::vec3(d.x, 0.0f, d.y);
+    c.centro += d;
+    c.marco += d;
+    return c;
+}
+
+glm::vec2 marco_de(std::span<const glm::vec2> puntos) {
+    if (puntos.empty()) return glm::vec2(0.0f);
+    glm::dvec2 suma{0.0, 0.0};
+    for (const glm::vec2 q : puntos) suma += glm::dvec2(q);
+    const glm::dvec2 media = suma / static_cast<double>(puntos.size());
+    const auto redondo = [](double x) {
+        return std::isfinite(x) && std::fabs(x) >= 1024.0
+                   ? static_cast<float>(std::floor(x / 1024.0 + 0.5) * 1024.0)
+                   : 0.0f;
+    };
+    return {redondo(media.x), redondo(media.y)};
 }
 
 Cubierta Cubierta::con_desgaste(muros::desgaste::Desgaste d) const& {

@@ -71,6 +71,10 @@ struct Cubierta {
     float vuelo = 0.0f;                 // overhang beyond the wall face
     float curva = 0.0f;                 // the profile's curvature, in [−1, 1]
     punta::RematePunta remate_punta = punta::RematePunta::Ninguna; // set by the building
+    // The plan point the cover's shape was worked out from (`marco_de` of its outline): the
+    // skeleton and the covering are worked in float coordinates near the origin and only then
+    // placed, so that they never lose their shape to the precision of large coordinates.
+    glm::vec2 marco{0.0f, 0.0f};
 
     // The cover over `contorno`. `esquinas`: per point, bit 0 set where the point starts a side of
     // the building; `pinones`: per side (from point i to point i+1), bit 0 set where the side ends
@@ -104,6 +108,9 @@ struct Cubierta {
     // This cover with the given weathering (its layers shared, not copied).
     Cubierta con_desgaste(muros::desgaste::Desgaste d) const&;
     Cubierta con_desgaste(muros::desgaste::Desgaste d) &&;
+
+    // This cover moved by `d` in plan: skeleton, sag field, centre, weathering grid and `marco`.
+    Cubierta movida(glm::vec2 d) const;
 
     // Height of the highest point.
     float cima() const;
@@ -189,6 +196,16 @@ struct Cubierta {
 // over every side of every stage of the skeleton, whose count grows with the square of the points
 // up to TRABAJO_MAXIMO. NaN for a pitch that is not a number.
 muros::Estimacion estimar_planta(double area, double perimetro, double grados, std::size_t lados);
+
+// The frame a cover over `puntos` is worked in (see `Cubierta::marco`): on each axis, 0 while the
+// points' mean lies within 1024 m of the origin, else that mean rounded to a multiple of 1024 m.
+// Subtracting it from a float point near the mean is exact, and the outline so moved has the
+// frame (0, 0).
+glm::vec2 marco_de(std::span<const glm::vec2> puntos);
+
+// Whether any two sides of the closed outline that are not neighbours cross (each one's ends
+// strictly on both sides of the other).
+bool se_cruza(std::span<const glm::vec2> puntos);
 
 // How narrow a footprint is: twice the time at which its skeleton (unit weights) first closes a
 // front. 0 for fewer than 3 points.

@@ -844,6 +844,24 @@ std::shared_ptr<IndiceTiempo> indice_tiempo_vacio() {
     return std::make_shared<IndiceTiempo>();
 }
 
+Esqueleto Esqueleto::movido(glm::vec2 d) const {
+    Esqueleto s;
+    s.aristas = aristas;
+    for (Arista& a : s.aristas) a.origen += d;
+    s.etapas = etapas;
+    for (Etapa& e : s.etapas)
+        for (Vertice& v : e.vertices) v.posicion += d;
+    s.cumbreras = cumbreras;
+    for (Cumbrera& c : s.cumbreras) c.inicio += d, c.fin += d;
+    s.colapsos = colapsos;
+    s.conos = conos;
+    for (Cierre& c : s.conos) c.punto += d;
+    s.puntas = puntas;
+    for (Cierre& c : s.puntas) c.punto += d;
+    s.tiempo_final = tiempo_final;
+    return s; // a time index of its own, made by its first query
+}
+
 namespace {
 
 using Franja = IndiceTiempo::Franja;

@@ -118,6 +118,9 @@ struct Esqueleto {
     // Whether the stages sweep the polygon's area (within 0.5% + 0.02 m²).
     bool cubre(std::span<const glm::vec2> poligono) const;
 
+    // The same skeleton moved by `d` in plan: every point, side and closure moved, times kept.
+    Esqueleto movido(glm::vec2 d) const;
+
     // Built from `aristas` and `etapas` by the first time query (from any thread), which is why
     // those must not change once the skeleton is made; copies share it.
     std::shared_ptr<IndiceTiempo> indice_tiempo = indice_tiempo_vacio();

@@ -157,6 +157,13 @@ void Generado::juntar(const Generado& otro) {
     hierro.juntar(otro.hierro);
 }
 
+void Generado::mover(glm::vec2 d) {
+    const glm::vec3 d3(d.x, 0.0f, d.y);
+    for (Pieza& p : piezas) p.posicion += d3;
+    for (motor::malla::Vertice& v : tablero.vertices) v.posicion += d3;
+    for (motor::malla::Vertice& v : hierro.vertices) v.posicion += d3;
+}
+
 const ColorTejado& color_tejado(std::uint32_t i) {
     return COLORES[i < COLORES.size() ? i : 0];
 }
@@ -390,6 +397,12 @@ muros::Estimacion Cubierta::estimar() const {
 
 Generado Cubierta::generar_de_color(std::uint64_t semilla, std::uint32_t n,
                                     std::uint32_t color) const {
+    // Far from the origin the covering is laid in the cover's own frame, then placed.
+    if (marco != glm::vec2(0.0f) && !esqueleto.etapas.empty()) {
+        Generado r = movida(-marco).generar_de_color(semilla, n, color);
+        r.mover(marco);
+        return r;
+    }
     const Paleta tonos = paleta(color);
     Generado r;
     if (esqueleto.etapas.empty() || !estimar().cabe()) return r;

@@ -23,6 +23,8 @@ struct Generado {
 
     // Appends `otro`: its pieces after these, its meshes with their indices moved on.
     void juntar(const Generado& otro);
+    // Moves every piece and vertex by `d` in plan.
+    void mover(glm::vec2 d);
 
     bool operator==(const Generado&) const = default;
 };

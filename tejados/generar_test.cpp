@@ -201,5 +201,35 @@ TEST(Generar, SinEtapasNadaYSiempreLoMismo) {
     }
 }
 
+// Far from the origin a cover is worked out near it and then placed: over an outline moved by a
+// whole number of 1024 m frames, its frame is that move, and its boards and slates keep within
+// the footprint grown by the eaves (0.65 m), as near the origin, about as many. Near the origin
+// nothing moves.
+TEST(Generar, LejosDelOrigenLaMismaForma) {
+    const plantas::Poligono p = plantas::rectangulo(0, 0, 10, 6);
+    const Generado cerca = inclinada(p, {0, 1, 0, 1}).generar_de_color(5, 8, 0);
+    ASSERT_FALSE(cerca.piezas.empty());
+    EXPECT_EQ(inclinada(p).marco, glm::vec2(0.0f));
+    for (const glm::vec2 d :
+         {glm::vec2(976.0f * 1024.0f, 0.0f), glm::vec2(-512.0f * 1024.0f, 975.0f * 1024.0f)}) {
+        SCOPED_TRACE(testing::Message() << d.x << ", " << d.y);
+        plantas::Poligono q = p;
+        for (glm::vec2& v : q) v += d;
+        const Cubierta c = inclinada(q, {0, 1, 0, 1});
+        EXPECT_EQ(c.marco, d);
+        const Generado lejos = c.generar_de_color(5, 8, 0);
+        EXPECT_NEAR(static_cast<float>(lejos.piezas.size()),
+                    static_cast<float>(cerca.piezas.size()),
+                    0.02f * static_cast<float>(cerca.piezas.size()));
+        const auto dentro = [&](glm::vec3 v) {
+            const glm::vec2 l = glm::vec2(v.x, v.z) - d;
+            return l.x > -0.8f && l.x < 10.8f && l.y > -0.8f && l.y < 6.8f;
+        };
+        for (const motor::piezas::Pieza& x : lejos.piezas) ASSERT_TRUE(dentro(x.posicion));
+        for (const motor::malla::Vertice& v : lejos.tablero.vertices)
+            ASSERT_TRUE(dentro(v.posicion));
+    }
+}
+
 } // namespace
 } // namespace tejados

@@ -19,8 +19,8 @@ namespace {
 
 using glm::vec2;
 
-// The outline a user means to draw: 0 a circle, 1 a blob, 2 a square, 3 an L, `radio` from the
-// centre to the furthest side.
+// The outline a user means to draw: 0 a circle, 1 a blob, 2 a square, 3 an L, 4 an ellipse, 5 a
+// rectangle, 6 a U, `radio` from the centre to the furthest side.
 std::vector<vec2> forma_de_lazo(int forma, float radio) {
     std::vector<vec2> p;
     const auto polar = [&](float (*r)(float)) {
@@ -41,9 +41,27 @@ std::vector<vec2> forma_de_lazo(int forma, float radio) {
     case 2:
         p = {{-radio, -radio}, {radio, -radio}, {radio, radio}, {-radio, radio}};
         break;
-    default:
+    case 3:
         p = {{-radio, -radio}, {radio, -radio}, {radio, 0.0f},
              {0.0f, 0.0f},     {0.0f, radio},   {-radio, radio}};
+        break;
+    case 4:
+        for (int i = 0; i < 64; ++i) {
+            const float a = 6.2831855f * static_cast<float>(i) / 64.0f;
+            p.push_back(radio * vec2(std::cos(a), 0.7f * std::sin(a)));
+        }
+        break;
+    case 5:
+        p = {{-radio, -0.6f * radio},
+             {radio, -0.6f * radio},
+             {radio, 0.6f * radio},
+             {-radio, 0.6f * radio}};
+        break;
+    default: {
+        const float t = radio / 3.0f;
+        p = {{-radio, -radio}, {radio, -radio}, {radio, radio}, {t, radio},
+             {t, -t},          {-t, -t},        {-t, radio},    {-radio, radio}};
+    }
     }
     return p;
 }
@@ -95,6 +113,57 @@ TEST(LazosAMano, CadaEdificioValidoTieneTejado) {
         }
     }
     EXPECT_GE(validos, 20);
+}
+
+// Gables over loops drawn by hand (ellipses, rectangles, an L, a U; steady and unsteady; 3-20 m
+// across, and many small unsteady ellipses, some of which close on a single corner): every valid
+// pitched building has walls and a roof with no gable, with each single gable and with a gable on
+// every straight side; a gable on a side that is not straight changes no wall.
+TEST(LazosAMano, CadaPinonDejaMurosYTejado) {
+    const auto generar = [](const casas::Edificio& e) {
+        return e.generar_sin(16, 8, false, 0, {});
+    };
+    const auto con_todo = [](const casas::Generada& g) {
+        return !g.piedras.empty() && !g.revoco.vertices.empty() && !g.tejado.piezas.empty();
+    };
+    int validos = 0, torcidos = 0;
+    const auto comprobar = [&](casas::Edificio e) {
+        if (!e.valido() || e.tejado.pendiente < 1.0f) return;
+        ++validos;
+        e.tejado.pinones.clear();
+        const casas::Generada sin = generar(e);
+        ASSERT_TRUE(con_todo(sin));
+        const std::vector<bool> rectos = e.rectos();
+        std::vector<std::uint32_t> todos;
+        for (std::uint32_t i = 0; i < rectos.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "gable " << i);
+            if (rectos[i]) todos.push_back(i);
+            casas::Edificio f = e;
+            f.tejado.pinones = {i};
+            const casas::Generada g = generar(f);
+            EXPECT_TRUE(con_todo(g));
+            if (rectos[i]) continue;
+            ++torcidos;
+            EXPECT_TRUE(g.piedras == sin.piedras);
+            EXPECT_TRUE(g.malla == sin.malla);
+            EXPECT_TRUE(g.revoco == sin.revoco);
+        }
+        if (todos.empty()) return;
+        e.tejado.pinones = todos;
+        EXPECT_TRUE(con_todo(generar(e))) << "gables on every straight side";
+    };
+    for (std::uint64_t semilla = 1; semilla <= 52; ++semilla) {
+        muros::azar::Azar azar = muros::azar::Azar::nuevo(semilla + 100);
+        const bool pequena = semilla > 12;
+        const int forma = pequena ? 4 : 3 + static_cast<int>(semilla % 4);
+        const bool torpe = pequena ? semilla % 2 == 1 : (semilla / 4) % 2 == 1;
+        const float radio = pequena ? azar.entre(3.0f, 5.0f) : azar.entre(3.0f, 20.0f);
+        SCOPED_TRACE(testing::Message() << "shape " << forma << (torpe ? " unsteady" : " steady")
+                                        << ", radius " << radio);
+        comprobar(edificio_a_mano(forma_de_lazo(forma, radio), torpe, semilla));
+    }
+    EXPECT_GE(validos, 40);
+    EXPECT_GE(torcidos, 2);
 }
 
 // A 50 × 50 m L (25 m arms) drawn through the world by its six corners alone and back to its

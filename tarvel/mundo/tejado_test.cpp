@@ -77,6 +77,30 @@ TEST(Tejado, UnLazoEstrechoNoCabeYNoSePone) {
     EXPECT_EQ(m.historia.pasos.size(), 1u);
 }
 
+// A closed wall loop that crosses itself (a figure eight of two wide lobes) gets no roof: the
+// proposal over either lobe does not fit and a click places nothing.
+TEST(Tejado, UnLazoQueSeCruzaNoCabeYNoSePone) {
+    Mundo m = Mundo::nuevo();
+    muros::Muro lazo = muros::Muro::por(
+        {{0, 0}, {8, 0}, {8, 8}, {16, 8}, {16, 16}, {4, 16}, {4, -6}, {0, -6}}, 7, 1.2f);
+    lazo.cerrado = true;
+    m.poner_muro(std::move(lazo));
+    m.regenerar_todo();
+    const std::uint64_t antes = prueba::huella(m);
+    for (const glm::vec2 p : {glm::vec2(2.0f, -3.0f), glm::vec2(10.0f, 12.0f)}) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        ASSERT_TRUE(m.proponer_tejado(p));
+        ASSERT_TRUE(m.propuesta.has_value());
+        EXPECT_FALSE(m.propuesta->cabe);
+        EXPECT_FALSE(m.poner_tejado());
+        EXPECT_EQ(m.muros.size(), 1u);
+        EXPECT_TRUE(m.edificios.empty());
+        EXPECT_EQ(prueba::huella(m), antes);
+        EXPECT_EQ(m.historia.pasos.size(), 1u);
+        ASSERT_TRUE(m.proponer_tejado(std::nullopt));
+    }
+}
+
 TEST(Tejado, PonerCambiaElLazoPorElEdificioEnUnPaso) {
     Mundo m = lazos();
     EXPECT_FALSE(m.poner_tejado()); // no proposal

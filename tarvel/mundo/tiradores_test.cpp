@@ -267,6 +267,26 @@ TEST(Tiro, UnaCasaDemasiadoEstrechaVuelveAlSoltar) {
     EXPECT_EQ(prueba::huella(m), huella);
 }
 
+// A corner pulled across the far side makes an outline that crosses itself, two wide lobes: the
+// building cannot stand and is put back on release.
+TEST(Tiro, UnaPlantaQueSeCruzaVuelveAlSoltar) {
+    Mundo m = Mundo::nuevo();
+    m.poner_edificio(prueba::casa(1, 0.0f, 0.0f, 10.5f, 10.5f));
+    m.regenerar_todo();
+    m.seleccionar(Obra::edificio(0));
+    m.herramienta = h::Tejado;
+    const casas::Edificio antes = m.edificios[0];
+    ASSERT_TRUE(antes.valido());
+    const std::uint64_t huella = prueba::huella(m);
+    const Tirador e0 = Tirador::de(T::Esquina, 0, 0);
+    m.llevar_punto(e0, false, antes.planta[1] + (antes.planta[1] - antes.planta[0]));
+    EXPECT_FALSE(m.edificios[0].valido());
+    m.terminar_tiro();
+    EXPECT_EQ(m.edificios[0], antes);
+    EXPECT_EQ(m.historia.pasos.size(), 1u);
+    EXPECT_EQ(prueba::huella(m), huella);
+}
+
 TEST(Tiro, EntradasQueNoCambianNada) {
     Mundo m = elegida_con(Obra::muro(0), h::Muro);
     const std::uint64_t huella = prueba::huella(m);
